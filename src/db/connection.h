@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+#include <memory>
+#include <mutex>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace db {
+
+class Param;
+
+using ResultHandle = std::shared_ptr<PGresult>;
+
+// One libpq connection: either adopted from the host (never closed here) or
+// opened by our own login. Every statement runs under the connection's mutex,
+// because the user-interface thread, the reading thread and label generators
+// share it. The mutex is recursive so a transaction can hold it across the
+// statements it runs.
+class Connection {
+public:
+    static std::shared_ptr<Connection> adopt(PGconn *hostHandle);
+    static std::shared_ptr<Connection> open(const QString &conninfo);
+    ~Connection();
+
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    PGconn *handle() const { return m_handle; }
+    bool ownsHandle() const { return m_owned; }
+    std::recursive_mutex &mutex() { return m_mutex; }
+
+    // Runs one statement with its "$n" parameters; throws DatabaseError with the
+    // server's message on failure.
+    ResultHandle execute(const QString &text, const QVector<const Param *> &params);
+    // A statement without parameters (transaction control, session settings).
+    void executeCommand(const QString &text);
+
+private:
+    Connection(PGconn *handle, bool owned) : m_handle(handle), m_owned(owned) {}
+
+    PGconn *m_handle;
+    bool m_owned;
+    std::recursive_mutex m_mutex;
+};
+
+} // namespace db

@@ -1,0 +1,76 @@
+#include "db/param.h"
+
+#include "db/pg_types.h"
+
+namespace db {
+
+void Param::setAsString(const QString &value)
+{
+    m_type = ParamType::Text;
+    m_null = false;
+    m_value = value;
+}
+
+void Param::setAsInteger(qint64 value)
+{
+    m_type = ParamType::Integer;
+    m_null = false;
+    m_value = value;
+}
+
+void Param::setAsFloat(double value)
+{
+    m_type = ParamType::Double;
+    m_null = false;
+    m_value = value;
+}
+
+void Param::setAsDateTime(const QDateTime &value)
+{
+    m_type = ParamType::DateTime;
+    m_null = !value.isValid();
+    m_value = value;
+}
+
+void Param::setAsDate(const QDate &value)
+{
+    m_type = ParamType::Date;
+    m_null = !value.isValid();
+    m_value = value;
+}
+
+void Param::clear(ParamType type)
+{
+    m_type = type;
+    m_null = true;
+    m_value = QVariant();
+}
+
+unsigned int Param::typeOid() const
+{
+    switch (m_type) {
+    case ParamType::Text: return pg::TextOid;
+    case ParamType::Integer: return pg::Int8Oid;
+    case ParamType::Double: return pg::Float8Oid;
+    case ParamType::DateTime: return pg::TimestampOid;
+    case ParamType::Date: return pg::DateOid;
+    case ParamType::Unknown: break;
+    }
+    return 0;
+}
+
+QByteArray Param::wireValue() const
+{
+    switch (m_type) {
+    case ParamType::Text: return m_value.toString().toUtf8();
+    case ParamType::Integer: return QByteArray::number(m_value.toLongLong());
+    case ParamType::Double: return QByteArray::number(m_value.toDouble(), 'g', 17);
+    case ParamType::DateTime:
+        return m_value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case ParamType::Date: return m_value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    case ParamType::Unknown: break;
+    }
+    return QByteArray();
+}
+
+} // namespace db

@@ -1,0 +1,122 @@
+#include "entry/library.h"
+
+#include "host/database_routines.h"
+#include "host/datamodule_library.h"
+#include "host/erro.h"
+#include "platform/exception_guard.h"
+#include "platform/format_settings.h"
+#include "platform/local_clock.h"
+#include "platform/operator_dialogs.h"
+#include "station/producao_automatizada.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QVector>
+
+namespace library {
+
+namespace {
+
+bool loaded = false;
+// Modeless station forms still open; they are closed before the library goes.
+QVector<QPointer<TF_ProducaoAutomatizada>> openForms;
+
+int languageFrom(const QString &value)
+{
+    bool ok = false;
+    const int language = value.trimmed().toInt(&ok);
+    return ok ? language : 1;
+}
+
+} // namespace
+
+void load()
+{
+    if (loaded)
+        return;
+    if (qEnvironmentVariableIsSet("TALVO_UNATTENDED"))
+        platform::setDialogHandler(platform::answerUnattended);
+    F_Erro = new TF_Erro;
+    DataModule_Library = new TDataModule_Library;
+    platform::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+    loaded = true;
+}
+
+bool isLoaded()
+{
+    return loaded;
+}
+
+void dbSync(void *hostConnection)
+{
+    load();
+    TF_Erro *erro = F_Erro;
+    platform::setExceptionHandler([erro](const std::exception &e) { erro->Translate(nullptr, e); });
+
+    db::Database &database = DataModule_Library->Database1;
+    database.close();
+    PGconn *handle = static_cast<PGconn *>(hostConnection);
+    database.bindHandle(handle);
+    const QString parametros = LerParametrosSessao();
+    database.unbind();
+    database.setParams(parametros.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    database.bindHandle(handle);
+    DataModule_Library->setActiveLanguage(languageFrom(database.paramValue(QStringLiteral("LANGUAGE"))));
+}
+
+bool clockWithinTolerance(const QDateTime &local, const QDateTime &server)
+{
+    const qint64 tolerance = 3 * 60 * 60 * 1000;
+    const qint64 difference = server.msecsTo(local);
+    return difference >= -tolerance && difference <= tolerance;
+}
+
+void openStation(bool modal)
+{
+    load();
+    auto *form = new TF_ProducaoAutomatizada;
+    F_ProducaoAutomatizada = form;
+    if (!modal) {
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        openForms.append(form);
+        form->show();
+        return;
+    }
+    try {
+        const QDateTime server = DataHoraServidor();
+        if (!clockWithinTolerance(platform::localNow(), server)) {
+            platform::messageBox(QMessageBox::Warning, QStringLiteral("Aviso"),
+                                 QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        } else {
+            form->exec();
+        }
+    } catch (...) {
+        delete form;
+        if (F_ProducaoAutomatizada == form)
+            F_ProducaoAutomatizada = nullptr;
+        throw;
+    }
+    delete form;
+    if (F_ProducaoAutomatizada == form)
+        F_ProducaoAutomatizada = nullptr;
+}
+
+void exit()
+{
+    // No exception may reach the dialog destroyed below.
+    platform::clearExceptionHandler();
+    for (const QPointer<TF_ProducaoAutomatizada> &form : std::as_const(openForms))
+        delete form.data();
+    openForms.clear();
+    F_ProducaoAutomatizada = nullptr;
+
+    TF_Erro *erro = F_Erro;
+    F_Erro = nullptr;
+    delete erro;
+    TDataModule_Library *dataModule = DataModule_Library;
+    DataModule_Library = nullptr;
+    delete dataModule;
+    loaded = false;
+}
+
+} // namespace library

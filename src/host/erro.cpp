@@ -1,0 +1,116 @@
+#include "host/erro.h"
+
+#include "db/query.h"
+#include "db/transaction.h"
+#include "platform/operator_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+TF_Erro *F_Erro = nullptr;
+
+TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+{
+    setWindowTitle(QStringLiteral("Mensagem"));
+    setFixedSize(479, 208);
+    setStyleSheet(QStringLiteral("TF_Erro { background: white; }"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+
+    Image1 = new QLabel(this);
+    Image1->setGeometry(rect());
+    Image2 = new QLabel(this);
+    Image2->setGeometry(12, 12, 48, 48);
+    Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(72, 12, 395, 144);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { color: navy; background: white; }"));
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    SpeedButton1 = new QPushButton(QStringLiteral("&OK"), this);
+    SpeedButton1->setGeometry(379, 168, 88, 28);
+    SpeedButton1->setFlat(true);
+    SpeedButton1->setStyleSheet(QStringLiteral("QPushButton { color: navy; font-weight: bold; }"));
+    connect(SpeedButton1, &QPushButton::clicked, this, &TF_Erro::SpeedButton1Click);
+
+    PopupMenu1 = new QMenu(this);
+    Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
+    Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+    Fechar1->setShortcut(QKeySequence(Qt::Key_Return));
+    // The shortcut works while the dialog is open, not only with the menu up.
+    addAction(Fechar1);
+    connect(Copiarinformaestcnicas1, &QAction::triggered, this, &TF_Erro::Copiarinformaestcnicas1Click);
+    connect(Fechar1, &QAction::triggered, this, &TF_Erro::SpeedButton1Click);
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(Memo1->mapToGlobal(pos)); });
+}
+
+void TF_Erro::Translate(QObject *, const std::exception &E)
+{
+    const QString message = QString::fromUtf8(E.what());
+    if (message.contains(QLatin1String("CTB_ONLINE"))) {
+        TratarInconsistenciaContabil();
+        return;
+    }
+
+    sMensagemTecnica = message;
+    db::Query query;
+    query.addLine(QStringLiteral("select pkg_erro.mensagem_erro(:1) mensagem from dual"));
+    query.paramByName(QStringLiteral("1")).setAsString(message);
+    query.open();
+    Memo1->setPlainText(query.fieldByName(QStringLiteral("mensagem")).asString());
+    platform::execDialog(*this, {QStringLiteral("error"), windowTitle(), Memo1->toPlainText()});
+}
+
+void TF_Erro::TratarInconsistenciaContabil()
+{
+    {
+        db::Query grava;
+        grava.addLine(QStringLiteral("select pkg_inconsistencia_contabil.grava_inconsistencia()"));
+        grava.execSql();
+    }
+    auto clear = [] {
+        db::Transaction transaction;
+        db::Query zera;
+        zera.addLine(QStringLiteral("select pkg_inconsistencia_contabil.zera_inconsistencia()"));
+        zera.execSql();
+        db::Query remove;
+        remove.addLine(QStringLiteral("DELETE FROM TALVO_FIS.INCONSISTENCIA_CONTABILIZACAO"));
+        remove.execSql();
+        transaction.commit();
+    };
+    try {
+        if (m_accountingReview)
+            m_accountingReview();
+    } catch (...) {
+        clear();
+        throw;
+    }
+    clear();
+}
+
+void TF_Erro::SpeedButton1Click()
+{
+    accept();
+}
+
+void TF_Erro::Copiarinformaestcnicas1Click()
+{
+    const QStringList lines = {QStringLiteral("****** Mensagem Exibida ******"), Memo1->toPlainText(), QString(),
+                               QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica};
+    QString text;
+    for (const QString &line : lines)
+        text += QString(line).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QApplication::clipboard()->setText(text);
+}

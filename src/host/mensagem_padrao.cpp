@@ -1,0 +1,72 @@
+#include "host/mensagem_padrao.h"
+
+#include "host/datamodule_library.h"
+#include "platform/error_sound.h"
+#include "platform/operator_dialogs.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    setWindowTitle(QStringLiteral("Mensagem"));
+    setFixedSize(710, 295);
+
+    pnlMsg = new QFrame(this);
+    pnlMsg->setGeometry(rect());
+    pnlMsg->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlMsg->setLineWidth(3);
+
+    lblMsg = new QLabel(pnlMsg);
+    lblMsg->setGeometry(14, 8, 682, 242);
+    lblMsg->setAlignment(Qt::AlignCenter);
+    lblMsg->setWordWrap(true);
+    lblMsg->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+
+    QFont bold = font();
+    bold.setBold(true);
+    btnOk = new QPushButton(QStringLiteral("Ok"), pnlMsg);
+    btnOk->setGeometry(286, 256, 137, 28);
+    btnOk->setFont(bold);
+    btnOk->setDefault(true);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+
+    btnSim = new QPushButton(QStringLiteral("&Sim"), pnlMsg);
+    btnSim->setGeometry(210, 256, 137, 28);
+    connect(btnSim, &QPushButton::clicked, this, [this] { done(QMessageBox::Yes); });
+    btnNao = new QPushButton(QStringLiteral("&Não"), pnlMsg);
+    btnNao->setGeometry(362, 256, 137, 28);
+    connect(btnNao, &QPushButton::clicked, this, [this] { done(QMessageBox::No); });
+
+    if (DataModule_Library)
+        arquivoSomErro = DataModule_Library->settings().errorSoundFile;
+}
+
+void TF_MensagemPadrao::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (DisparaSomErro)
+        platform::playErrorSound(arquivoSomErro);
+    QApplication::processEvents();
+}
+
+void MostraMensagemPadrao(const QString &mensagem, int tamanhoFonte, bool disparaSom)
+{
+    TF_MensagemPadrao form;
+    QFont font = form.lblMsg->font();
+    font.setPointSize(tamanhoFonte);
+    font.setBold(true);
+    form.lblMsg->setFont(font);
+    form.lblMsg->setText(mensagem.trimmed());
+    form.DisparaSomErro = disparaSom;
+    form.btnSim->hide();
+    form.btnNao->hide();
+    form.btnOk->show();
+    platform::OperatorDialog description{QStringLiteral("message"), form.windowTitle(), form.lblMsg->text()};
+    description.sound = disparaSom;
+    platform::execDialog(form, description);
+}

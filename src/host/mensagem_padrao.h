@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// The large, always-on-top operator message: big red text, one wide button
+// and optionally the error sound, for operators who may stand away from the
+// screen.
+class TF_MensagemPadrao : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_MensagemPadrao(QWidget *parent = nullptr);
+
+    QFrame *pnlMsg;
+    QLabel *lblMsg;
+    QPushButton *btnOk;
+    QPushButton *btnSim;
+    QPushButton *btnNao;
+    bool DisparaSomErro = false;
+    QString arquivoSomErro;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+// Shows one message and returns when the operator closes it.
+void MostraMensagemPadrao(const QString &mensagem, int tamanhoFonte, bool disparaSom);

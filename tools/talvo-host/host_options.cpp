@@ -1,0 +1,70 @@
+#include "host_options.h"
+
+#include <QCommandLineParser>
+#include <QDate>
+
+std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString &error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in of the host ERP: opens the automated production station."));
+    parser.addHelpOption();
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("libpq connection string"), QStringLiteral("CONNINFO"));
+    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("session parameter LANGUAGE"), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("session parameter DEFAULT COMPANY"), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption modeless(QStringLiteral("modeless"), QStringLiteral("open the station modeless"));
+    const QCommandLineOption line(QStringLiteral("line"), QStringLiteral("production line to select (0 = TODAS)"), QStringLiteral("ID"));
+    const QCommandLineOption date(QStringLiteral("date"), QStringLiteral("production date"), QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("press Iniciar once the form is shown"));
+    const QCommandLineOption echo(QStringLiteral("echo-monitor"), QStringLiteral("print every monitor line to standard output"));
+    const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("close the station and exit after SECONDS"), QStringLiteral("SECONDS"));
+    const QCommandLineOption unattended(QStringLiteral("unattended"), QStringLiteral("answer every operator dialog with its default button"));
+    parser.addOptions({db, language, company, modeless, line, date, start, echo, quitAfter, unattended});
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        error = parser.helpText();
+        return std::nullopt;
+    }
+
+    HostOptions options;
+    bool ok = true;
+    options.conninfo = parser.value(db);
+    options.language = parser.value(language).toInt(&ok);
+    if (!ok) {
+        error = QStringLiteral("--language needs a number");
+        return std::nullopt;
+    }
+    options.company = parser.value(company).toInt(&ok);
+    if (!ok) {
+        error = QStringLiteral("--company needs a number");
+        return std::nullopt;
+    }
+    options.modeless = parser.isSet(modeless);
+    if (parser.isSet(line)) {
+        options.line = parser.value(line).toInt(&ok);
+        if (!ok) {
+            error = QStringLiteral("--line needs a number");
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(date)) {
+        options.date = parser.value(date);
+        if (!QDate::fromString(options.date, Qt::ISODate).isValid()) {
+            error = QStringLiteral("--date needs YYYY-MM-DD");
+            return std::nullopt;
+        }
+    }
+    options.start = parser.isSet(start);
+    options.echoMonitor = parser.isSet(echo);
+    if (parser.isSet(quitAfter)) {
+        options.quitAfterSeconds = parser.value(quitAfter).toDouble(&ok);
+        if (!ok || *options.quitAfterSeconds < 0) {
+            error = QStringLiteral("--quit-after needs a number of seconds");
+            return std::nullopt;
+        }
+    }
+    options.unattended = parser.isSet(unattended);
+    return options;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+struct HostOptions {
+    QString conninfo;
+    int language = 1;
+    int company = 1;
+    bool modeless = false;
+    std::optional<int> line;
+    QString date;
+    bool start = false;
+    bool echoMonitor = false;
+    std::optional<double> quitAfterSeconds;
+    bool unattended = false;
+};
+
+// Parses the options after Qt has taken its own; on a bad option returns
+// nothing and fills error.
+std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString &error);

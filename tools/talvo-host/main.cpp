@@ -1,0 +1,122 @@
+// Stand-in of the host ERP: opens the database connection, hands it to the
+// station plug-in and opens the station, in the order the real host does.
+#include "host_options.h"
+#include "plugin.h"
+#include "session_rows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <exception>
+#include <libpq-fe.h>
+
+namespace {
+
+int fail(int status, const QString &reason)
+{
+    std::fprintf(stderr, "talvo-host: %s\n", qPrintable(reason));
+    return status;
+}
+
+// Station options reach the library through its process environment, the
+// only channel besides the three exports.
+void exportStationOptions(const HostOptions &options)
+{
+    if (options.unattended)
+        qputenv("TALVO_UNATTENDED", "1");
+    if (options.echoMonitor)
+        qputenv("TALVO_ECHO_MONITOR", "1");
+    if (options.line)
+        qputenv("TALVO_STATION_LINE", QByteArray::number(*options.line));
+    if (!options.date.isEmpty())
+        qputenv("TALVO_STATION_DATE", options.date.toLatin1());
+    if (options.start)
+        qputenv("TALVO_STATION_START", "1");
+}
+
+void closeTopLevelWindows()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            widget->close();
+    }
+}
+
+// Reports each window the library shows, so a run without a screen still
+// tells what was opened.
+void reportShownWindows()
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [] {
+        static QList<QWidget *> reported;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && !widget->windowTitle().isEmpty() && !reported.contains(widget)) {
+                reported.append(widget);
+                std::printf("talvo-host: window shown: %s\n", qPrintable(widget->windowTitle()));
+                std::fflush(stdout);
+            }
+        }
+    });
+    timer->start(100);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QString error;
+    const auto options = parseHostOptions(app.arguments(), error);
+    if (!options)
+        return fail(2, error);
+    exportStationOptions(*options);
+
+    PGconn *conn = PQconnectdb(options->conninfo.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        return fail(3, QStringLiteral("cannot connect to the database: ") + message);
+    }
+    error = writeSessionRows(conn, options->language, options->company);
+    if (!error.isEmpty()) {
+        PQfinish(conn);
+        return fail(3, QStringLiteral("cannot write the session parameters: ") + error);
+    }
+
+    int status = 0;
+    {
+        Plugin plugin;
+        error = plugin.load(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libtalvo_station.so")));
+        if (!error.isEmpty()) {
+            PQfinish(conn);
+            return fail(4, QStringLiteral("cannot load the station library: ") + error);
+        }
+        std::printf("talvo-host: library loaded\n");
+        std::fflush(stdout);
+
+        try {
+            plugin.DBSync(nullptr, conn, nullptr);
+            std::printf("talvo-host: connection handed over\n");
+            std::fflush(stdout);
+            reportShownWindows();
+            if (options->quitAfterSeconds) {
+                QTimer::singleShot(int(*options->quitAfterSeconds * 1000), &app, [&app] {
+                    closeTopLevelWindows();
+                    app.quit();
+                });
+            }
+            plugin.Ex_F_ProducaoAutomatizada(nullptr, !options->modeless);
+            if (options->modeless)
+                app.exec();
+            std::printf("talvo-host: station closed\n");
+        } catch (const std::exception &e) {
+            status = fail(5, QString::fromUtf8(e.what()));
+        }
+        // Always: the library's windows must be gone before it is unloaded.
+        plugin.LibExit();
+    }
+    PQfinish(conn);
+    return status;
+}

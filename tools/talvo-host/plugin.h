@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The station plug-in loaded from the host executable's folder.
+class Plugin {
+public:
+    using DBSyncFn = void (*)(void *, void *, void *);
+    using OpenFn = void (*)(void *, bool);
+    using ExitFn = void (*)();
+
+    ~Plugin();
+    // Empty text when loaded, else the reason.
+    QString load(const QString &path);
+
+    DBSyncFn DBSync = nullptr;
+    OpenFn Ex_F_ProducaoAutomatizada = nullptr;
+    ExitFn LibExit = nullptr;
+
+private:
+    void *m_handle = nullptr;
+};
