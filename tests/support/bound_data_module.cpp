@@ -1,0 +1,20 @@
+#include "support/bound_data_module.h"
+
+#include "support/test_database.h"
+
+#include <libpq-fe.h>
+
+BoundDataModule::BoundDataModule()
+    : m_conn(testsupport::connect()), m_module(new TDataModule_Library(DeploymentSettings{})),
+      m_previous(DataModule_Library)
+{
+    DataModule_Library = m_module;
+    m_module->Database1.bindHandle(m_conn);
+}
+
+BoundDataModule::~BoundDataModule()
+{
+    DataModule_Library = m_previous;
+    delete m_module;
+    PQfinish(m_conn);
+}
