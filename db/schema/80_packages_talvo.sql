@@ -7,7 +7,7 @@ create function pkg_talvo.get_empresa() returns numeric
   language sql stable
   as $$ select coalesce(nullif(current_setting('pkg_talvo.empresa', true), '')::numeric, 1) $$;
 
-create function pkg_talvo.set_empresa(p_codigo_empresa numeric) returns void
+create function pkg_talvo.set_empresa(p_codigo_empresa double precision) returns void
   language sql volatile
   as $$ select set_config('pkg_talvo.empresa', coalesce(p_codigo_empresa, 1)::text, false); $$;
 

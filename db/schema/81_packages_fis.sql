@@ -4,7 +4,7 @@
 -- (erro_ctb_online); the error screen then calls grava_inconsistencia() to
 -- publish them for the review and zera_inconsistencia() afterwards.
 
-create function pkg_inconsistencia_contabil.registra(p_codigo_empresa numeric, p_data timestamp,
+create function pkg_inconsistencia_contabil.registra(p_codigo_empresa double precision, p_data timestamp,
                                                      p_chave varchar, p_especie varchar,
                                                      p_documento varchar, p_descricao_erro varchar)
   returns void

@@ -1,7 +1,7 @@
 -- Sales-schema routines: label layout use and packaging weight.
 
 -- Records that a label layout was used (last use and user).
-create function pkg_layout_exp.setar_data_utilizacao(p_id_layout_exp numeric) returns void
+create function pkg_layout_exp.setar_data_utilizacao(p_id_layout_exp double precision) returns void
   language sql volatile
 as $$
   update talvo_ven.layout_exp
@@ -15,11 +15,11 @@ $$;
 -- plastic liner, the individual packaging of each piece and one collective
 -- pack per "quantidade_embalagem" pieces.  The net weight argument is kept
 -- for the callers' signature and plays no part.
-create function talvo_ven.peso_bruto_produto(p_sequencial_produto numeric,
-                                             p_peso_liquido numeric,
-                                             p_quantidade_pecas numeric,
-                                             p_quantidade_caixas numeric,
-                                             p_tara_ordem_producao numeric)
+create function talvo_ven.peso_bruto_produto(p_sequencial_produto double precision,
+                                             p_peso_liquido double precision,
+                                             p_quantidade_pecas double precision,
+                                             p_quantidade_caixas double precision,
+                                             p_tara_ordem_producao double precision)
   returns numeric
   language sql stable
 as $$

@@ -5,7 +5,7 @@
 -- State of a production order under production control:
 -- 'Encerrada' closed, 'Iniciada' running, 'Pausada' stopped, 'Não Iniciada'
 -- never started.
-create function pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(p_id_tabela_pcp numeric)
+create function pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(p_id_tabela_pcp double precision)
   returns varchar
   language sql stable
 as $$
@@ -25,7 +25,7 @@ as $$
 $$;
 
 -- Situation code of the order's latest history entry, 'N' when it has none.
-create function pkg_historico_horas_tabela_pcp.situacao_historico(p_id_tabela_pcp numeric)
+create function pkg_historico_horas_tabela_pcp.situacao_historico(p_id_tabela_pcp double precision)
   returns varchar
   language sql stable
 as $$
@@ -40,8 +40,8 @@ $$;
 -- shift (callers read null as visible), 1 inside the shift's hours, 0 outside.
 -- p_tipo names the caller's view ('I' production entry); every view follows
 -- the same rule.
-create function pkg_linha_producao.visualizaopturno(p_id_tabela_pcp numeric,
-                                                    p_id_linha_producao numeric,
+create function pkg_linha_producao.visualizaopturno(p_id_tabela_pcp double precision,
+                                                    p_id_linha_producao double precision,
                                                     p_tipo varchar)
   returns numeric
   language sql stable
@@ -64,7 +64,7 @@ $$;
 -- tags <AAAA>, <AA>, <MM>, <DD>, <PRODUTO> and <SEQ> (sequence, three digits);
 -- without a format: DDMMAA-product-sequence.
 create function pkg_lote_separacao.etiqueta_lote(p_data_lote timestamp, p_codigo_produto text,
-                                                 p_sequencia_lote numeric, p_formatacao_lote text)
+                                                 p_sequencia_lote double precision, p_formatacao_lote text)
   returns varchar
   language plpgsql stable
 as $$
@@ -87,23 +87,23 @@ end
 $$;
 
 -- Adds one movement to the stock account of lots.
-create function pkg_conta_corrente_lote.incluir(p_id_lote_entrada numeric,
-                                                p_id_documento numeric,
-                                                p_id_item_documento numeric,
-                                                p_id_tabela_pcp numeric,
-                                                p_id_item_tabela_pcp numeric,
-                                                p_id_pallet numeric,
-                                                p_sequencial_produto numeric,
-                                                p_codigo_almoxarifado numeric,
+create function pkg_conta_corrente_lote.incluir(p_id_lote_entrada double precision,
+                                                p_id_documento double precision,
+                                                p_id_item_documento double precision,
+                                                p_id_tabela_pcp double precision,
+                                                p_id_item_tabela_pcp double precision,
+                                                p_id_pallet double precision,
+                                                p_sequencial_produto double precision,
+                                                p_codigo_almoxarifado double precision,
                                                 p_numero_caixa varchar,
                                                 p_data_movimento timestamp,
-                                                p_peso numeric,
-                                                p_id_lote_origem numeric,
-                                                p_tipo_movimento numeric,
+                                                p_peso double precision,
+                                                p_id_lote_origem double precision,
+                                                p_tipo_movimento double precision,
                                                 p_especie_movimento varchar,
                                                 p_observacao varchar,
                                                 p_entrada_saida varchar,
-                                                p_quantidade numeric)
+                                                p_quantidade double precision)
   returns numeric
   language sql volatile
 as $$
@@ -123,7 +123,7 @@ $$;
 -- deleted because its label was not printed) and v_motivo_nao_impressao.
 -- Callers may set them with set_config('pkg_lote_entrada.<name>', ...) or
 -- with the functions below.
-create function pkg_lote_entrada.set_cancelando_impressao(p_valor numeric) returns void
+create function pkg_lote_entrada.set_cancelando_impressao(p_valor double precision) returns void
   language sql volatile
   as $$ select set_config('pkg_lote_entrada.v_cancelando_impressao', coalesce(p_valor, 0)::text, false); $$;
 
@@ -158,7 +158,7 @@ create trigger lote_entrada_excluido
   for each row execute function pkg_lote_entrada.trg_lote_entrada_excluido();
 
 -- Stores the serial port on which a station's scale answered.
-create function pkg_parametro_balanca_item.setar_porta_serial_balanca(p_id_parametro_balanca_item numeric,
+create function pkg_parametro_balanca_item.setar_porta_serial_balanca(p_id_parametro_balanca_item double precision,
                                                                       p_porta varchar)
   returns void
   language sql volatile
