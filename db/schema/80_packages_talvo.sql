@@ -9,7 +9,7 @@ create function pkg_talvo.get_empresa() returns numeric
 
 create function pkg_talvo.set_empresa(p_codigo_empresa double precision) returns void
   language sql volatile
-  as $$ select set_config('pkg_talvo.empresa', coalesce(p_codigo_empresa, 1)::text, false); $$;
+  as $$ select set_config('pkg_talvo.empresa', coalesce(p_codigo_empresa, 1)::numeric::text, false); $$;
 
 -- Session language and formats: day-first dates, as the workstations write
 -- them ("dd/mm/yyyy hh:mm:ss"), and Oracle's date format for orafce.

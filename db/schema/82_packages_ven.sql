@@ -7,7 +7,7 @@ as $$
   update talvo_ven.layout_exp
      set data_utilizacao = sysdate(),
          usuario_utilizacao = session_user
-   where id_layout_exp = p_id_layout_exp;
+   where id_layout_exp = p_id_layout_exp::numeric;
 $$;
 
 -- Packaging weight of a product for a number of pieces and boxes: the outer
@@ -24,17 +24,17 @@ create function talvo_ven.peso_bruto_produto(p_sequencial_produto double precisi
   language sql stable
 as $$
   select round(
-           coalesce(p_quantidade_caixas, 1)
-             * (case when coalesce(p_tara_ordem_producao, 0) <> 0 then p_tara_ordem_producao
+           coalesce(p_quantidade_caixas::numeric, 1)
+             * (case when coalesce(p_tara_ordem_producao::numeric, 0) <> 0 then p_tara_ordem_producao::numeric
                      else coalesce(e.peso, 0) end
                 + case when coalesce(e.utiliza_embalagem_plastica, 0) = 1
                        then coalesce(e.peso_embalagem_plastica, 0) else 0 end)
-           + coalesce(p_quantidade_pecas, 0) * coalesce(p.embalagem_individual, 0)
+           + coalesce(p_quantidade_pecas::numeric, 0) * coalesce(p.embalagem_individual, 0)
            + case when coalesce(p.quantidade_embalagem, 0) > 0
-                  then ceil(coalesce(p_quantidade_pecas, 0) / p.quantidade_embalagem)
+                  then ceil(coalesce(p_quantidade_pecas::numeric, 0) / p.quantidade_embalagem)
                        * coalesce(p.embalagem_coletiva, 0)
                   else 0 end, 3)
     from talvo_ven.produto p
     left join talvo_ven.embalagem e on e.id_embalagem = p.id_embalagem
-   where p.sequencial_produto = p_sequencial_produto
+   where p.sequencial_produto = p_sequencial_produto::numeric
 $$;

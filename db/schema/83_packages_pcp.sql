@@ -21,7 +21,7 @@ as $$
                         where x.id_tabela_pcp = t.id_tabela_pcp
                         order by x.data_inicio desc nulls last, x.id_historico_horas_tabela_pcp desc
                         limit 1) h on true
-   where t.id_tabela_pcp = p_id_tabela_pcp
+   where t.id_tabela_pcp = p_id_tabela_pcp::numeric
 $$;
 
 -- Situation code of the order's latest history entry, 'N' when it has none.
@@ -31,7 +31,7 @@ create function pkg_historico_horas_tabela_pcp.situacao_historico(p_id_tabela_pc
 as $$
   select coalesce((select x.situacao
                      from talvo_pcp.historico_horas_tabela_pcp x
-                    where x.id_tabela_pcp = p_id_tabela_pcp
+                    where x.id_tabela_pcp = p_id_tabela_pcp::numeric
                     order by x.data_inicio desc nulls last, x.id_historico_horas_tabela_pcp desc
                     limit 1), 'N')
 $$;
@@ -57,7 +57,7 @@ as $$
          end
     from talvo_pcp.tabela_pcp t
     left join talvo_pcp.turno tu on tu.id_turno = t.id_turno
-   where t.id_tabela_pcp = p_id_tabela_pcp
+   where t.id_tabela_pcp = p_id_tabela_pcp::numeric
 $$;
 
 -- Printed text of a separation lot.  The destination's format may hold the
@@ -125,7 +125,7 @@ $$;
 -- with the functions below.
 create function pkg_lote_entrada.set_cancelando_impressao(p_valor double precision) returns void
   language sql volatile
-  as $$ select set_config('pkg_lote_entrada.v_cancelando_impressao', coalesce(p_valor, 0)::text, false); $$;
+  as $$ select set_config('pkg_lote_entrada.v_cancelando_impressao', coalesce(p_valor, 0)::numeric::text, false); $$;
 
 create function pkg_lote_entrada.set_motivo_nao_impressao(p_motivo varchar) returns void
   language sql volatile
@@ -165,5 +165,5 @@ create function pkg_parametro_balanca_item.setar_porta_serial_balanca(p_id_param
 as $$
   update talvo_pcp.parametro_balanca_item
      set porta = p_porta
-   where id_parametro_balanca_item = p_id_parametro_balanca_item;
+   where id_parametro_balanca_item = p_id_parametro_balanca_item::numeric;
 $$;
