@@ -79,7 +79,8 @@ QImage LogotipoEmpresa()
 QString UsuarioAtual()
 {
     db::Query query;
-    query.addLine(QStringLiteral("select user \"USER\" from dual"));
+    // session_user is the login; PostgreSQL's user follows the application role.
+    query.addLine(QStringLiteral("select session_user \"USER\" from dual"));
     query.open();
     return query.fieldByName(QStringLiteral("USER")).asString();
 }

@@ -70,7 +70,7 @@ TEST_F(DatabaseRoutines, EmpresaAtualFollowsTheSessionAndLogoIsRead)
 
 TEST_F(DatabaseRoutines, UsuarioAtualIsTheSessionUser)
 {
-    EXPECT_EQ(UsuarioAtual(), fixture.scalar(QStringLiteral("select current_user")));
+    EXPECT_EQ(UsuarioAtual(), fixture.scalar(QStringLiteral("select session_user")));
 }
 
 TEST_F(DatabaseRoutines, BuscaValor)
