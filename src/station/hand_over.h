@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+// A text handed from an event handler on the user-interface thread to the
+// reading thread: always replaced and read whole, under a lock. The reader
+// sleeps on it until a new text, its time limit or its stop request.
+class HandOver {
+public:
+    void set(const QString &text);
+    QString get() const;
+    void clear();
+    // Returns the text once it is not empty, or an empty text when stopRequested
+    // answers true or timeoutMs (when not negative) has passed. Checks the stop
+    // request at least every 50 ms.
+    QString waitNotEmpty(const std::function<bool()> &stopRequested, int timeoutMs = -1) const;
+    // Waits until the text differs from `known` (same rules as above).
+    QString waitChange(const QString &known, const std::function<bool()> &stopRequested, int timeoutMs = -1) const;
+
+private:
+    QString waitFor(const std::function<bool(const QString &)> &accept, const std::function<bool()> &stopRequested,
+                    int timeoutMs) const;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    QString m_text;
+};
