@@ -118,6 +118,11 @@ void Query::first()
     m_row = 0;
 }
 
+void Query::moveTo(int row)
+{
+    m_row = qBound(0, row, recordCount());
+}
+
 void Query::next()
 {
     if (!eof())

@@ -41,6 +41,9 @@ public:
     bool eof() const;
     void first();
     void next();
+    int recNo() const { return m_row; }
+    // Makes row the current row (clamped to the rows there are).
+    void moveTo(int row);
     int rowsAffected() const;
 
     int fieldCount() const;

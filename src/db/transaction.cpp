@@ -25,12 +25,15 @@ void Transaction::commit()
 {
     m_open = false;
     m_connection->executeCommand(QStringLiteral("COMMIT"));
+    // Other threads may use the connection again.
+    m_lock.unlock();
 }
 
 void Transaction::rollback()
 {
     m_open = false;
     m_connection->executeCommand(QStringLiteral("ROLLBACK"));
+    m_lock.unlock();
 }
 
 } // namespace db

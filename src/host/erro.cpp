@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
+#include "host/processar_contabilizacao_inconsistencia.h"
 #include "platform/operator_dialogs.h"
 
 #include <QAction>
@@ -91,8 +92,7 @@ void TF_Erro::TratarInconsistenciaContabil()
         transaction.commit();
     };
     try {
-        if (m_accountingReview)
-            m_accountingReview();
+        RevisarInconsistenciasContabeis();
     } catch (...) {
         clear();
         throw;

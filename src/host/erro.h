@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <exception>
-#include <functional>
 
 class QMenu;
 class QAction;
@@ -22,10 +21,6 @@ public:
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
 
-    // The accounting review screen: shows the stored inconsistencies when
-    // there are any. Until it is set, the review step does nothing.
-    void setAccountingReview(std::function<void()> review) { m_accountingReview = std::move(review); }
-
     QLabel *Image1;
     QLabel *Image2;
     QPlainTextEdit *Memo1;
@@ -37,8 +32,6 @@ public:
 
 private:
     void TratarInconsistenciaContabil();
-
-    std::function<void()> m_accountingReview;
 };
 
 extern TF_Erro *F_Erro;

@@ -36,11 +36,6 @@ void setDialogHandler(DialogHandler handler)
     installedHandler = std::move(handler);
 }
 
-bool hasDialogHandler()
-{
-    return bool(currentHandler());
-}
-
 int execDialog(QDialog &dialog, const OperatorDialog &description)
 {
     if (const DialogHandler handler = currentHandler())

@@ -25,7 +25,6 @@ struct OperatorDialog {
 using DialogHandler = std::function<int(const OperatorDialog &)>;
 
 void setDialogHandler(DialogHandler handler);
-bool hasDialogHandler();
 
 // Shows the dialog modally, or hands its description to the handler.
 int execDialog(QDialog &dialog, const OperatorDialog &description);

@@ -1,12 +1,72 @@
 #pragma once
 
+#include "station/estado_estacao.h"
+
 #include <QDialog>
 
-// The automated production station's screen.
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class TGradeProducaoModel;
+
+// The automated production station's screen: line and date, the status
+// line fed by the reading thread, the start button and the day's boxes.
 class TF_ProducaoAutomatizada : public QDialog {
     Q_OBJECT
 public:
     explicit TF_ProducaoAutomatizada(QWidget *parent = nullptr);
+    ~TF_ProducaoAutomatizada() override;
+
+    TEstadoEstacao estado;
+
+    QComboBox *DBLookupComboBox1;
+    QDateEdit *cxDateEdit1;
+    QLineEdit *edtestacao;
+    QLineEdit *edtprogresso;
+    QPushButton *btnatualizar;
+    QPushButton *btnTabelaErros;
+    QTableView *cxGrid1;
+    TGradeProducaoModel *grade;
+    QFrame *pnERROR_9999;
+    QFrame *pnERROR_0005;
+    QFrame *pnInicio;
+    QPushButton *btnInicio;
+    QCheckBox *cbMonitorar;
+    QFrame *pnlLog;
+    QPlainTextEdit *mmMonitorar;
+    QTimer *TimerThread;
+
+    void FormShow();
+    void btnInicioClick();
+    void AtualizarBotaoInicio();
+    void Q_EmpresaAfterScroll();
+    void btnatualizarClick();
+    void btnTabelaErrosClick();
+    void ExecutarDepoisThread();
+    bool emExecucao() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    enum class Processo { Iniciar, Parar };
+    void ControlarProcesso(Processo acao);
+    void edtprogressoChange(const QString &texto);
+    void cbMonitorarClick(bool marcado);
+    void acrescentarMonitor(const QString &linha);
+    void colorirInicio(const QColor &cor);
+    void aplicarOpcoesDoHost();
+    void aguardarFimDaThread();
+
+    bool m_mostrado = false;
 };
 
 extern TF_ProducaoAutomatizada *F_ProducaoAutomatizada;

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <thread>
@@ -214,6 +215,21 @@ TEST_F(QueryTest, TransactionRollsBackUnlessCommitted)
         transaction.commit();
     }
     EXPECT_EQ(testsupport::scalar(host, QStringLiteral("select string_agg(n::text, ',') from tx")), "2");
+}
+
+TEST_F(QueryTest, CommittedTransactionFreesTheConnectionForOtherThreads)
+{
+    db::Transaction transaction;
+    transaction.commit();
+    // Still in scope: another thread must not have to wait for its end.
+    auto other = std::async(std::launch::async, [] {
+        db::Query query;
+        query.addLine(QStringLiteral("select 1 n"));
+        query.open();
+        return query.fieldByName(QStringLiteral("n")).asInteger();
+    });
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(other.get(), 1);
 }
 
 // Three threads share one connection, as the user-interface thread, the

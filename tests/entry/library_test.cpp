@@ -127,11 +127,12 @@ TEST_F(Library, ModalOpenChecksTheServerClock)
     }
 }
 
-TEST_F(Library, ModelessOpensNeedNoServerAndAreIndependent)
+TEST_F(Library, ModelessOpensSkipTheClockCheckAndAreIndependent)
 {
-    library::load();
-    // Nothing is reachable: a clock check would fail.
-    DataModule_Library->Database1.setOwnLoginConninfo(QStringLiteral("host=/nonexistent"));
+    library::dbSync(host);
+    // Ten hours off: a modal open would refuse, a modeless one does not check.
+    platform::setLocalClock([] { return QDateTime::currentDateTime().addSecs(10 * 3600); });
+    DialogRecorder recorder;
     library::openStation(false);
     TF_ProducaoAutomatizada *first = F_ProducaoAutomatizada;
     library::openStation(false);
@@ -140,6 +141,7 @@ TEST_F(Library, ModelessOpensNeedNoServerAndAreIndependent)
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(recorder.dialogs.isEmpty());
 }
 
 TEST_F(Library, ExitClearsEveryGlobalAndTheTranslator)

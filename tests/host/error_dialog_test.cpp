@@ -45,7 +45,6 @@ TEST_F(ErrorDialog, CopiesShownAndTechnicalMessage)
 TEST_F(ErrorDialog, AccountingMarkerRunsBothBlocksAndShowsNothingWhenEmpty)
 {
     DialogRecorder recorder;
-    fixture.exec(QStringLiteral("insert into talvo_fis.inconsistencia_contabilizacao (codigo_empresa, chave) values (1, 'antiga')"));
     dialog.Translate(nullptr, db::DatabaseError(QStringLiteral("Falha: CTB_ONLINE lançamento recusado")));
     EXPECT_TRUE(recorder.dialogs.isEmpty());
     EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_fis.inconsistencia_contabilizacao")), "0");

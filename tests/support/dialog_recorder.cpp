@@ -17,5 +17,6 @@ DialogRecorder::DialogRecorder(std::function<int(const platform::OperatorDialog 
 
 DialogRecorder::~DialogRecorder()
 {
-    platform::setDialogHandler(nullptr);
+    // Nothing in a test may wait for a person.
+    platform::setDialogHandler(platform::answerUnattended);
 }

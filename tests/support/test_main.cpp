@@ -1,5 +1,6 @@
 // Shared main of the test binaries: an offscreen application, a pinned
 // Brazilian Portuguese locale and a database of the binary's own.
+#include "platform/operator_dialogs.h"
 #include "support/test_database.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     ::testing::InitGoogleTest(&argc, argv);
+    // A dialog no test expected is written to standard error and answered.
+    platform::setDialogHandler(platform::answerUnattended);
     try {
         testsupport::createDatabase(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     } catch (const std::exception &e) {

@@ -34,6 +34,9 @@ void exportStationOptions(const HostOptions &options)
         qputenv("TALVO_STATION_DATE", options.date.toLatin1());
     if (options.start)
         qputenv("TALVO_STATION_START", "1");
+    // The station stops its own process and closes; the host then exits.
+    if (options.quitAfterSeconds)
+        qputenv("TALVO_QUIT_AFTER_MS", QByteArray::number(qint64(*options.quitAfterSeconds * 1000)));
 }
 
 void closeTopLevelWindows()
@@ -102,7 +105,8 @@ int main(int argc, char **argv)
             std::fflush(stdout);
             reportShownWindows();
             if (options->quitAfterSeconds) {
-                QTimer::singleShot(int(*options->quitAfterSeconds * 1000), &app, [&app] {
+                // A little after the station closed itself, whatever else is open goes too.
+                QTimer::singleShot(int(*options->quitAfterSeconds * 1000) + 2000, &app, [&app] {
                     closeTopLevelWindows();
                     app.quit();
                 });

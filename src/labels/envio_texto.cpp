@@ -1,0 +1,32 @@
+#include "labels/saida_impressora.h"
+
+#include "labels/erro_etiqueta.h"
+#include "labels/impressora_cups.h"
+
+#include <cups/cups.h>
+
+void EnviarTextoPorta(const QString &texto, const QString &porta, bool)
+{
+    if (texto.trimmed().isEmpty())
+        return;
+    bool enviado = false;
+    if (porta.toUpper() == QLatin1String("GENERIC")) {
+        enviado = EnviarTextoImpressora(QStringLiteral("Generic"), texto);
+    } else {
+        const std::unique_ptr<TCanalImpressora> canal =
+            porta == QLatin1String("TSPRN") ? CriarCanalTextoImpressora() : CriarCanalPorta(porta);
+        enviado = canal->abrir() && canal->escrever(texto.toUtf8() + "\r\n") && canal->fechar();
+    }
+    if (!enviado)
+        throw TErroEtiqueta(QStringLiteral("Problemas ao abrir conexão com a porta ") + porta +
+                            QStringLiteral(" da impressora !"));
+}
+
+bool EnviarTextoImpressora(const QString &parteNome, const QString &texto)
+{
+    SelecionarImpressora(parteNome);
+    TTrabalhoCups trabalho(ImpressoraAtual());
+    return trabalho.localizar() && trabalho.criar(QStringLiteral("Spooler Document Name")) &&
+           trabalho.iniciarDocumento(QStringLiteral("Spooler Document Name"), CUPS_FORMAT_RAW) &&
+           trabalho.escrever(texto.toUtf8()) && trabalho.concluir();
+}

@@ -1,0 +1,173 @@
+#include "labels/etiqueta_zpl.h"
+
+#include "db/query.h"
+#include "host/database_routines.h"
+#include "labels/erro_etiqueta.h"
+#include "labels/formato_numero.h"
+#include "labels/parametros_etiqueta.h"
+#include "labels/saida_impressora.h"
+#include "labels/texto_campo.h"
+
+namespace {
+
+const QString BancoEtiqueta = QStringLiteral("Data_Base");
+
+QString ResolucaoEstacao()
+{
+    db::Query q(BancoEtiqueta);
+    q.addLine(QStringLiteral(" select B.RESOLUCAO_IMPRESSORA_ZEBRA "));
+    q.addLine(QStringLiteral("   from talvo_pcp.parametro_balanca b "));
+    q.addLine(QStringLiteral("  where b.codigo_empresa = :codigo_empresa "));
+    q.addLine(QStringLiteral("    and b.estacao = :estacao "));
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(EmpresaAtual());
+    q.paramByName(QStringLiteral("estacao")).setAsString(NomeEstacao());
+    q.open();
+    if (q.isEmpty())
+        return QStringLiteral("1");
+    return q.field(0).asString();
+}
+
+bool Vazio(const db::Query &layout, const QString &coluna)
+{
+    return layout.fieldByName(coluna).asString().trimmed().isEmpty();
+}
+
+void VerificarLayout(const db::Query &layout, const QString &id, const QString &resolucao)
+{
+    if (layout.isEmpty())
+        throw TErroEtiqueta(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
+    if (Vazio(layout, QStringLiteral("SQL")))
+        throw TErroEtiqueta(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id +
+                            QStringLiteral(") está vazio. Por favor verifique."));
+    const struct {
+        const char *resolucao;
+        const char *coluna;
+        const char *dpi;
+    } modelos[] = {{"1", "LAYOUT_ETIQUETA", "203 dpi"},
+                   {"2", "LAYOUT_ETIQUETA_300dpi", "300 dpi"},
+                   {"3", "LAYOUT_ETIQUETA_600dpi", "600 dpi"}};
+    for (const auto &modelo : modelos) {
+        if (resolucao == QLatin1String(modelo.resolucao) && Vazio(layout, QLatin1String(modelo.coluna)))
+            throw TErroEtiqueta(QStringLiteral("O campo Código ZPL ") + QLatin1String(modelo.dpi) +
+                                QStringLiteral(" do Layout Etiqueta (") + id +
+                                QStringLiteral(") está vazio. Por favor verifique."));
+    }
+}
+
+QString Modelo(const db::Query &layout, const QString &resolucao)
+{
+    if (resolucao == QLatin1String("1"))
+        return layout.fieldByName(QStringLiteral("LAYOUT_ETIQUETA")).asString();
+    if (resolucao == QLatin1String("2"))
+        return layout.fieldByName(QStringLiteral("LAYOUT_ETIQUETA_300dpi")).asString();
+    if (resolucao == QLatin1String("3"))
+        return layout.fieldByName(QStringLiteral("LAYOUT_ETIQUETA_600dpi")).asString();
+    return QString();
+}
+
+// Gives the parameter the entry's type and value; false when the value does
+// not fit the type.
+bool Vincular(db::Param &param, const TParametrosEtiqueta &entrada)
+{
+    const QVariant &valor = entrada.valor;
+    const bool nulo = valor.isNull();
+    bool ok = true;
+    switch (entrada.tipoDados) {
+    case ftString:
+        if (nulo)
+            param.clear(db::ParamType::Text);
+        else
+            param.setAsString(valor.toString());
+        return true;
+    case ftInteger:
+        if (nulo)
+            param.clear(db::ParamType::Integer);
+        else
+            param.setAsInteger(valor.toLongLong(&ok));
+        return ok;
+    case ftFloat:
+        if (nulo)
+            param.clear(db::ParamType::Double);
+        else
+            param.setAsFloat(valor.toDouble(&ok));
+        return ok;
+    case ftDateTime:
+        if (nulo) {
+            param.clear(db::ParamType::DateTime);
+            return true;
+        }
+        if (valor.metaType().id() == QMetaType::QDate) {
+            param.setAsDateTime(QDateTime(valor.toDate(), QTime(0, 0)));
+            return true;
+        }
+        if (valor.metaType().id() != QMetaType::QDateTime || !valor.toDateTime().isValid())
+            return false;
+        param.setAsDateTime(valor.toDateTime());
+        return true;
+    }
+    return false;
+}
+
+// Presence is tested with the name exactly as the column reports it;
+// replacement then ignores letter case.
+bool Substituir(QString &texto, const QString &marcador, const QString &valor)
+{
+    if (!texto.contains(marcador, Qt::CaseSensitive))
+        return false;
+    texto.replace(marcador, valor, Qt::CaseInsensitive);
+    return true;
+}
+
+} // namespace
+
+bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QString &portaImpressora,
+                         const QString &sqlFixa, double idLayout, const QString &resolucaoInformada)
+{
+    const QString resolucao = resolucaoInformada.isEmpty() ? ResolucaoEstacao() : resolucaoInformada;
+    const QString id = TextoNumero(idLayout);
+
+    db::Query layout(BancoEtiqueta);
+    layout.addLine(QStringLiteral("SELECT L.SQL, L.LAYOUT_ETIQUETA, L.LAYOUT_ETIQUETA_300dpi, L.LAYOUT_ETIQUETA_600dpi "));
+    layout.addLine(QStringLiteral("  FROM TALVO_VEN.LAYOUT_EXP L "));
+    layout.addLine(QStringLiteral(" WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT_EXP "));
+    layout.addLine(QStringLiteral("   AND L.NOVO_LAYOUT = 1 "));
+    layout.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(idLayout);
+    layout.open();
+    VerificarLayout(layout, id, resolucao);
+
+    const QString modelo = Modelo(layout, resolucao);
+    db::Query dados(BancoEtiqueta);
+    dados.addLine(sqlFixa.isEmpty() ? layout.fieldByName(QStringLiteral("SQL")).asString() : sqlFixa);
+
+    const QStringList nomes = db::scanPlaceholders(dados.sqlText()).names;
+    for (const QString &nome : nomes) {
+        if (!parametros.GetParam(nome))
+            throw TErroEtiqueta(QStringLiteral("Parâmetro (") + nome +
+                                QStringLiteral(") informado no SQL do Layout de Etiqueta (") + id +
+                                QStringLiteral(") não previsto na Rotina de Impressão"));
+    }
+    for (const QString &nome : nomes) {
+        const TParametrosEtiqueta &entrada = *parametros.GetParam(nome);
+        if (!Vincular(dados.paramByName(nome), entrada))
+            throw TErroEtiqueta(QStringLiteral("Atenção Problemas no parâmetro ") + nome +
+                                QStringLiteral(" com valor ") + entrada.valor.toString() +
+                                QStringLiteral(" e tipo de dados ") + QString::number(int(entrada.tipoDados)));
+    }
+
+    dados.open();
+    const QStringList colunas = dados.fieldNames();
+    for (; !dados.eof(); dados.next()) {
+        QString etiqueta = modelo;
+        bool decodificado = false;
+        for (int c = 0; c < colunas.size(); ++c) {
+            const db::Field campo = dados.field(c);
+            Substituir(etiqueta, QStringLiteral("<<") + colunas[c] + QStringLiteral(">>"), TextoCampo(campo));
+            if (Substituir(etiqueta, QStringLiteral("<<UNICODE ") + colunas[c] + QStringLiteral(">>"),
+                           HexParaTexto(campo.asString().toLatin1())))
+                decodificado = true;
+        }
+        EnviarTextoPorta(etiqueta, portaImpressora, decodificado);
+        SetarDataUtilizacaoLayout(BancoEtiqueta, idLayout);
+    }
+    return true;
+}

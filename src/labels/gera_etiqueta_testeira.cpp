@@ -1,0 +1,186 @@
+#include "labels/gera_etiqueta_testeira.h"
+
+#include "labels/processo_etiqueta.h"
+#include "labels/secao_impressao.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Ends the run after a failure that the failing step has already reported.
+struct TFimProcesso {};
+
+} // namespace
+
+std::shared_ptr<TProcessoEtiqueta> TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etq, bool etqInterna)
+{
+    auto processo = std::make_shared<TProcessoEtiqueta>();
+    auto *gerador = new TGeraEtiquetaTesteira(etq, etqInterna, processo);
+    // Released by the user-interface thread once the run has finished, so no
+    // caller ever holds a freed generator.
+    gerador->moveToThread(QCoreApplication::instance()->thread());
+    connect(gerador, &QThread::finished, gerador, &QObject::deleteLater);
+    gerador->start();
+    return processo;
+}
+
+TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &etq, bool etqInterna,
+                                             std::shared_ptr<TProcessoEtiqueta> processo)
+    : etiqueta(etq),
+      dataBaseNameThread(etq.dataBaseName.trimmed().isEmpty() ? QStringLiteral("data_base")
+                                                              : etq.dataBaseName.trimmed()),
+      processo(std::move(processo)),
+      gravacao(etiqueta, dataBaseNameThread)
+{
+    if (etqInterna) {
+        etiqueta.etiquetaInterna = true;
+        quantidadeEtiquetasInternas = etiqueta.qtdEtiquetas;
+        etiqueta.qtdEtiquetas = 1;
+    } else {
+        etiqueta.Q_ParametrosAdicionais = nullptr;
+        etiqueta.atualizarQuantidadeEtiquetasInternasImpressas = false;
+        etiqueta.etiquetaInterna = false;
+    }
+}
+
+void TGeraEtiquetaTesteira::run()
+{
+    std::unique_lock secao(SecaoImpressao, std::defer_lock);
+    try {
+        if (!etiqueta.usaSpoolImpressora)
+            secao.lock();
+        IniciarProcesso();
+        ProduzirEtiquetas();
+    } catch (...) {
+        // Whatever stopped the run was reported by its step, or is a database
+        // error of a step without handling of its own: the run just ends.
+    }
+    if (secao.owns_lock())
+        secao.unlock();
+    processo->concluir(etiqueta.retornoValidacaoTesteira);
+}
+
+void TGeraEtiquetaTesteira::IniciarProcesso()
+{
+    etiqueta.iteracaoEtiquetas = 0;
+    IniciarStatus();
+    if (etiqueta.qtdEtiquetas <= 0)
+        etiqueta.qtdEtiquetas = 1;
+    IniciarBarra();
+}
+
+void TGeraEtiquetaTesteira::ProduzirEtiquetas()
+{
+    const int total = etiqueta.qtdEtiquetas;
+    for (int n = 0; n < total; ++n) {
+        if (processo->terminoSolicitado())
+            return;
+        ++etiqueta.iteracaoEtiquetas;
+
+        // The first label of a request that brings a number keeps it.
+        if (etiqueta.numeroCaixa.compare(QLatin1String("ISENTO"), Qt::CaseInsensitive) != 0 &&
+            (etiqueta.numeroCaixa.isEmpty() || etiqueta.iteracaoEtiquetas > 1))
+            etiqueta.numeroCaixa = GerarNumeroCaixa();
+
+        validouEtq = true;
+        etiqueta.retornoValidacaoTesteira = validouEtq;
+        if (etiqueta.validaTesteira) {
+            ValidarEtiqueta();
+            if (etiqueta.etiquetaRetornoMateriaPrima) {
+                etiqueta.pesoRetornoMateriaPrima -= etiqueta.pesoLiquido;
+                etiqueta.qtdeEtiquetaRetorno -= 1;
+                if (!validouEtq)
+                    return;
+            }
+        }
+        if (validouEtq && etiqueta.geraLoteEntrada) {
+            etiqueta.producao = 1;
+            GerarLoteEntrada();
+        }
+        if (etiqueta.atualizaLoteAbate == 1)
+            AtualizarLoteAbate();
+        if (validouEtq && etiqueta.atualizaPrateleira)
+            AtualizarPrateleira();
+        if (validouEtq && etiqueta.imprimeTesteira) {
+            if (etiqueta.seta2ViaImpressa) {
+                gravacao.MarcarSegundaVia(true);
+                gravacao.RegistrarSegundaVia();
+            }
+            bool impressa = ImprimirEtiqueta(false);
+            if (impressa)
+                impressa = ImprimirEtiqueta(true);
+            if (!impressa && etiqueta.seta2ViaImpressa)
+                gravacao.MarcarSegundaVia(false);
+        }
+        etiqueta.retornoValidacaoTesteira = validouEtq;
+
+        AvancarBarra();
+        AtualizarStatus();
+        AtualizarConsultas();
+
+        if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
+            MostrarConfirmacao();
+            QThread::msleep(800);
+            OcultarConfirmacao();
+        } else {
+            etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+        }
+    }
+}
+
+QString TGeraEtiquetaTesteira::GerarNumeroCaixa()
+{
+    return gravacao.GerarNumeroCaixa();
+}
+
+void TGeraEtiquetaTesteira::GerarLoteEntrada()
+{
+    if (!validouEtq)
+        return;
+    try {
+        gravacao.GerarLoteEntrada();
+    } catch (const std::exception &erro) {
+        FalharGravacao(QStringLiteral("05-"), erro);
+    }
+}
+
+void TGeraEtiquetaTesteira::AtualizarLoteAbate()
+{
+    if (!validouEtq || !etiqueta.listaLoteAbate)
+        return;
+    try {
+        gravacao.AtualizarLoteAbate();
+    } catch (const std::exception &erro) {
+        FalharGravacao(QStringLiteral("06-"), erro);
+    }
+}
+
+void TGeraEtiquetaTesteira::FalharGravacao(const QString &codigo, const std::exception &erro)
+{
+    mensagem.Preparar(QStringLiteral("Problemas ao gerar Etiqueta Testeira! \r") + QString::fromUtf8(erro.what()), 12,
+                      true);
+    MostrarMensagem();
+    CancelarLoteEntrada(codigo + mensagem.mensagemSincronizada);
+    throw TFimProcesso();
+}
+
+bool TGeraEtiquetaTesteira::AtualizarPrateleira()
+{
+    try {
+        gravacao.AtualizarPrateleira();
+        return true;
+    } catch (const std::exception &erro) {
+        CancelarLoteEntrada(QStringLiteral("01-") + QString::fromUtf8(erro.what()));
+        return false;
+    }
+}
+
+void TGeraEtiquetaTesteira::CancelarLoteEntrada(const QString &motivo)
+{
+    gravacao.CancelarLoteEntrada(motivo);
+}
+
+void TGeraEtiquetaTesteira::MostrarMensagem()
+{
+    mensagem.MostrarMensagem();
+}

@@ -1,0 +1,20 @@
+#include "labels/interface_usuario.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+void ExecutarNaInterface(const std::function<void()> &passo)
+{
+    auto protegido = [&passo] {
+        try {
+            passo();
+        } catch (...) {
+        }
+    };
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        protegido();
+        return;
+    }
+    QMetaObject::invokeMethod(app, protegido, Qt::BlockingQueuedConnection);
+}

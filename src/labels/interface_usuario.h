@@ -1,0 +1,8 @@
+#pragma once
+
+#include <functional>
+
+// Runs a step on the user-interface thread and returns once it has run; on
+// that thread itself (or without an application) it runs at once. Anything
+// the step throws is swallowed: screen feedback never stops a label run.
+void ExecutarNaInterface(const std::function<void()> &passo);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The generator's message triple: text, font size and error sound of the
+// next operator message. Printer output also reads disparaSomErro as its
+// failure result.
+struct TMensagemOperador {
+    QString mensagemSincronizada;
+    int tamanhoFonteMsg = 0;
+    bool disparaSomErro = false;
+
+    void Preparar(const QString &texto, int tamanho, bool som);
+    // The standard message, shown on the user-interface thread; returns when
+    // the operator has closed it.
+    void MostrarMensagem() const;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+class QEventLoop;
+
+// What the caller of a label generator keeps: the generator releases itself
+// when its run ends, so the caller waits on this shared object instead of
+// reading the thread. It is signalled once, on every way the run can end.
+class TProcessoEtiqueta {
+public:
+    // The run has ended (FprocessoTerminado).
+    bool terminado() const;
+    // Outcome of the last label processed (retornoValidacaoTesteira); read it
+    // after the run has ended.
+    bool retornoValidacaoTesteira() const;
+
+    // Blocks until the run has ended. On the user-interface thread it keeps
+    // serving events meanwhile, since the generator hands its screen work to
+    // that thread; on any other thread it sleeps on a condition variable.
+    void aguardar();
+
+    // Asks the run to stop before its next label.
+    void solicitarTermino() { m_terminoSolicitado = true; }
+    bool terminoSolicitado() const { return m_terminoSolicitado; }
+
+    // Called by the generator as its run ends.
+    void concluir(bool retornoValidacaoTesteira);
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_condicao;
+    bool m_terminado = false;
+    bool m_retorno = false;
+    QEventLoop *m_laco = nullptr;
+    std::atomic_bool m_terminoSolicitado{false};
+};

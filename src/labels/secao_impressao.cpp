@@ -1,0 +1,3 @@
+#include "labels/secao_impressao.h"
+
+std::mutex SecaoImpressao;

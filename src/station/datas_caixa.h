@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+class TThreadLeitura;
+
+// The production day: the day before the server's date while the server's
+// time of day sorts before the hour the plant's day begins (both "HH24:MI");
+// the server's date when no such hour is set.
+QDate DiaProducao(const QString &horaInicioDia, const QString &horaTransacao, const QDate &dataServidor);
+
+// The production day from the company parameters as last opened and the
+// server's clock.
+QDate DiaProducaoAtual(const TThreadLeitura &thread);
+
+// Validity of the box from the product details and the production date p_data;
+// null when neither the item nor the product gives one.
+QVariant ValidadeCaixa(const TThreadLeitura &thread);

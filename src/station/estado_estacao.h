@@ -1,0 +1,94 @@
+#pragma once
+
+#include "db/query.h"
+#include "station/hand_over.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <atomic>
+#include <mutex>
+
+class TThreadLeitura;
+
+// The station form's non-visual state: the configuration datasets the reading
+// thread reads, the hand-over fields its links fill, the link components and
+// the current thread. Widgets only show it; tests drive the cycle through it.
+// Lives on the user-interface thread; the members marked thread-safe may be
+// used from the reading thread.
+class TEstadoEstacao : public QObject {
+    Q_OBJECT
+public:
+    explicit TEstadoEstacao(QObject *parent = nullptr);
+    ~TEstadoEstacao() override;
+
+    // Configuration datasets, opened on the user-interface thread before a
+    // run; they do not move while the process runs.
+    db::Query Q_Empresa;
+    db::Query Q_ValidaTodasLinhasAplipack;
+    db::Query Q_ValidaTodasLinhasTorfresma;
+    db::Query Q_ValidaTodasLinhasWRAutomacao;
+    db::Query Q_Parametros;
+    db::Query Q_ParametrosProducao;
+    db::Query Q_Processo;
+    db::Query MainTable;
+
+    void AbrirLinhas();
+    // Moves Q_Empresa to the line; false when the user has no such line.
+    bool SelecionarLinha(int idLinhaProducao);
+    void AbrirParametros(double codigoEmpresa);
+    void AbrirParametrosProducao(double codigoEmpresa);
+    void AbrirProcessos(double idLinhaProducao);
+    // Grid rows of the day for the selected line (all lines for "TODAS").
+    void AtualizarRegistros();
+
+    QString estacao;      // the station name shown on the form
+    QDate dataProducao;   // the production date picker
+
+    // Hand-over fields (thread-safe).
+    HandOver vRetornoComPortLeitor;
+    HandOver vRetornoComPortBalanca;
+    HandOver vRetornossClientBalanca;
+    HandOver vRetornossClientAutomatizacao;
+    HandOver vRetornossServerAutomatizacao;
+    // The last conveyor text taken; survives a stop and a start (thread-safe).
+    QString controleValor() const;
+    void setControleValor(const QString &value);
+
+    std::atomic<bool> vErroThread{false};
+    std::atomic<int> codigoSIF{0};
+
+    // Link components; the thread's links are created as their children.
+    QPointer<QTcpSocket> ssClientAutomatizacao;
+    QPointer<QTcpServer> ssServerAutomatizacao;
+    // One serial port or socket per scale port of the station, built on the
+    // first start of a serial station and kept.
+    QList<QObject *> FListaDeBalanca;
+    bool listaBalancaCriada = false;
+
+    // Sends a reply to the first conveyor client connected to the station's
+    // server, in Windows-1252, without terminator (thread-safe).
+    void EnviarRespostaEsteira(const QString &texto);
+
+    // Monitor log line (thread-safe; performed on the user-interface thread).
+    void Monitoragem(const QString &FMsg);
+    void setStatus(const QString &text);
+
+    TThreadLeitura *thread() const { return m_thread; }
+    void setThread(TThreadLeitura *thread) { m_thread = thread; }
+
+signals:
+    void statusChanged(const QString &text);
+    void monitorLine(const QString &line);
+    void registrosAtualizados();
+
+private:
+    void enviarResposta(const QString &texto);
+    void aoReceberCliente();
+
+    mutable std::mutex m_controleMutex;
+    QString m_controleValor;
+    TThreadLeitura *m_thread = nullptr;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QVariant>
+
+namespace db {
+class Query;
+}
+
+// Background of a log row by the error code in its message: light red for
+// refusals and failures, light yellow for a box already used, none for a
+// recorded box.
+QColor corDaMensagem(const QVariant &mensagem);
+
+// The day's production log as the station's grid: eleven read-only columns,
+// newest row first, rows coloured by their error code.
+class TGradeProducaoModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TGradeProducaoModel(QObject *parent = nullptr);
+
+    // Copies every row of the open log query.
+    void carregar(db::Query &query);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static int larguraColuna(int coluna);
+
+private:
+    QList<QList<QVariant>> m_linhas;
+};

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "db/query.h"
+#include "devices/parametrizacao_periferico.h"
+#include "devices/rotina_balanca.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QThread>
+#include <QVariant>
+#include <atomic>
+#include <random>
+
+class TEstadoEstacao;
+class QLineEdit;
+class QSerialPort;
+class QTcpSocket;
+namespace platform {
+class PacketSplitter;
+}
+
+// Raised by the constructor when the serial station lacks its scale or serial
+// port: the operator was warned and the form stays stopped.
+struct AbortoSilencioso {};
+
+// The station's reading thread: one per run of the process. Its constructor
+// (on the user-interface thread) copies the form's queries and opens the
+// conveyor link; run() handles one box per turn until asked to stop.
+class TThreadLeitura : public QThread {
+    Q_OBJECT
+public:
+    // Throws AbortoSilencioso, or a start-up failure after logging it.
+    TThreadLeitura(TEstadoEstacao &estado, QLineEdit *AEdit = nullptr);
+    ~TThreadLeitura() override;
+
+    void DesconectarThread();
+    void LimparVariaveis();
+
+    // Stop request of this run; also seen by waits inside the turn.
+    void pedirParada() { m_parar = true; requestInterruption(); }
+    bool paradaPedida() const { return m_parar.load(); }
+
+    // The sample draw of lot separation; tests seed it.
+    std::mt19937 &geradorAleatorio() { return m_aleatorio; }
+
+    // --- start-up state
+    TEstadoEstacao &estado;
+    QLineEdit *FEdit;
+    QString vEsteira;
+    int vImprimiEtiquetaErro = 0;
+    bool parametrizado = false;
+    std::atomic<bool> pesagemAtiva{false};
+    TParametrizacaoPeriferico parametroPeriferico;
+    TBalanca objBalanca;
+    // Serial station links, owned by the form's state (user-interface thread).
+    QSerialPort *ComPortLeitor = nullptr;
+    platform::PacketSplitter *DataPacketLeitor = nullptr;
+    QSerialPort *ComPortBalanca = nullptr;
+    platform::PacketSplitter *DataPacketBalanca = nullptr;
+    QTcpSocket *ssClientBalanca = nullptr;
+
+    // --- thread copies of the form's queries
+    db::Query Q_Balanca, Q_ListaBalanca, Q_DetalhesProduto, Q_OrdemProducao, Q_Prioridade_OP,
+        Q_OrdemProducaoDefault, Q_InsereLoteEntrada, Q_Tara, Q_Aux, Q_InsereProducao_Automatica, Q_Layout_Ordem,
+        Q_Layout, Q_LinhaProducao, Q_ValidarEtiqueta, Q_DestinoOP, Q_LoteSeparacao, Q_PreEtiquetaQtdAmostra,
+        Q_InsereLoteSeparacao, Q_PreEtiqueta, Q_AlteraPreEtiqueta, Q_BuscaOPAtiva;
+
+    // --- per-box fields
+    QString FRetorno;
+    QString FStringAnterior;
+    QString FCodigoProduto;
+    QString FNumeroCaixa;
+    QString FTemperatura;
+    QString FTipoLinha;
+    QString FPecas;
+    QString FPeso;
+    QString FPesoUN;
+    QString FSequencialProduto;
+    QString vERRO;
+    int vLinhaProducao = 0;
+    double vEmpresa = 0;
+    double Peso_Gravar = 0;
+    QString Operacao, v_origem, Origem;
+    double codigo_almoxarifado = 0;
+    bool producao = false, reprocessa = false, reimpressao = false;
+    QVariant utiliza_rendimento;
+    double vIdLoteEntrada = 0;
+    QString v_especieMovimento;
+    QString numero_op;
+    QVariant data_producao, data_Validade, data_abate, data_impressa;
+    double vPesoPadraoReal = 0;
+    double vIdProcesso = 0;
+    bool layout_padrao = true;
+    double idioma = 0;
+    int vLimite = 0;
+
+    // --- order resolution
+    double generica = 0;
+    double idioma_padrao = 0;
+    double parametro_lote = 0;
+    QString operacao_lote, numero_lote;
+    double peso_minimo = 0, peso_maximo = 0;
+    double peca_minima = 0, peca_maxima = 0;
+    QString sexo;
+    bool utilizaControlePC = false;
+
+    // --- box record assembly
+    QString tipo_movimento;
+    QDateTime p_data;
+    double vUtilizaEmbalagemPlastica = 0;
+    double peso_embalagem_externa = 0;
+    double tara_embalagem = 0;
+    double peso_embalagem_agregado = 0;
+    double taraAgregada = 0;
+    double p_tara = 0;
+    double p_pesoCarretilha = 0, p_pesoGancheira = 0;
+    double pesopadraoMinimo = 0, pesopadraoMaximo = 0;
+
+    // --- lot separation and sampling (kept across the boxes of one run)
+    QList<int> posicoesAmostra;
+    double sequenciaEtiqueta = 0;
+    bool fechaLote = false;
+
+    // Order and item resolution.
+    void CarregarDetalhesProduto(const QString &codigoProduto);
+    void BuscarOrdemProducao(const QString &codigoProduto);
+    void BuscarOrdemPrioridade();
+    void VerificaQuantidadeProduzida();
+    // Box record assembly.
+    void CalcularDatas();
+    void CalcularTaras();
+    // The weight step: tares, standard weight and limits on Peso_Gravar.
+    void CalcularPeso();
+    QString GerarNumeroCaixaLinha();
+    double BuscarLayoutImpressao();
+    void GerarEtiqueta(int n, const QString &b);
+    // Lot separation and sampling.
+    void SepararLote();
+
+    // The production log row; returns its key. A null value leaves its column null.
+    double GravarProducaoAutomatica(const QVariant &idPreEtiqueta, const QVariant &idLoteEntrada,
+                                    const QVariant &dataProducao, const QVariant &stringPlc,
+                                    const QString &mensagemErro, const QVariant &idTabelaPcp, int idLinhaProducao);
+    // Error label of a refused box; true when the label generator ran.
+    bool ImpressaoErro(int qtd, double idiomaEtiqueta, const QString &NumeroCaixa);
+
+    // The next box text (or empty); may set vERRO.
+    QString LerRetornoEsteira();
+    static QString CompletarZeros(const QString &texto, int tamanho);
+
+protected:
+    void run() override;
+
+private:
+    void CriaQuerys();
+    void VerificarPerifericos();
+    void ProcessarCaixa();
+    void GravarCaixa();
+    void RegistrarRecusa();
+    void RegistrarExcecao(const QString &mensagem);
+    void FecharLinks();
+
+    QString LerAplipack();
+    QString LerTorfresmaWR(bool torfresma);
+    QString LerLeitorSerial();
+    // Serial station: scale and reader links, weighing.
+    void IniciarEstacaoSerial();
+    void CriaListaBalanca();
+    void SetarConfiguracaoLeitor();
+    void SetarConfiguracaoBalancaGenerica();
+    void SetarConfiguracaoBalanca();
+    QString LeituraGenerica(const QString &vString);
+    void FecharDispositivosSerial();
+    // Appends the weight in grams and "g" to the reader text, or sets ERROR_0002.
+    void PesarCaixa(QString &resultado);
+    void LimparBuffersSerial();
+    bool AbrirLinhaProducao(int idLinhaProducao);
+
+    void Aguardando();
+    void Sincronizar();
+    void ExecutaBotaoAtualizar();
+
+    // The line of the refusal rows before any pre-label of the run was found.
+    int linhaDaRecusa() const;
+
+    std::atomic<bool> m_parar{false};
+    bool m_preEtiquetaEncontrada = false;
+    std::mt19937 m_aleatorio;
+};
