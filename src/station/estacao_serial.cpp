@@ -87,13 +87,15 @@ void TThreadLeitura::CriaListaBalanca()
         .setAsInteger(estado.Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
     Q_ListaBalanca.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(NomeEstacao());
     Q_ListaBalanca.open();
+    // Each port's parameters are read into a record of their own, so the
+    // reader, the decoder and the scale keep the default item's settings.
     for (; !Q_ListaBalanca.eof(); Q_ListaBalanca.next()) {
-        parametroPeriferico = CarregarParametrizacaoPeriferico(
+        const TParametrizacaoPeriferico item = CarregarParametrizacaoPeriferico(
             int(estado.Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger()), NomeEstacao(),
             int(Q_ListaBalanca.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger()));
-        if (parametroPeriferico.balancaComunicacao == QLatin1String("S"))
+        if (item.balancaComunicacao == QLatin1String("S"))
             estado.FListaDeBalanca.append(new QSerialPort(&estado));
-        else if (parametroPeriferico.balancaComunicacao == QLatin1String("I"))
+        else if (item.balancaComunicacao == QLatin1String("I"))
             estado.FListaDeBalanca.append(new QTcpSocket(&estado));
     }
 }

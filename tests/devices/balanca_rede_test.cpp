@@ -1,7 +1,8 @@
 // A network scale: the simulator's frames through the socket into the decoder.
 #include "devices/dispositivos.h"
 #include "devices/rotina_balanca.h"
-#include "pty_pair.h"
+#include "support/pty_pair.h"
+#include "simulador.h"
 #include "support/dialog_recorder.h"
 
 #include <QProcess>

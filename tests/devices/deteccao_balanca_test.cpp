@@ -1,7 +1,8 @@
 // Finding the serial port on which the scale answers, with the scale
 // simulator on a pseudo-terminal and the item's port stored in the database.
 #include "devices/deteccao_balanca.h"
-#include "pty_pair.h"
+#include "support/pty_pair.h"
+#include "simulador.h"
 #include "support/bound_data_module.h"
 #include "support/dialog_recorder.h"
 #include "support/test_database.h"

@@ -4,7 +4,7 @@
 #include "devices/pasta_dispositivos.h"
 #include "pasta_temporaria_isolada.h"
 #include "platform/packet_splitter.h"
-#include "pty_pair.h"
+#include "support/pty_pair.h"
 #include "support/dialog_recorder.h"
 
 #include <QDir>

@@ -3,7 +3,8 @@
 #include "devices/dispositivos.h"
 #include "pasta_temporaria_isolada.h"
 #include "platform/packet_splitter.h"
-#include "pty_pair.h"
+#include "support/pty_pair.h"
+#include "simulador.h"
 #include "support/dialog_recorder.h"
 
 #include <QProcess>

@@ -276,11 +276,19 @@ TEST_F(CicloEsteira, CaixaGravadaImprimeEtiquetaERespondeOk)
     EXPECT_TRUE(zpl.contains(QLatin1String("^XA"))) << qPrintable(zpl);
     EXPECT_EQ(zpl.count(QLatin1String("^XA")), 1);
 
-    // The same pre-label again is refused as already used.
+    // The same pre-label again is refused as already used; the line prints
+    // an error label for it.
+    etiqueta.close();
     enviar(caixa("101", "1020001", "05", "12346"));
     const QList<LinhaLog> depois = aguardarLog(2);
     ASSERT_EQ(depois.size(), 2);
     EXPECT_EQ(depois[1].mensagem, mensagens_erro::ERROR_0005);
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_0005);
+    auto etiquetas = [&] {
+        QFile arquivo(impressora);
+        return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()).count(QLatin1String("^XA")) : 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return etiquetas() == 2; }, 5000)) << etiquetas();
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "pty_pair.h"
+#include "support/pty_pair.h"
 
 PtyPair::PtyPair()
 {
@@ -32,9 +32,4 @@ PtyPair::~PtyPair()
             m_socat.kill();
         m_socat.waitForFinished(3000);
     }
-}
-
-QString Simulador(const char *nome)
-{
-    return QStringLiteral(TALVO_BIN_DIR "/") + QLatin1String(nome);
 }

@@ -26,6 +26,3 @@ private:
     bool m_pronto = false;
     QString m_erro;
 };
-
-// Path of a simulator built next to the library.
-QString Simulador(const char *nome);

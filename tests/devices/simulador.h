@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// Path of a simulator built next to the library.
+QString Simulador(const char *nome);
