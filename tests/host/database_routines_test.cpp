@@ -1,3 +1,4 @@
+#include "support/failure_of.h"
 #include "db/database_error.h"
 #include "host/database_routines.h"
 #include "host/rastreio_origem.h"
@@ -16,16 +17,6 @@ protected:
     BoundDataModule dataModule;
     testsupport::Connection fixture;
 };
-
-QString failureOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
 
 TEST_F(DatabaseRoutines, NomeEmpresa)
 {

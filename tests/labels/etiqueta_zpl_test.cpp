@@ -1,3 +1,4 @@
+#include "support/failure_of.h"
 #include "label_fixture.h"
 
 #include "labels/etiqueta_zpl.h"
@@ -7,16 +8,6 @@
 #include <functional>
 
 namespace {
-
-QString failureOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
 
 class ZplRendering : public LabelTest {
 protected:

@@ -1,3 +1,4 @@
+#include "support/failure_of.h"
 #include "label_fixture.h"
 
 #include "labels/mensagem_operador.h"
@@ -15,16 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString failureOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
 
 void writeFile(const QString &path, const QByteArray &content)
 {
