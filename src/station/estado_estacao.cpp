@@ -94,8 +94,7 @@ void TEstadoEstacao::enviarResposta(const QString &texto)
     for (QTcpSocket *client : clients) {
         if (client->state() != QAbstractSocket::ConnectedState)
             continue;
-        QStringEncoder encoder(QStringConverter::Latin1);
-        // Windows-1252 is Latin-1 for every character the replies use.
+        QStringEncoder encoder("windows-1252");
         client->write(encoder.encode(texto));
         client->flush();
         return;
