@@ -46,6 +46,22 @@ void Param::clear(ParamType type)
     m_value = QVariant();
 }
 
+void Param::setAsVariant(const QVariant &value, ParamType type)
+{
+    if (value.isNull() || !value.isValid()) {
+        clear(type);
+        return;
+    }
+    switch (type) {
+    case ParamType::Integer: setAsInteger(value.toLongLong()); break;
+    case ParamType::Double: setAsFloat(value.toDouble()); break;
+    case ParamType::DateTime: setAsDateTime(value.toDateTime()); break;
+    case ParamType::Date: setAsDate(value.toDate()); break;
+    case ParamType::Text:
+    case ParamType::Unknown: setAsString(value.toString()); break;
+    }
+}
+
 unsigned int Param::typeOid() const
 {
     switch (m_type) {

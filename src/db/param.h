@@ -27,6 +27,8 @@ public:
     void setAsDate(const QDate &value);
     // A typed null.
     void clear(ParamType type);
+    // The value as the given type; a null or invalid variant binds a typed null.
+    void setAsVariant(const QVariant &value, ParamType type);
 
     // Type OID and text form as the server takes them.
     unsigned int typeOid() const;

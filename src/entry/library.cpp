@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
+#include <memory>
 #include <QVector>
 
 namespace library {
@@ -82,23 +84,19 @@ void openStation(bool modal)
         form->show();
         return;
     }
-    try {
-        const QDateTime server = DataHoraServidor();
-        if (!clockWithinTolerance(platform::localNow(), server)) {
-            platform::messageBox(QMessageBox::Warning, QStringLiteral("Aviso"),
-                                 QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
-        } else {
-            form->exec();
-        }
-    } catch (...) {
-        delete form;
+    // The modal form is destroyed before returning, whatever happened.
+    const std::unique_ptr<TF_ProducaoAutomatizada> owned(form);
+    const auto forget = qScopeGuard([form] {
         if (F_ProducaoAutomatizada == form)
             F_ProducaoAutomatizada = nullptr;
-        throw;
+    });
+    const QDateTime server = DataHoraServidor();
+    if (!clockWithinTolerance(platform::localNow(), server)) {
+        platform::messageBox(QMessageBox::Warning, QStringLiteral("Aviso"),
+                             QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        return;
     }
-    delete form;
-    if (F_ProducaoAutomatizada == form)
-        F_ProducaoAutomatizada = nullptr;
+    form->exec();
 }
 
 void exit()

@@ -199,16 +199,6 @@ void TThreadLeitura::GravarCaixa()
     const QString numeroCaixa = GerarNumeroCaixaLinha();
     estado.Monitoragem(QStringLiteral("Gerado Numero Caixa:") + numeroCaixa);
 
-    auto bindVariant = [](db::Param &param, const QVariant &value, db::ParamType tipo) {
-        if (value.isNull())
-            param.clear(tipo);
-        else if (tipo == db::ParamType::DateTime)
-            param.setAsDateTime(value.toDateTime());
-        else if (tipo == db::ParamType::Double)
-            param.setAsFloat(value.toDouble());
-        else
-            param.setAsString(value.toString());
-    };
     db::Query &q = Q_InsereLoteEntrada;
     auto p = [&q](const char *name) -> db::Param & { return q.paramByName(QString::fromLatin1(name)); };
     const QDateTime dataEtiqueta = DataHoraServidor();
@@ -219,12 +209,12 @@ void TThreadLeitura::GravarCaixa()
     db::Transaction transacao;
     p("id_lote_entrada").setAsFloat(vIdLoteEntrada);
     p("numero_caixa").setAsString(numeroCaixa);
-    bindVariant(p("data_producao"), data_producao, db::ParamType::DateTime);
+    p("data_producao").setAsVariant(data_producao, db::ParamType::DateTime);
     p("sequencial_produto").setAsFloat(FSequencialProduto.toDouble());
     p("peso").setAsFloat(Peso_Gravar);
-    bindVariant(p("tipo_movimento"), producaoParametro, db::ParamType::Double);
+    p("tipo_movimento").setAsVariant(producaoParametro, db::ParamType::Double);
     p("especie_movimento").setAsString(v_especieMovimento);
-    bindVariant(p("data_validade"), data_Validade, db::ParamType::DateTime);
+    p("data_validade").setAsVariant(data_Validade, db::ParamType::DateTime);
     p("quantidade").setAsFloat(double(inteiro(FPecas)));
     p("tipo_embalagem").setAsInteger(1);
     p("tara_total").setAsFloat(p_tara);
@@ -235,17 +225,17 @@ void TThreadLeitura::GravarCaixa()
     p("tara_caixa").setAsFloat(peso_embalagem_externa);
     p("data_etiqueta").setAsDateTime(dataEtiqueta);
     p("id_idioma").setAsFloat(idioma != 0 ? idioma : idioma_padrao);
-    bindVariant(p("data_impressa"), data_impressa, db::ParamType::DateTime);
+    p("data_impressa").setAsVariant(data_impressa, db::ParamType::DateTime);
     p("sexo").setAsString(sexo);
     p("origem").setAsString(Origem);
     p("nome_terminal").setAsString(estado.estacao);
-    bindVariant(p("id_tabela_pcp"), Q_DetalhesProduto.fieldByName(QStringLiteral("ID_TABELA_PCP")).asVariant(), db::ParamType::Double);
-    bindVariant(p("id_item_tabela_pcp"), Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asVariant(), db::ParamType::Double);
+    p("id_tabela_pcp").setAsVariant(Q_DetalhesProduto.fieldByName(QStringLiteral("ID_TABELA_PCP")).asVariant(), db::ParamType::Double);
+    p("id_item_tabela_pcp").setAsVariant(Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asVariant(), db::ParamType::Double);
     p("id_parametro_lote").setAsFloat(parametro_lote);
     p("id_linha_producao").setAsInteger(vLinhaProducao);
     p("codigo_sif").setAsInteger(estado.codigoSIF);
-    bindVariant(p("id_ordem_venda"), Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ORDEM_VENDA")).asVariant(), db::ParamType::Double);
-    bindVariant(p("data_abate"), data_abate, db::ParamType::DateTime);
+    p("id_ordem_venda").setAsVariant(Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ORDEM_VENDA")).asVariant(), db::ParamType::Double);
+    p("data_abate").setAsVariant(data_abate, db::ParamType::DateTime);
     p("peso_padrao_real").setAsFloat(vPesoPadraoReal);
     p("id_processo").setAsFloat(vIdProcesso);
     q.execSql();

@@ -1,22 +1,5 @@
 #include "station/thread_leitura.h"
 
-namespace {
-
-void bindOuNulo(db::Param &param, const QVariant &value, db::ParamType tipo)
-{
-    if (value.isNull() || !value.isValid()) {
-        param.clear(tipo);
-        return;
-    }
-    switch (tipo) {
-    case db::ParamType::Double: param.setAsFloat(value.toDouble()); break;
-    case db::ParamType::DateTime: param.setAsDateTime(value.toDateTime()); break;
-    default: param.setAsString(value.toString()); break;
-    }
-}
-
-} // namespace
-
 double TThreadLeitura::GravarProducaoAutomatica(const QVariant &idPreEtiqueta, const QVariant &idLoteEntrada,
                                                 const QVariant &dataProducao, const QVariant &stringPlc,
                                                 const QString &mensagemErro, const QVariant &idTabelaPcp,
@@ -32,12 +15,12 @@ double TThreadLeitura::GravarProducaoAutomatica(const QVariant &idPreEtiqueta, c
     db::Query &q = Q_InsereProducao_Automatica;
     q.paramByName(QStringLiteral("id_producao_automatica")).setAsFloat(chave);
     q.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(idLinhaProducao);
-    bindOuNulo(q.paramByName(QStringLiteral("id_pre_etiqueta")), idPreEtiqueta, db::ParamType::Double);
-    bindOuNulo(q.paramByName(QStringLiteral("id_lote_entrada")), idLoteEntrada, db::ParamType::Double);
-    bindOuNulo(q.paramByName(QStringLiteral("data_producao")), dataProducao, db::ParamType::DateTime);
-    bindOuNulo(q.paramByName(QStringLiteral("string_plc")), stringPlc, db::ParamType::Text);
+    q.paramByName(QStringLiteral("id_pre_etiqueta")).setAsVariant(idPreEtiqueta, db::ParamType::Double);
+    q.paramByName(QStringLiteral("id_lote_entrada")).setAsVariant(idLoteEntrada, db::ParamType::Double);
+    q.paramByName(QStringLiteral("data_producao")).setAsVariant(dataProducao, db::ParamType::DateTime);
+    q.paramByName(QStringLiteral("string_plc")).setAsVariant(stringPlc, db::ParamType::Text);
     q.paramByName(QStringLiteral("mensagem_erro")).setAsString(mensagemErro);
-    bindOuNulo(q.paramByName(QStringLiteral("id_tabela_pcp")), idTabelaPcp, db::ParamType::Double);
+    q.paramByName(QStringLiteral("id_tabela_pcp")).setAsVariant(idTabelaPcp, db::ParamType::Double);
     q.execSql();
     return chave;
 }
