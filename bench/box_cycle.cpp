@@ -70,10 +70,7 @@ int main(int argc, char **argv)
         estado.estacao = QStringLiteral("ESTACAO-DEMO");
         estado.dataProducao = QDate::currentDate();
         estado.AbrirLinhas();
-        estado.SelecionarLinha(102);
-        estado.AbrirParametros(1);
-        estado.AbrirParametrosProducao(1);
-        estado.AbrirProcessos(102);
+        estado.AbrirConfiguracaoDaLinha(102);
         auto *thread = new TThreadLeitura(estado);
         thread->LimparVariaveis();
         thread->utiliza_rendimento = 0;

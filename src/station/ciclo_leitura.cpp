@@ -65,9 +65,7 @@ void TThreadLeitura::ProcessarCaixa()
 {
     estado.Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + FRetorno);
     Sincronizar();
-    const bool respondeEsteira = vEsteira == QLatin1String("Asuan") || vEsteira == QLatin1String("Torfresma") ||
-                                 vEsteira == QStringLiteral("WR Automação");
-    if (respondeEsteira)
+    if (comparaTextoAnterior())
         FStringAnterior = FRetorno;
 
     // A failure reported by the conveyor is refused with the text as it came.
@@ -254,8 +252,7 @@ void TThreadLeitura::GravarCaixa()
 
 void TThreadLeitura::RegistrarRecusa()
 {
-    if (vEsteira == QLatin1String("Asuan") || vEsteira == QLatin1String("Torfresma") ||
-        vEsteira == QStringLiteral("WR Automação"))
+    if (comparaTextoAnterior())
         FStringAnterior = FRetorno;
     const QVariant preEtiqueta = vERRO == mensagens_erro::ERROR_0004 ? QVariant() : numeroOuNulo(FNumeroCaixa);
     const double chave = GravarProducaoAutomatica(preEtiqueta, QVariant(), data_producao,
@@ -275,7 +272,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
     try {
         estado.Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
         vERRO = mensagens_erro::ERROR_9999;
-        if (vEsteira == QLatin1String("Torfresma") || vEsteira == QStringLiteral("WR Automação"))
+        if (esteiraCliente())
             estado.EnviarRespostaEsteira(QStringLiteral("500: ") + vERRO + QLatin1Char('-') + mensagem);
         estado.vErroThread = true;
         GravarProducaoAutomatica(numeroOuNulo(FNumeroCaixa), QVariant(), data_producao,

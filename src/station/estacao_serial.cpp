@@ -37,13 +37,14 @@ QString caractere(int codigo)
 void TThreadLeitura::IniciarEstacaoSerial()
 {
     const double empresa = estado.Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+    const QString estacao = NomeEstacao();
     ComPortLeitor = new QSerialPort(&estado);
     DataPacketLeitor = new platform::PacketSplitter(&estado);
     QObject::connect(DataPacketLeitor, &platform::PacketSplitter::packet, &estado,
                      [est = &estado](const QString &texto) { est->vRetornoComPortLeitor.set(aparar(texto)); });
 
     Q_Balanca.close();
-    Q_Balanca.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(NomeEstacao());
+    Q_Balanca.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(estacao);
     Q_Balanca.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
     Q_Balanca.open();
     if (Q_Balanca.isEmpty()) {
@@ -63,7 +64,7 @@ void TThreadLeitura::IniciarEstacaoSerial()
 
     parametrizado = true;
     parametroPeriferico = CarregarParametrizacaoPeriferico(
-        int(empresa), NomeEstacao(), int(Q_Balanca.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger()));
+        int(empresa), estacao, int(Q_Balanca.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger()));
     if (parametroPeriferico.TerminalSemPortaSerial != 0) {
         platform::messageBox(QMessageBox::Warning, QStringLiteral("Aviso"),
                              QStringLiteral("ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique."));
@@ -82,17 +83,17 @@ void TThreadLeitura::CriaListaBalanca()
     if (estado.listaBalancaCriada)
         return;
     estado.listaBalancaCriada = true;
+    const int empresa = int(estado.Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+    const QString estacao = NomeEstacao();
     Q_ListaBalanca.close();
-    Q_ListaBalanca.paramByName(QStringLiteral("CODIGO_EMPRESA"))
-        .setAsInteger(estado.Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
-    Q_ListaBalanca.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(NomeEstacao());
+    Q_ListaBalanca.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(empresa);
+    Q_ListaBalanca.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(estacao);
     Q_ListaBalanca.open();
     // Each port's parameters are read into a record of their own, so the
     // reader, the decoder and the scale keep the default item's settings.
     for (; !Q_ListaBalanca.eof(); Q_ListaBalanca.next()) {
         const TParametrizacaoPeriferico item = CarregarParametrizacaoPeriferico(
-            int(estado.Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger()), NomeEstacao(),
-            int(Q_ListaBalanca.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger()));
+            empresa, estacao, int(Q_ListaBalanca.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger()));
         if (item.balancaComunicacao == QLatin1String("S"))
             estado.FListaDeBalanca.append(new QSerialPort(&estado));
         else if (item.balancaComunicacao == QLatin1String("I"))

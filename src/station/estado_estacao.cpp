@@ -59,6 +59,16 @@ void TEstadoEstacao::AbrirProcessos(double idLinhaProducao)
     Q_Processo.open();
 }
 
+bool TEstadoEstacao::AbrirConfiguracaoDaLinha(int idLinhaProducao)
+{
+    const bool encontrada = SelecionarLinha(idLinhaProducao);
+    AbrirProcessos(idLinhaProducao);
+    const double empresa = Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
+    AbrirParametros(empresa);
+    AbrirParametrosProducao(empresa);
+    return encontrada;
+}
+
 void TEstadoEstacao::AtualizarRegistros()
 {
     MainTable.close();

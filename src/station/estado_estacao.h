@@ -41,6 +41,9 @@ public:
     void AbrirParametros(double codigoEmpresa);
     void AbrirParametrosProducao(double codigoEmpresa);
     void AbrirProcessos(double idLinhaProducao);
+    // Selects the line and opens what depends on it: its processes, its
+    // company's parameters and the station's peripheral parameters.
+    bool AbrirConfiguracaoDaLinha(int idLinhaProducao);
     // Grid rows of the day for the selected line (all lines for "TODAS").
     void AtualizarRegistros();
 

@@ -214,7 +214,6 @@ void TF_ProducaoAutomatizada::FormShow()
     estado.estacao = NomeEstacao();
     edtestacao->setText(estado.estacao);
     Q_EmpresaAfterScroll();
-    estado.setStatus(QStringLiteral("Aguardando iniciar o processo..."));
     edtprogresso->setText(QStringLiteral("Aguardando iniciar o processo..."));
     TimerThread->stop();
     cbMonitorar->setChecked(true);
@@ -247,13 +246,8 @@ void TF_ProducaoAutomatizada::aplicarOpcoesDoHost()
 
 void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll()
 {
-    const int linha = DBLookupComboBox1->currentData().toInt();
-    estado.SelecionarLinha(linha);
+    estado.AbrirConfiguracaoDaLinha(DBLookupComboBox1->currentData().toInt());
     AtualizarBotaoInicio();
-    estado.AbrirProcessos(linha);
-    const double empresa = estado.Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
-    estado.AbrirParametros(empresa);
-    estado.AbrirParametrosProducao(empresa);
 }
 
 void TF_ProducaoAutomatizada::AtualizarBotaoInicio()

@@ -67,6 +67,16 @@ void TThreadLeitura::CriaQuerys()
     prepararConsultasCaixa(*this);
 }
 
+bool TThreadLeitura::esteiraCliente() const
+{
+    return vEsteira == QLatin1String("Torfresma") || vEsteira == QStringLiteral("WR Automação");
+}
+
+bool TThreadLeitura::comparaTextoAnterior() const
+{
+    return vEsteira == QLatin1String("Asuan") || esteiraCliente();
+}
+
 bool TThreadLeitura::AbrirLinhaProducao(int idLinhaProducao)
 {
     Q_LinhaProducao.close();
@@ -118,7 +128,7 @@ void TThreadLeitura::VerificarPerifericos()
         }
         return;
     }
-    if (vEsteira == QLatin1String("Torfresma") || vEsteira == QStringLiteral("WR Automação")) {
+    if (esteiraCliente()) {
         if (estado.ssServerAutomatizacao) {
             estado.ssServerAutomatizacao->close();
             estado.ssServerAutomatizacao->deleteLater();
@@ -149,7 +159,7 @@ void TThreadLeitura::DesconectarThread()
     if (vEsteira == QLatin1String("Aplipack")) {
         if (estado.ssClientAutomatizacao)
             estado.ssClientAutomatizacao->abort();
-    } else if (vEsteira == QLatin1String("Torfresma") || vEsteira == QStringLiteral("WR Automação")) {
+    } else if (esteiraCliente()) {
         if (estado.ssServerAutomatizacao)
             estado.ssServerAutomatizacao->close();
     } else {

@@ -41,6 +41,11 @@ public:
     void pedirParada() { m_parar = true; requestInterruption(); }
     bool paradaPedida() const { return m_parar.load(); }
 
+    // The conveyor connects to the station's server (Torfresma, WR Automação).
+    bool esteiraCliente() const;
+    // Suppliers whose repeated box text is ignored (Asuan, Torfresma, WR Automação).
+    bool comparaTextoAnterior() const;
+
     // The sample draw of lot separation; tests seed it.
     std::mt19937 &geradorAleatorio() { return m_aleatorio; }
 

@@ -51,10 +51,7 @@ protected:
         estado.estacao = QStringLiteral("ESTACAO-DEMO");
         estado.dataProducao = QDate::currentDate();
         estado.AbrirLinhas();
-        ASSERT_TRUE(estado.SelecionarLinha(linha));
-        estado.AbrirParametros(1);
-        estado.AbrirParametrosProducao(1);
-        estado.AbrirProcessos(linha);
+        ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(linha));
         thread = new TThreadLeitura(estado);
         thread->LimparVariaveis();
         thread->utiliza_rendimento = 0;

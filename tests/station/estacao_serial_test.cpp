@@ -41,10 +41,7 @@ protected:
         estado.estacao = QStringLiteral("ESTACAO-DEMO");
         estado.dataProducao = QDate::currentDate();
         estado.AbrirLinhas();
-        ASSERT_TRUE(estado.SelecionarLinha(105));
-        estado.AbrirParametros(1);
-        estado.AbrirParametrosProducao(1);
-        estado.AbrirProcessos(105);
+        ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(105));
         thread = new TThreadLeitura(estado);
         thread->LimparVariaveis();
         thread->utiliza_rendimento = 0;
