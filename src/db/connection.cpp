@@ -32,7 +32,9 @@ std::shared_ptr<Connection> Connection::adopt(PGconn *hostHandle)
 {
     if (!hostHandle)
         throw DatabaseError(QStringLiteral("Conexão do banco de dados inválida."));
-    return std::shared_ptr<Connection>(new Connection(hostHandle, false));
+    std::shared_ptr<Connection> connection(new Connection(hostHandle, false));
+    connection->rememberSession();
+    return connection;
 }
 
 std::shared_ptr<Connection> Connection::open(const QString &conninfo)
@@ -81,6 +83,61 @@ ResultHandle Connection::execute(const QString &text, const QVector<const Param 
 void Connection::executeCommand(const QString &text)
 {
     execute(text, {});
+}
+
+bool Connection::isBroken()
+{
+    std::lock_guard lock(m_mutex);
+    return PQstatus(m_handle) == CONNECTION_BAD;
+}
+
+void Connection::reset()
+{
+    std::lock_guard lock(m_mutex);
+    PQreset(m_handle);
+    if (PQstatus(m_handle) != CONNECTION_OK)
+        throw DatabaseError(QString::fromUtf8(PQerrorMessage(m_handle)).trimmed());
+    // Statements prepared on the old session went with it; a cache of
+    // prepared statements is emptied here.
+    if (m_owned)
+        PQsetClientEncoding(m_handle, "UTF8");
+    else
+        restoreSession();
+}
+
+void Connection::rememberSession()
+{
+    std::lock_guard lock(m_mutex);
+    const ResultHandle role =
+        execute(QStringLiteral("select current_user, session_user"), {});
+    const QString current = QString::fromUtf8(PQgetvalue(role.get(), 0, 0));
+    m_role = current == QString::fromUtf8(PQgetvalue(role.get(), 0, 1)) ? QString() : current;
+    const ResultHandle settings =
+        execute(QStringLiteral("select name, setting from pg_settings where source = 'session'"), {});
+    m_sessionSettings.clear();
+    for (int row = 0; row < PQntuples(settings.get()); ++row)
+        m_sessionSettings.append({QString::fromUtf8(PQgetvalue(settings.get(), row, 0)),
+                                  QString::fromUtf8(PQgetvalue(settings.get(), row, 1))});
+}
+
+void Connection::restoreSession()
+{
+    for (const auto &[name, value] : std::as_const(m_sessionSettings)) {
+        Param nameParam(QStringLiteral("name"));
+        nameParam.setAsString(name);
+        Param valueParam(QStringLiteral("value"));
+        valueParam.setAsString(value);
+        execute(QStringLiteral("select set_config($1, $2, false)"), {&nameParam, &valueParam});
+    }
+    if (m_role.isEmpty())
+        return;
+    const QByteArray role = m_role.toUtf8();
+    char *quoted = PQescapeIdentifier(m_handle, role.constData(), size_t(role.size()));
+    if (!quoted)
+        throw DatabaseError(QString::fromUtf8(PQerrorMessage(m_handle)).trimmed());
+    const QString statement = QStringLiteral("set role ") + QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    executeCommand(statement);
 }
 
 } // namespace db

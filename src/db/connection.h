@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVector>
 #include <memory>
@@ -39,12 +41,26 @@ public:
     // A statement without parameters (transaction control, session settings).
     void executeCommand(const QString &text);
 
+    // True once libpq has seen the link to the server break.
+    bool isBroken();
+    // Reconnects a broken connection on the same handle (the host's handle
+    // stays valid for the host) and, for an adopted handle, restores the
+    // role and session settings it had when it was handed over. Throws
+    // DatabaseError while the server cannot be reached.
+    void reset();
+
 private:
     Connection(PGconn *handle, bool owned) : m_handle(handle), m_owned(owned) {}
+
+    // The role and the session-level settings of the handle, as the host left them.
+    void rememberSession();
+    void restoreSession();
 
     PGconn *m_handle;
     bool m_owned;
     std::recursive_mutex m_mutex;
+    QString m_role;
+    QList<QPair<QString, QString>> m_sessionSettings;
 };
 
 } // namespace db

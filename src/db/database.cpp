@@ -89,6 +89,27 @@ std::shared_ptr<Connection> Database::connection()
     return m_connection;
 }
 
+void Database::reconnect()
+{
+    std::shared_ptr<Connection> current;
+    std::function<void(Database &)> afterConnect;
+    {
+        std::lock_guard lock(m_mutex);
+        current = m_connection;
+        afterConnect = m_afterConnect;
+    }
+    if (!current) {
+        connection();
+        return;
+    }
+    // No other thread's statement may run between the reset and the
+    // restored session.
+    std::lock_guard statements(current->mutex());
+    current->reset();
+    if (current->ownsHandle() && afterConnect)
+        afterConnect(*this);
+}
+
 void Database::close()
 {
     std::lock_guard lock(m_mutex);

@@ -42,6 +42,11 @@ public:
     std::shared_ptr<Connection> connection();
     // Drops an own login; an adopted handle is only released, never closed.
     void close();
+    // Brings a broken connection back on the same handle with its session:
+    // the host's role and settings for an adopted handle, the after-connect
+    // handler again for an own login. Throws DatabaseError while the server
+    // cannot be reached.
+    void reconnect();
 
 private:
     QString m_name;

@@ -6,11 +6,16 @@
 #include <QSerialPort>
 #include <QSettings>
 
-// Layout of the settings file: one group with the port's device path and
-// line settings, written as words so the file can be read and edited.
+// Layout of the settings file: one group per port, named after the port
+// object (the reader's and the scale's keep their own), with the port's
+// device path and line settings written as words so the file can be read and
+// edited. A port without a name uses the group "PortaSerial".
 namespace {
 
-const QString Grupo = QStringLiteral("PortaSerial");
+QString Grupo(const QSerialPort &porta)
+{
+    return porta.objectName().isEmpty() ? QStringLiteral("PortaSerial") : porta.objectName();
+}
 
 struct Palavra {
     int valor;
@@ -59,7 +64,7 @@ void GravarConfiguracaoPorta(QObject *dispositivo, const QString &pasta, const Q
     if (!porta)
         return;
     QSettings ini(Caminho(pasta, arquivo), QSettings::IniFormat);
-    ini.beginGroup(Grupo);
+    ini.beginGroup(Grupo(*porta));
     ini.setValue(QStringLiteral("Porta"), LocalizacaoPortaSerial(*porta));
     ini.setValue(QStringLiteral("BitsSegundo"), porta->baudRate());
     ini.setValue(QStringLiteral("BitsDados"), int(porta->dataBits()));
@@ -73,7 +78,7 @@ void GravarConfiguracaoPorta(QObject *dispositivo, const QString &pasta, const Q
 void CarregarConfiguracaoPorta(QSerialPort &porta, const QString &pasta, const QString &arquivo)
 {
     QSettings ini(Caminho(pasta, arquivo), QSettings::IniFormat);
-    ini.beginGroup(Grupo);
+    ini.beginGroup(Grupo(porta));
     if (ini.contains(QStringLiteral("Porta")))
         porta.setPortName(ini.value(QStringLiteral("Porta")).toString());
     bool ok = false;

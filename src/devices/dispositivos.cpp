@@ -9,16 +9,11 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -82,13 +77,14 @@ bool PortaSerialDisponivel(const QString &nome)
     const QString caminho = CaminhoPortaSerial(nome);
     if (caminho.isEmpty())
         return false;
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // Busy means what the open will meet: the serial port's own lock and
+    // exclusive mode, held by this process or another one.
+    QSerialPort prova;
+    prova.setPortName(caminho);
+    if (!prova.open(QIODevice::ReadWrite))
         return false;
-    // Not shared: another holder of the device's lock makes it unavailable.
-    const bool livre = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return livre;
+    prova.close();
+    return true;
 }
 
 bool AbrirPortaBalanca(QObject *dispositivo, const TParametrizacaoPeriferico &parametros)

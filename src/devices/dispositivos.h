@@ -17,8 +17,9 @@ class PacketSplitter;
 // else, or a device that is not open, is left alone.
 void FecharDispositivo(QObject *dispositivo);
 
-// True when the named serial device exists and can be opened for reading and
-// writing by this process alone; it is closed again at once.
+// True when the named serial device exists and a serial port can open it for
+// reading and writing (no other serial port, of this process or another,
+// holds it); it is closed again at once.
 bool PortaSerialDisponivel(const QString &nome);
 
 // Opens the scale: a serial port (QSerialPort) with the scale's parameters,

@@ -55,6 +55,8 @@ public:
     bool PesoEstavel() const { return FPesoEstavel; }
     // Socket text received but not yet returned as a frame.
     const QString &StringSerial() const { return FStringSerial; }
+    // Forgets that text, so a new weighing starts from what arrives next.
+    void descartarLeitura() { FStringSerial.clear(); }
 
 private:
     void manterLeituraAnterior();

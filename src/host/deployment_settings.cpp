@@ -1,5 +1,6 @@
 #include "host/deployment_settings.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -23,5 +24,6 @@ DeploymentSettings DeploymentSettings::load()
     settings.ownLoginConninfo = setting(file, "TALVO_CONNINFO", QStringLiteral("database/conninfo"));
     settings.rolePassword = setting(file, "TALVO_ROLE_PASSWORD", QStringLiteral("database/role_password"));
     settings.errorSoundFile = setting(file, "TALVO_ERROR_SOUND", QStringLiteral("sound/error_file"));
+    settings.folder = QFileInfo(file.fileName()).absolutePath();
     return settings;
 }

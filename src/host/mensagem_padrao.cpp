@@ -54,9 +54,13 @@ void TF_MensagemPadrao::showEvent(QShowEvent *event)
     QApplication::processEvents();
 }
 
-void MostraMensagemPadrao(const QString &mensagem, int tamanhoFonte, bool disparaSom)
+namespace {
+
+// The form set up for one message with its single OK button, and what the
+// operator-dialog seam is told about it.
+platform::OperatorDialog prepararMensagem(TF_MensagemPadrao &form, const QString &mensagem, int tamanhoFonte,
+                                          bool disparaSom)
 {
-    TF_MensagemPadrao form;
     QFont font = form.lblMsg->font();
     font.setPointSize(tamanhoFonte);
     font.setBold(true);
@@ -68,5 +72,19 @@ void MostraMensagemPadrao(const QString &mensagem, int tamanhoFonte, bool dispar
     form.btnOk->show();
     platform::OperatorDialog description{QStringLiteral("message"), form.windowTitle(), form.lblMsg->text()};
     description.sound = disparaSom;
-    platform::execDialog(form, description);
+    return description;
+}
+
+} // namespace
+
+void MostraMensagemPadrao(const QString &mensagem, int tamanhoFonte, bool disparaSom)
+{
+    TF_MensagemPadrao form;
+    platform::execDialog(form, prepararMensagem(form, mensagem, tamanhoFonte, disparaSom));
+}
+
+void MostraMensagemPadraoSemEspera(const QString &mensagem, int tamanhoFonte, bool disparaSom)
+{
+    auto *form = new TF_MensagemPadrao;
+    platform::showDialog(form, prepararMensagem(*form, mensagem, tamanhoFonte, disparaSom));
 }

@@ -28,3 +28,6 @@ protected:
 
 // Shows one message and returns when the operator closes it.
 void MostraMensagemPadrao(const QString &mensagem, int tamanhoFonte, bool disparaSom);
+// Shows the same message and returns at once; the window is released when
+// the operator closes it.
+void MostraMensagemPadraoSemEspera(const QString &mensagem, int tamanhoFonte, bool disparaSom);

@@ -18,3 +18,19 @@ void ExecutarNaInterface(const std::function<void()> &passo)
     }
     QMetaObject::invokeMethod(app, protegido, Qt::BlockingQueuedConnection);
 }
+
+void ExecutarNaInterfaceSemEspera(std::function<void()> passo)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [passo = std::move(passo)] {
+            try {
+                passo();
+            } catch (...) {
+            }
+        },
+        Qt::QueuedConnection);
+}

@@ -15,5 +15,5 @@ void TMensagemOperador::MostrarMensagem() const
     const QString texto = mensagemSincronizada;
     const int tamanho = tamanhoFonteMsg;
     const bool som = disparaSomErro;
-    ExecutarNaInterface([&] { MostraMensagemPadrao(texto, tamanho, som); });
+    ExecutarNaInterfaceSemEspera([texto, tamanho, som] { MostraMensagemPadraoSemEspera(texto, tamanho, som); });
 }

@@ -11,7 +11,8 @@ struct TMensagemOperador {
     bool disparaSomErro = false;
 
     void Preparar(const QString &texto, int tamanho, bool som);
-    // The standard message, shown on the user-interface thread; returns when
-    // the operator has closed it.
+    // The standard message, shown on the user-interface thread; returns at
+    // once, so a failing printer never holds the box (and the conveyor's
+    // reply) while the operator reads it.
     void MostrarMensagem() const;
 };

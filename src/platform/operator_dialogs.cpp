@@ -9,13 +9,24 @@ namespace platform {
 
 namespace {
 
-QMutex handlerMutex;
-DialogHandler installedHandler;
+// Held in a function so that it is built on first use: the library installs
+// the unattended handler from its load-time constructor, which may run before
+// the dynamic initialisation of this file's globals and would be undone by it.
+struct InstalledHandler {
+    QMutex mutex;
+    DialogHandler handler;
+};
+
+InstalledHandler &installed()
+{
+    static InstalledHandler instance;
+    return instance;
+}
 
 DialogHandler currentHandler()
 {
-    QMutexLocker lock(&handlerMutex);
-    return installedHandler;
+    QMutexLocker lock(&installed().mutex);
+    return installed().handler;
 }
 
 QString iconKind(QMessageBox::Icon icon)
@@ -32,8 +43,8 @@ QString iconKind(QMessageBox::Icon icon)
 
 void setDialogHandler(DialogHandler handler)
 {
-    QMutexLocker lock(&handlerMutex);
-    installedHandler = std::move(handler);
+    QMutexLocker lock(&installed().mutex);
+    installed().handler = std::move(handler);
 }
 
 int execDialog(QDialog &dialog, const OperatorDialog &description)
@@ -41,6 +52,17 @@ int execDialog(QDialog &dialog, const OperatorDialog &description)
     if (const DialogHandler handler = currentHandler())
         return handler(description);
     return dialog.exec();
+}
+
+void showDialog(QDialog *dialog, const OperatorDialog &description)
+{
+    if (const DialogHandler handler = currentHandler()) {
+        delete dialog;
+        handler(description);
+        return;
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const QString &caption, const QString &text,

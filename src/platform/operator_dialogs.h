@@ -29,6 +29,12 @@ void setDialogHandler(DialogHandler handler);
 // Shows the dialog modally, or hands its description to the handler.
 int execDialog(QDialog &dialog, const OperatorDialog &description);
 
+// Shows the dialog without waiting for the operator and releases it once it
+// is closed; with a handler installed the handler gets the description and
+// the dialog is released at once. For messages whose reader must not hold up
+// the work that raised them.
+void showDialog(QDialog *dialog, const OperatorDialog &description);
+
 // A standard message box (warning, information, question).
 QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,

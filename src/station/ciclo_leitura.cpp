@@ -4,6 +4,7 @@
 #include "host/database_routines.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
+#include "station/recuperacao_conexao.h"
 
 #include <QHash>
 #include <stdexcept>
@@ -39,16 +40,32 @@ int TThreadLeitura::linhaDaRecusa() const
 
 void TThreadLeitura::run()
 {
+    TRecuperacaoConexao recuperacao(estado, TDiarioProducao(TDiarioProducao::caminhoPadrao()), [this] {
+        Aguardando();
+        ExecutaBotaoAtualizar();
+    });
     Aguardando();
     FStringAnterior.clear();
     try {
         while (!paradaPedida()) {
             LimparVariaveis();
-            FRetorno = LerRetornoEsteira();
-            if (!FRetorno.isEmpty())
-                ProcessarCaixa();
-            if (!vERRO.isEmpty())
-                RegistrarRecusa();
+            try {
+                FRetorno = LerRetornoEsteira();
+                if (recuperacao.emRecuperacao()) {
+                    if (!FRetorno.isEmpty() || !vERRO.isEmpty())
+                        RecusarSemBanco(recuperacao, recuperacao.falha());
+                    continue;
+                }
+                if (!FRetorno.isEmpty())
+                    ProcessarCaixa();
+                if (!vERRO.isEmpty())
+                    RegistrarRecusa();
+            } catch (const std::exception &e) {
+                const QString falha = QString::fromUtf8(e.what());
+                if (!recuperacao.conexaoPerdida(falha))
+                    throw;
+                RecusarSemBanco(recuperacao, falha);
+            }
         }
     } catch (const std::exception &e) {
         RegistrarExcecao(QString::fromUtf8(e.what()));
@@ -244,6 +261,9 @@ void TThreadLeitura::GravarCaixa()
     transacao.commit();
 
     GerarEtiqueta(1, numeroCaixa);
+    // A box whose label failed gets its one reply and row from the refusal step.
+    if (!vERRO.isEmpty())
+        return;
     if (vEsteira == QLatin1String("Torfresma"))
         estado.EnviarRespostaEsteira(QStringLiteral("200: Transação OK"));
     Aguardando();
@@ -255,7 +275,9 @@ void TThreadLeitura::RegistrarRecusa()
     if (comparaTextoAnterior())
         FStringAnterior = FRetorno;
     const QVariant preEtiqueta = vERRO == mensagens_erro::ERROR_0004 ? QVariant() : numeroOuNulo(FNumeroCaixa);
-    const double chave = GravarProducaoAutomatica(preEtiqueta, QVariant(), data_producao,
+    // Only a box refused after its recording (ERROR_9992) has a lot entry.
+    const QVariant loteEntrada = vIdLoteEntrada > 0 ? QVariant(vIdLoteEntrada) : QVariant();
+    const double chave = GravarProducaoAutomatica(preEtiqueta, loteEntrada, data_producao,
                                                   FRetorno.isEmpty() ? QVariant() : QVariant(FRetorno), vERRO,
                                                   numero_op.isEmpty() ? QVariant() : QVariant(numero_op.toDouble()),
                                                   linhaDaRecusa());
@@ -283,6 +305,31 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
         // The log itself failed: the run ends all the same.
         estado.Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
     }
+}
+
+void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QString &falha)
+{
+    if (comparaTextoAnterior())
+        FStringAnterior = FRetorno;
+    vERRO = mensagens_erro::ERROR_9999;
+    const QString mensagem = vERRO + QLatin1Char('-') + falha;
+    estado.Monitoragem(QStringLiteral("ERRO: ") + mensagem);
+    RegistroProducaoAutomatica registro;
+    registro.dataCriacao = QDateTime::currentDateTime();
+    registro.idLinhaProducao = linhaDaRecusa();
+    registro.idPreEtiqueta = numeroOuNulo(FNumeroCaixa);
+    registro.dataProducao = data_producao;
+    registro.stringPlc = FRetorno.isEmpty() ? QVariant() : QVariant(FRetorno);
+    registro.mensagemErro = mensagem;
+    // The row is on disk before the conveyor hears of the box.
+    try {
+        recuperacao.guardar(registro);
+    } catch (const std::exception &e) {
+        estado.Monitoragem(QStringLiteral("ERRO: registro da produção perdido (") + QString::fromUtf8(e.what()) +
+                           QStringLiteral("): ") + mensagem + QStringLiteral(" / ") + FRetorno);
+    }
+    if (esteiraCliente())
+        estado.EnviarRespostaEsteira(QStringLiteral("500: ") + mensagem);
 }
 
 void TThreadLeitura::FecharLinks()

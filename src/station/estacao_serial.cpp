@@ -9,7 +9,6 @@
 #include "station/mensagens_erro.h"
 
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QThread>
@@ -39,6 +38,8 @@ void TThreadLeitura::IniciarEstacaoSerial()
     const double empresa = estado.Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
     const QString estacao = NomeEstacao();
     ComPortLeitor = new QSerialPort(&estado);
+    // The name keeps the reader's settings apart from the scale's in "PORT.INI".
+    ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
     DataPacketLeitor = new platform::PacketSplitter(&estado);
     QObject::connect(DataPacketLeitor, &platform::PacketSplitter::packet, &estado,
                      [est = &estado](const QString &texto) { est->vRetornoComPortLeitor.set(aparar(texto)); });
@@ -94,8 +95,11 @@ void TThreadLeitura::CriaListaBalanca()
     for (; !Q_ListaBalanca.eof(); Q_ListaBalanca.next()) {
         const TParametrizacaoPeriferico item = CarregarParametrizacaoPeriferico(
             empresa, estacao, int(Q_ListaBalanca.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger()));
-        if (item.balancaComunicacao == QLatin1String("S"))
-            estado.FListaDeBalanca.append(new QSerialPort(&estado));
+        if (item.balancaComunicacao == QLatin1String("S")) {
+            auto *porta = new QSerialPort(&estado);
+            porta->setObjectName(QStringLiteral("ComPortBalanca"));
+            estado.FListaDeBalanca.append(porta);
+        }
         else if (item.balancaComunicacao == QLatin1String("I"))
             estado.FListaDeBalanca.append(new QTcpSocket(&estado));
     }
@@ -156,7 +160,9 @@ QString TThreadLeitura::LeituraGenerica(const QString &vString)
         QThread::msleep(ulong(qMax(0, parametroPeriferico.TempoEspera)));
         objBalanca.processarString(vString);
         Peso_Gravar = double(objBalanca.Peso());
-        return QLocale().toString(Peso_Gravar, 'g', 15);
+        // One fixed format ("." as decimal point) whatever the workstation's
+        // locale, since the box text is read back that way.
+        return QString::number(Peso_Gravar, 'g', 15);
     } catch (const std::exception &e) {
         const QString texto = QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + QString::fromUtf8(e.what());
         QMetaObject::invokeMethod(&estado, [texto] {
@@ -175,19 +181,27 @@ void TThreadLeitura::PesarCaixa(QString &resultado)
     const bool rede = parametroPeriferico.balancaComunicacao == QLatin1String("I");
     const auto parar = [this] { return paradaPedida(); };
     HandOver &entrada = rede ? estado.vRetornossClientBalanca : estado.vRetornoComPortBalanca;
+    // Only scale text that arrives after the box text weighs the box: the
+    // last text of the previous box (a network scale's is never emptied)
+    // must not give this box its weight.
+    const quint64 anterior = entrada.sequence();
+    if (rede)
+        objBalanca.descartarLeitura();
     QString w;
     // Each pass decodes the latest scale text; between texts the thread
     // sleeps until a new one, the time limit or a stop request.
     do {
         const quint64 visto = entrada.sequence();
-        if (rede) {
-            objBalanca.setUltimaLeituraBalanca(QDateTime::currentDateTime());
-            w = objBalanca.geraStringLeitura(entrada.get());
-        } else {
-            w = aparar(entrada.get());
+        if (visto != anterior) {
+            if (rede) {
+                objBalanca.setUltimaLeituraBalanca(QDateTime::currentDateTime());
+                w = objBalanca.geraStringLeitura(entrada.get());
+            } else {
+                w = aparar(entrada.get());
+            }
+            if (!w.isEmpty())
+                w = LeituraGenerica(w);
         }
-        if (!w.isEmpty())
-            w = LeituraGenerica(w);
         if (relogio.elapsed() < vLimite && !paradaPedida())
             entrada.waitNext(visto, parar, int(vLimite - relogio.elapsed()));
     } while (relogio.elapsed() < vLimite && !paradaPedida());
@@ -196,8 +210,8 @@ void TThreadLeitura::PesarCaixa(QString &resultado)
         vERRO = mensagens_erro::ERROR_0002;
     } else {
         bool ok = false;
-        const double peso = QLocale().toDouble(w, &ok);
-        resultado += QLocale().toString(ok ? peso * 1000 : 0, 'g', 15).remove(QLocale().groupSeparator()) + QLatin1Char('g');
+        const double peso = w.toDouble(&ok);
+        resultado += QString::number(ok ? peso * 1000 : 0, 'g', 15) + QLatin1Char('g');
     }
     pesagemAtiva = false;
 }

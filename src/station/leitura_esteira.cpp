@@ -69,6 +69,7 @@ QString TThreadLeitura::LerAplipack()
         } else {
             numeroPreEtiqueta = Q_Aux.fieldByName(QStringLiteral("id_pre_etiqueta")).asString();
             vLinhaProducao = int(Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
+            m_preEtiquetaEncontrada = true;
             if (AbrirLinhaProducao(vLinhaProducao))
                 vImprimiEtiquetaErro = int(Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
             else

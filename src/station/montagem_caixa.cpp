@@ -161,16 +161,15 @@ void TThreadLeitura::GerarEtiqueta(int n, const QString &b)
         estado.Monitoragem(QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)"));
         const std::shared_ptr<TProcessoEtiqueta> processo = TGeraEtiquetaTesteira::CriarEtq(etq, false);
         estado.Monitoragem(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)"));
-        // The generator reports and records its own failures; the box only
+        // The generator shows its own failures to the operator; the box only
         // waits for its label before the next one.
         processo->aguardar();
+        // A recorded box whose label never reached the printer is answered
+        // and logged as not labelled, so it can be found and labelled again.
+        if (processo->retornoValidacaoTesteira())
+            return;
     } catch (const std::exception &) {
-        vERRO = mensagens_erro::ERROR_9992;
-        bool numerico = false;
-        const double preEtiqueta = FNumeroCaixa.trimmed().toDouble(&numerico);
-        GravarProducaoAutomatica(numerico ? QVariant(preEtiqueta) : QVariant(),
-                                 vIdLoteEntrada > 0 ? QVariant(vIdLoteEntrada) : QVariant(), data_producao,
-                                 FRetorno, vERRO, numero_op.isEmpty() ? QVariant() : QVariant(numero_op.toDouble()),
-                                 vLinhaProducao);
     }
+    // The refusal step writes the box's one ERROR_9992 row, with its lot entry.
+    vERRO = mensagens_erro::ERROR_9992;
 }

@@ -13,6 +13,7 @@
 #include <random>
 
 class TEstadoEstacao;
+class TRecuperacaoConexao;
 class QLineEdit;
 class QSerialPort;
 class QTcpSocket;
@@ -164,6 +165,9 @@ private:
     void GravarCaixa();
     void RegistrarRecusa();
     void RegistrarExcecao(const QString &mensagem);
+    // A box met while the database is out of reach: refused with the
+    // failure, its log row kept in the journal.
+    void RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QString &falha);
     void FecharLinks();
 
     QString LerAplipack();

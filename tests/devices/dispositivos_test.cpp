@@ -15,9 +15,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -169,16 +166,6 @@ TEST_F(Dispositivos, ClosingAConnectedPortStoresItsSettingsForAnUnparametrisedSt
 
 TEST_F(Dispositivos, UnavailableReaderPortsAreReported)
 {
-    PtyPair pty;
-    ASSERT_TRUE(pty.pronto()) << qPrintable(pty.erro());
-    // Another holder of the device's lock makes it unavailable.
-    const int fd = ::open(QFile::encodeName(pty.ponta()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(PortaSerialDisponivel(pty.ponta()));
-    ::close(fd);
-    EXPECT_TRUE(PortaSerialDisponivel(pty.ponta()));
-
     QSerialPort porta;
     platform::PacketSplitter pacote;
     TParametrizacaoPeriferico p;

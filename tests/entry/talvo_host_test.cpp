@@ -11,9 +11,10 @@ struct HostRun {
     QString err;
 };
 
-HostRun runHost(const QStringList &arguments)
+HostRun runHost(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProgram(QStringLiteral(TALVO_BIN_DIR "/talvo-host"));
     process.setArguments(QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} + arguments);
     process.start();
@@ -55,6 +56,19 @@ TEST(TalvoHost, FailuresExitNonZeroWithTheReason)
     admin.exec(QStringLiteral("delete from talvo.talvo_session; drop owned by talvo_sem_sessao; drop role talvo_sem_sessao"));
     EXPECT_NE(noRead.status, 0);
     EXPECT_TRUE(noRead.err.contains(QLatin1String("permission denied"))) << qPrintable(noRead.err);
+}
+
+TEST(TalvoHost, UnattendedAnswersTheClockWarningOfTheModalOpen)
+{
+    // The server's clock runs 14 hours ahead of the workstation's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    environment.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c timezone=Pacific/Kiritimati"));
+    const HostRun run = runHost({QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--unattended")}, environment);
+    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("[warning] Aviso: Data/hora do servidor é muito diferente do computador local.")))
+        << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(QLatin1String("station closed")));
 }
 
 } // namespace

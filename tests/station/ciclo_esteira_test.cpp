@@ -289,3 +289,27 @@ TEST_F(CicloEsteira, CaixaGravadaImprimeEtiquetaERespondeOk)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CicloEsteira, AplipackComLinhaInativaAntesDeQualquerCaixaRegistraALinhaDaPreEtiqueta)
+{
+    // A pre-label of line 999, which is no active automated line.
+    fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto) "
+                                "values (4568, 'ZZ12345', 999, 1001) on conflict do nothing"));
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
+    fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set host_automatizacao = '127.0.0.1', port_automatizacao = %1 "
+                                "where id_linha_producao = 101").arg(servidor.serverPort()));
+    iniciar(101);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return servidor.hasPendingConnections(); }, 5000));
+    QTcpSocket *cliente = servidor.nextPendingConnection();
+    cliente->write("xxZZ12345y000123005x01.25");
+    cliente->flush();
+    const QList<LinhaLog> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_0014);
+    EXPECT_EQ(linhas[0].linha, QStringLiteral("999"));
+}
+
+} // namespace

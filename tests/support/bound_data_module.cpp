@@ -4,8 +4,8 @@
 
 #include <libpq-fe.h>
 
-BoundDataModule::BoundDataModule()
-    : m_conn(testsupport::connect()), m_module(new TDataModule_Library(DeploymentSettings{})),
+BoundDataModule::BoundDataModule(const DeploymentSettings &settings)
+    : m_conn(testsupport::connect()), m_module(new TDataModule_Library(settings)),
       m_previous(DataModule_Library)
 {
     DataModule_Library = m_module;

@@ -9,7 +9,7 @@ typedef struct pg_conn PGconn;
 // connection plays the host's and is finished at the end.
 class BoundDataModule {
 public:
-    BoundDataModule();
+    explicit BoundDataModule(const DeploymentSettings &settings = DeploymentSettings{});
     ~BoundDataModule();
     BoundDataModule(const BoundDataModule &) = delete;
     BoundDataModule &operator=(const BoundDataModule &) = delete;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// One row of the production log (talvo_pcp.producao_automatica) as the
+// station writes it; a null value leaves its column null.
+struct RegistroProducaoAutomatica {
+    QDateTime dataCriacao; // when the box was handled
+    int idLinhaProducao = 0;
+    QVariant idPreEtiqueta;
+    QVariant idLoteEntrada;
+    QVariant dataProducao;
+    QVariant stringPlc;
+    QString mensagemErro;
+    QVariant idTabelaPcp;
+};
+
+// The production log rows the station could not write while its database
+// was out of reach: an append-only file, one line per row, each line on disk
+// before the box is answered. The rows go to the database in order once the
+// connection is back; one journal serves every run of the process.
+class TDiarioProducao {
+public:
+    // "producao_automatica.diario" in the deployment settings' folder.
+    static QString caminhoPadrao();
+
+    explicit TDiarioProducao(QString caminho);
+
+    const QString &caminho() const { return m_caminho; }
+
+    // Appends one row and syncs it to disk; throws with the file's error.
+    void acrescentar(const RegistroProducaoAutomatica &registro);
+    // The rows kept, oldest first. A line that cannot be read (cut short by
+    // a crash) is moved to the journal's ".separado" file and reported in
+    // `ilegiveis`.
+    QList<RegistroProducaoAutomatica> registros(QStringList &ilegiveis) const;
+    int quantidade() const;
+    // Empties the journal once its rows are in the database.
+    void esvaziar();
+    // Moves every row to the ".separado" file, where they stay for the
+    // support team when the database refuses them.
+    void separar();
+
+private:
+    QString m_caminho;
+};

@@ -1,0 +1,100 @@
+// A dead label printer on the Torfresma line 102: the box is recorded, the
+// conveyor gets its one reply at once and the log shows the box unlabelled.
+// The printer is a loopback port that refuses connections, or one that
+// takes the connection and never reads.
+#include "esteira_torfresma.h"
+#include "station/mensagens_erro.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+class ImpressoraFalha : public EsteiraTorfresma {
+protected:
+    // A loopback port nobody listens on.
+    static QString portaRecusada()
+    {
+        QTcpServer livre;
+        livre.listen(QHostAddress::LocalHost, 0);
+        const quint16 porta = livre.serverPort();
+        livre.close();
+        return QStringLiteral("tcp://127.0.0.1:%1").arg(porta);
+    }
+
+    static QList<QWidget *> mensagensAbertas()
+    {
+        QList<QWidget *> abertas;
+        for (QWidget *janela : QApplication::topLevelWidgets()) {
+            if (janela->isVisible() && janela->windowTitle() == QLatin1String("Mensagem"))
+                abertas.append(janela);
+        }
+        return abertas;
+    }
+};
+
+TEST_F(ImpressoraFalha, ImpressoraMortaNaoSeguraARespostaDaEsteira)
+{
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost, 0));
+    const struct {
+        const char *nome;
+        QString porta;
+        const char *preEtiqueta;
+        QString resposta;
+        bool etiquetaFalhou;
+    } casos[] = {
+        {"recusa a conexão", portaRecusada(), "1020005", QStringLiteral("400: ") + mensagens_erro::ERROR_9992, true},
+        {"aceita e não lê", QStringLiteral("tcp://127.0.0.1:%1").arg(mudo.serverPort()), "1020007",
+         QStringLiteral("200: Transação OK"), false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs.dialogs.clear();
+        const int antes = log().size();
+        iniciar(c.porta);
+        enviar(caixa("101", c.preEtiqueta));
+        EXPECT_EQ(aguardarResposta(), c.resposta);
+
+        const QList<LinhaProducao> linhas = aguardarLog(antes + (c.etiquetaFalhou ? 2 : 1)).mid(antes);
+        ASSERT_EQ(linhas.size(), c.etiquetaFalhou ? 2 : 1);
+        EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
+        EXPECT_NE(linhas[0].loteEntrada, QStringLiteral("<null>"));
+        if (c.etiquetaFalhou) {
+            // The box stays recorded; its one ERROR_9992 row names its lot entry.
+            EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_9992);
+            EXPECT_EQ(linhas[1].loteEntrada, linhas[0].loteEntrada);
+            EXPECT_EQ(linhas[1].preEtiqueta, QString::fromLatin1(c.preEtiqueta));
+            EXPECT_TRUE(std::any_of(dialogs.dialogs.begin(), dialogs.dialogs.end(), [&](const platform::OperatorDialog &d) {
+                return d.kind == QLatin1String("message") && d.text.contains(c.porta);
+            }));
+        }
+        parar();
+        // One reply per box text, nothing after it.
+        EXPECT_EQ(conveyor->bytesAvailable(), 0);
+    }
+}
+
+TEST_F(ImpressoraFalha, ComTelaAMensagemFicaAbertaEnquantoALinhaSegue)
+{
+    // Nobody answers the dialogs: they are shown as on a station's screen.
+    platform::setDialogHandler(nullptr);
+    const QString porta = portaRecusada();
+    iniciar(porta);
+    enviar(caixa("102", "1020004"));
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_9992);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !mensagensAbertas().isEmpty(); }, 5000));
+    const QList<QWidget *> abertas = mensagensAbertas();
+    EXPECT_TRUE(std::any_of(abertas.begin(), abertas.end(), [&](QWidget *janela) {
+        const QList<QLabel *> textos = janela->findChildren<QLabel *>();
+        return std::any_of(textos.begin(), textos.end(), [&](QLabel *t) { return t->text().contains(porta); });
+    }));
+    for (QWidget *janela : abertas)
+        janela->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mensagensAbertas().isEmpty());
+}
+
+} // namespace

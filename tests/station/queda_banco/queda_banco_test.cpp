@@ -1,0 +1,92 @@
+// The database goes away under a running station: the private test cluster
+// is restarted and stopped while the Torfresma line 102 of the demo plant
+// takes boxes. The host's connection works as the application role, so the
+// rows' creating user shows the role came back with the connection.
+#include "../esteira_torfresma.h"
+#include "station/diario_producao.h"
+#include "station/mensagens_erro.h"
+#include "support/test_cluster.h"
+#include "support/test_database.h"
+
+#include <QFile>
+#include <QTest>
+#include <libpq-fe.h>
+
+namespace {
+
+const QString Recusa = QStringLiteral("500: ") + mensagens_erro::ERROR_9999 + QLatin1Char('-');
+
+class QuedaBanco : public EsteiraTorfresma {
+protected:
+    void SetUp() override
+    {
+        const QString motivo = testsupport::clusterIndisponivel();
+        if (!motivo.isEmpty())
+            GTEST_SKIP() << qPrintable(motivo);
+        EsteiraTorfresma::SetUp();
+        testsupport::Connection fixture;
+        fixture.exec(QStringLiteral("insert into talvo_pcp.usuario_linha_producao (id_linha_producao, usuario) "
+                                    "values (102, 'talvo_user') on conflict do nothing"));
+        // The host hands over a session working as the application role.
+        PGconn *host = dataModule->hostConnection();
+        PQclear(PQexec(host, "set role talvo_user"));
+        db::Database &database = dataModule->module().Database1;
+        database.close();
+        database.bindHandle(host);
+    }
+
+    int linhasDoDiario() const
+    {
+        QFile diario(TDiarioProducao::caminhoPadrao());
+        if (!diario.open(QIODevice::ReadOnly))
+            return 0;
+        return int(diario.readAll().count('\n'));
+    }
+};
+
+TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
+{
+    iniciar(pasta.filePath(QStringLiteral("impressora.zpl")));
+
+    const QByteArray antes = caixa("101", "1020001");
+    enviar(antes);
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("200: Transação OK"));
+
+    // Restarted while the station waits: the next box meets the dead connection.
+    testsupport::reiniciarCluster();
+    const QByteArray aposReinicio = caixa("101", "1020003");
+    enviar(aposReinicio);
+    EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
+    // The station reconnects by itself and writes the box's row.
+    aguardarLog(2);
+
+    testsupport::pararCluster();
+    const QByteArray duranteQueda = caixa("101", "1020005");
+    enviar(duranteQueda);
+    EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
+    // Kept on disk while the database is away.
+    EXPECT_EQ(linhasDoDiario(), 1);
+    testsupport::iniciarCluster();
+    aguardarLog(3);
+    EXPECT_EQ(linhasDoDiario(), 0);
+
+    const QByteArray depois = caixa("101", "1020007");
+    enviar(depois);
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("200: Transação OK"));
+
+    const QList<LinhaProducao> linhas = aguardarLog(4);
+    ASSERT_EQ(linhas.size(), 4);
+    const QByteArray textos[] = {antes, aposReinicio, duranteQueda, depois};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(linhas[i].stringPlc, QString::fromLatin1(textos[i])) << i;
+        EXPECT_EQ(linhas[i].usuario, QStringLiteral("talvo_user")) << i;
+    }
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
+    EXPECT_TRUE(linhas[1].mensagem.startsWith(mensagens_erro::ERROR_9999 + QLatin1Char('-'))) << qPrintable(linhas[1].mensagem);
+    EXPECT_TRUE(linhas[2].mensagem.startsWith(mensagens_erro::ERROR_9999 + QLatin1Char('-'))) << qPrintable(linhas[2].mensagem);
+    EXPECT_EQ(linhas[3].mensagem, mensagens_erro::GeradoLoteEntrada);
+    EXPECT_TRUE(thread->isRunning());
+    EXPECT_FALSE(estado.vErroThread);
+}
+
+} // namespace

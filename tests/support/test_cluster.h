@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The private PostgreSQL cluster scripts/test runs the tests on, stopped and
+// started under a running station. Its data folder comes from
+// TALVO_TEST_PGDATA and pg_ctl from TALVO_TEST_PG_BIN; pg_ctl runs as the
+// cluster's owner.
+namespace testsupport {
+
+// An empty text when the tests run on such a cluster, otherwise why not.
+QString clusterIndisponivel();
+// Each waits until pg_ctl reports the cluster stopped or accepting
+// connections; throws with pg_ctl's output when it fails.
+void pararCluster();
+void iniciarCluster();
+void reiniciarCluster();
+
+} // namespace testsupport
