@@ -151,7 +151,7 @@ bool TRecuperacaoConexao::gravarDiario()
         db::Query chave(m_banco);
         chave.addLine(QStringLiteral("select nextval('talvo_pcp.sq_producao_automatica') id_producao_automatica from dual"));
         db::Query insere(m_banco);
-        insere.addLine(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, id_tabela_pcp) values (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao, :data_criacao, user, :string_plc, :mensagem_erro, :id_tabela_pcp)"));
+        insere.addLine(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, id_tabela_pcp) values (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao, :data_criacao, session_user, :string_plc, :mensagem_erro, :id_tabela_pcp)"));
         for (const RegistroProducaoAutomatica &registro : registros)
             inserir(chave, insere, registro);
         transacao.commit();

@@ -71,14 +71,13 @@ QList<LinhaProducao> EsteiraTorfresma::log() const
     if (PQstatus(conn) == CONNECTION_OK) {
         const QString sql = QStringLiteral(
             "select mensagem_erro, coalesce(string_plc, '<null>'), coalesce(id_pre_etiqueta::text, '<null>'), "
-            "coalesce(id_lote_entrada::text, '<null>'), usuario_criacao "
+            "coalesce(id_lote_entrada::text, '<null>') "
             "from talvo_pcp.producao_automatica where id_producao_automatica > %1 order by id_producao_automatica")
                                 .arg(inicioLog);
         PGresult *r = PQexec(conn, sql.toUtf8().constData());
         for (int i = 0; i < PQntuples(r); ++i)
             linhas.append({QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)),
-                           QString::fromUtf8(PQgetvalue(r, i, 2)), QString::fromUtf8(PQgetvalue(r, i, 3)),
-                           QString::fromUtf8(PQgetvalue(r, i, 4))});
+                           QString::fromUtf8(PQgetvalue(r, i, 2)), QString::fromUtf8(PQgetvalue(r, i, 3))});
         PQclear(r);
     }
     PQfinish(conn);

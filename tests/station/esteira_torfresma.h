@@ -17,7 +17,6 @@ struct LinhaProducao {
     QString stringPlc;
     QString preEtiqueta;
     QString loteEntrada;
-    QString usuario;
 };
 
 // The demo plant's Torfresma line 102 with its reading thread running, the

@@ -1,12 +1,12 @@
 // The database goes away under a running station: the private test cluster
 // is restarted and stopped while the Torfresma line 102 of the demo plant
-// takes boxes. The host's connection works as the application role, so the
-// rows' creating user shows the role came back with the connection.
+// takes boxes. The host hands over a session working as the application
+// role with day-first dates, which must come back with the connection.
 #include "../esteira_torfresma.h"
 #include "station/diario_producao.h"
+#include "db/query.h"
 #include "station/mensagens_erro.h"
 #include "support/test_cluster.h"
-#include "support/test_database.h"
 
 #include <QFile>
 #include <QTest>
@@ -24,12 +24,8 @@ protected:
         if (!motivo.isEmpty())
             GTEST_SKIP() << qPrintable(motivo);
         EsteiraTorfresma::SetUp();
-        testsupport::Connection fixture;
-        fixture.exec(QStringLiteral("insert into talvo_pcp.usuario_linha_producao (id_linha_producao, usuario) "
-                                    "values (102, 'talvo_user') on conflict do nothing"));
-        // The host hands over a session working as the application role.
         PGconn *host = dataModule->hostConnection();
-        PQclear(PQexec(host, "set role talvo_user"));
+        PQclear(PQexec(host, "set role talvo_user; set datestyle = 'ISO, DMY'"));
         db::Database &database = dataModule->module().Database1;
         database.close();
         database.bindHandle(host);
@@ -41,6 +37,15 @@ protected:
         if (!diario.open(QIODevice::ReadOnly))
             return 0;
         return int(diario.readAll().count('\n'));
+    }
+
+    // The role and date style of the station's session, "role|style".
+    static QString sessao()
+    {
+        db::Query q;
+        q.addLine(QStringLiteral("select current_user || '|' || current_setting('DateStyle') sessao"));
+        q.open();
+        return q.fieldByName(QStringLiteral("sessao")).asString();
     }
 };
 
@@ -77,14 +82,13 @@ TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
     const QList<LinhaProducao> linhas = aguardarLog(4);
     ASSERT_EQ(linhas.size(), 4);
     const QByteArray textos[] = {antes, aposReinicio, duranteQueda, depois};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         EXPECT_EQ(linhas[i].stringPlc, QString::fromLatin1(textos[i])) << i;
-        EXPECT_EQ(linhas[i].usuario, QStringLiteral("talvo_user")) << i;
-    }
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
     EXPECT_TRUE(linhas[1].mensagem.startsWith(mensagens_erro::ERROR_9999 + QLatin1Char('-'))) << qPrintable(linhas[1].mensagem);
     EXPECT_TRUE(linhas[2].mensagem.startsWith(mensagens_erro::ERROR_9999 + QLatin1Char('-'))) << qPrintable(linhas[2].mensagem);
     EXPECT_EQ(linhas[3].mensagem, mensagens_erro::GeradoLoteEntrada);
+    EXPECT_EQ(sessao(), QStringLiteral("talvo_user|ISO, DMY"));
     EXPECT_TRUE(thread->isRunning());
     EXPECT_FALSE(estado.vErroThread);
 }
