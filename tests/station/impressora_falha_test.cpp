@@ -4,6 +4,7 @@
 // takes the connection and never reads.
 #include "esteira_torfresma.h"
 #include "station/mensagens_erro.h"
+#include "support/test_database.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -79,11 +80,14 @@ TEST_F(ImpressoraFalha, ImpressoraMortaNaoSeguraARespostaDaEsteira)
 
 TEST_F(ImpressoraFalha, ComTelaAMensagemFicaAbertaEnquantoALinhaSegue)
 {
+    testsupport::Connection fixture;
+    fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, codigo_empresa, amostra, data_criacao) "
+                                "values (1020021, 'TOR0021', 102, 1001, 1, 'N', current_date) on conflict do nothing"));
     // Nobody answers the dialogs: they are shown as on a station's screen.
     platform::setDialogHandler(nullptr);
     const QString porta = portaRecusada();
     iniciar(porta);
-    enviar(caixa("102", "1020004"));
+    enviar(caixa("101", "1020021"));
     EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_9992);
     ASSERT_TRUE(QTest::qWaitFor([] { return !mensagensAbertas().isEmpty(); }, 5000));
     const QList<QWidget *> abertas = mensagensAbertas();
