@@ -229,7 +229,7 @@ TEST_F(MontagemCaixa, RequestCarriesTheBox)
     EXPECT_EQ(etq.idIdioma.toDouble(), 1);
 }
 
-TEST_F(MontagemCaixa, BoxWithoutValidityEndsWithAPrintingErrorAndItsLogRow)
+TEST_F(MontagemCaixa, BoxWithoutValidityEndsWithAPrintingError)
 {
     db.exec(QStringLiteral("update talvo_ven.produto set dias_validade = null where sequencial_produto = 7101"));
     resolverOrdem();
@@ -240,11 +240,11 @@ TEST_F(MontagemCaixa, BoxWithoutValidityEndsWithAPrintingErrorAndItsLogRow)
     t.GerarEtiqueta(1, QStringLiteral("00004521007"));
 
     EXPECT_EQ(t.vERRO, mensagens_erro::ERROR_9992);
-    EXPECT_EQ(db.scalar(QStringLiteral(
-                  "select id_pre_etiqueta || '|' || id_lote_entrada || '|' || id_tabela_pcp || '|' || string_plc"
-                  " from talvo_pcp.producao_automatica where id_linha_producao = 711 and mensagem_erro = '%1'")
+    // The box's one ERROR_9992 row is the cycle's refusal row (see
+    // impressora_falha_test.cpp), not a second one written here.
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_linha_producao = 711 and mensagem_erro = '%1'")
                             .arg(mensagens_erro::ERROR_9992)),
-              QStringLiteral("71001|987654|71001|000007101000007100111005 20500g"));
+              QStringLiteral("0"));
 }
 
 } // namespace
