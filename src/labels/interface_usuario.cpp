@@ -22,15 +22,9 @@ void ExecutarNaInterface(const std::function<void()> &passo)
 void ExecutarNaInterfaceSemEspera(std::function<void()> passo)
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
+    if (!app || QThread::currentThread() == app->thread()) {
+        ExecutarNaInterface(passo);
         return;
-    QMetaObject::invokeMethod(
-        app,
-        [passo = std::move(passo)] {
-            try {
-                passo();
-            } catch (...) {
-            }
-        },
-        Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(app, [passo = std::move(passo)] { ExecutarNaInterface(passo); }, Qt::QueuedConnection);
 }

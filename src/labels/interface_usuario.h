@@ -8,5 +8,6 @@
 void ExecutarNaInterface(const std::function<void()> &passo);
 
 // Queues a step to the user-interface thread and returns at once, for
-// feedback the run must not wait on. Anything the step throws is swallowed.
+// feedback the run must not wait on; on that thread itself (or without an
+// application) it runs at once. Anything the step throws is swallowed.
 void ExecutarNaInterfaceSemEspera(std::function<void()> passo);

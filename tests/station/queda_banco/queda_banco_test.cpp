@@ -51,6 +51,8 @@ protected:
 
 TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
 {
+    QStringList situacoes;
+    QObject::connect(&estado, &TEstadoEstacao::statusChanged, [&](const QString &texto) { situacoes.append(texto); });
     iniciar(pasta.filePath(QStringLiteral("impressora.zpl")));
 
     const QByteArray antes = caixa("101", "1020001");
@@ -71,6 +73,7 @@ TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
     EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
     // Kept on disk while the database is away.
     EXPECT_EQ(linhasDoDiario(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return situacoes.contains(QStringLiteral("Banco de dados indisponível - Reconectando...")); }, 5000));
     testsupport::iniciarCluster();
     aguardarLog(3);
     EXPECT_EQ(linhasDoDiario(), 0);
@@ -89,6 +92,7 @@ TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
     EXPECT_TRUE(linhas[2].mensagem.startsWith(mensagens_erro::ERROR_9999 + QLatin1Char('-'))) << qPrintable(linhas[2].mensagem);
     EXPECT_EQ(linhas[3].mensagem, mensagens_erro::GeradoLoteEntrada);
     EXPECT_EQ(sessao(), QStringLiteral("talvo_user|ISO, DMY"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !situacoes.isEmpty() && situacoes.last() == QStringLiteral("ERP Disponível - Aguardando..."); }, 5000));
     EXPECT_TRUE(thread->isRunning());
     EXPECT_FALSE(estado.vErroThread);
 }
