@@ -68,6 +68,18 @@ protected:
         QTest::qWait(50);
     }
 
+    // The Aplipack line 101 with the test's server in the conveyor's place;
+    // the station connects to it while it starts.
+    void iniciarAplipack(QTcpServer &servidor, QTcpSocket *&cliente)
+    {
+        ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
+        fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set host_automatizacao = '127.0.0.1', port_automatizacao = %1 "
+                                    "where id_linha_producao = 101").arg(servidor.serverPort()));
+        iniciar(101);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return servidor.hasPendingConnections(); }, 5000));
+        cliente = servidor.nextPendingConnection();
+    }
+
     void enviar(const QByteArray &texto)
     {
         conveyor->write(texto);
@@ -216,13 +228,8 @@ TEST_F(CicloEsteira, AplipackNormalizaOTextoDoServidor)
     fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto) "
                                 "values (4567, 'AB12345', 101, 1001) on conflict do nothing"));
     QTcpServer servidor;
-    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
-    fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set host_automatizacao = '127.0.0.1', port_automatizacao = %1 "
-                                "where id_linha_producao = 101").arg(servidor.serverPort()));
-    iniciar(101);
-    // The station connected while it started; the connection is pending.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return servidor.hasPendingConnections(); }, 5000));
-    QTcpSocket *cliente = servidor.nextPendingConnection();
+    QTcpSocket *cliente = nullptr;
+    ASSERT_NO_FATAL_FAILURE(iniciarAplipack(servidor, cliente));
     // id AB12345, product 000123, 005 in positions 17-19, weight 01.25
     cliente->write("xxAB12345y000123005x01.25");
     cliente->flush();
@@ -298,12 +305,8 @@ TEST_F(CicloEsteira, AplipackComLinhaInativaAntesDeQualquerCaixaRegistraALinhaDa
     fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto) "
                                 "values (4568, 'ZZ12345', 999, 1001) on conflict do nothing"));
     QTcpServer servidor;
-    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
-    fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set host_automatizacao = '127.0.0.1', port_automatizacao = %1 "
-                                "where id_linha_producao = 101").arg(servidor.serverPort()));
-    iniciar(101);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return servidor.hasPendingConnections(); }, 5000));
-    QTcpSocket *cliente = servidor.nextPendingConnection();
+    QTcpSocket *cliente = nullptr;
+    ASSERT_NO_FATAL_FAILURE(iniciarAplipack(servidor, cliente));
     cliente->write("xxZZ12345y000123005x01.25");
     cliente->flush();
     const QList<LinhaLog> linhas = aguardarLog(1);
