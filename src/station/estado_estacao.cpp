@@ -4,7 +4,6 @@
 #include "station/consultas_formulario.h"
 
 #include <QDateTime>
-#include <QStringEncoder>
 #include <cstdio>
 
 TEstadoEstacao::TEstadoEstacao(QObject *parent) : QObject(parent)
@@ -89,26 +88,6 @@ void TEstadoEstacao::setControleValor(const QString &value)
 {
     std::lock_guard lock(m_controleMutex);
     m_controleValor = value;
-}
-
-void TEstadoEstacao::EnviarRespostaEsteira(const QString &texto)
-{
-    QMetaObject::invokeMethod(this, [this, texto] { enviarResposta(texto); }, Qt::QueuedConnection);
-}
-
-void TEstadoEstacao::enviarResposta(const QString &texto)
-{
-    if (!ssServerAutomatizacao)
-        return;
-    const QList<QTcpSocket *> clients = ssServerAutomatizacao->findChildren<QTcpSocket *>();
-    for (QTcpSocket *client : clients) {
-        if (client->state() != QAbstractSocket::ConnectedState)
-            continue;
-        QStringEncoder encoder("windows-1252");
-        client->write(encoder.encode(texto));
-        client->flush();
-        return;
-    }
 }
 
 void TEstadoEstacao::Monitoragem(const QString &FMsg)

@@ -9,7 +9,6 @@
 #include "station/thread_leitura.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEventLoop>
@@ -20,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -167,22 +167,24 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
 
 TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada()
 {
-    aguardarFimDaThread();
-    delete estado.thread();
+    aguardarFimDasThreads();
+    for (const QPointer<TThreadLeitura> &thread : std::as_const(m_threads))
+        delete thread.data();
 }
 
-void TF_ProducaoAutomatizada::aguardarFimDaThread()
+void TF_ProducaoAutomatizada::aguardarFimDasThreads()
 {
-    // The thread may need this thread's event loop (label runs) before it can
-    // end, so the wait runs one.
-    TThreadLeitura *thread = estado.thread();
-    if (!thread || !thread->isRunning())
+    // A run may need this thread's event loop (label runs) before it can
+    // end, so the wait runs one; it ends when the last run's termination
+    // handler has run.
+    for (TThreadLeitura *thread : std::as_const(m_threadsAtivas))
+        thread->pedirParada();
+    if (m_threadsAtivas.isEmpty())
         return;
-    thread->pedirParada();
     QEventLoop espera;
-    connect(thread, &QThread::finished, &espera, &QEventLoop::quit);
-    if (thread->isRunning())
-        espera.exec();
+    m_esperaThreads = &espera;
+    espera.exec();
+    m_esperaThreads = nullptr;
 }
 
 void TF_ProducaoAutomatizada::showEvent(QShowEvent *event)
@@ -285,6 +287,9 @@ bool TF_ProducaoAutomatizada::emExecucao() const
 
 void TF_ProducaoAutomatizada::btnInicioClick()
 {
+    // Opening a link lets events run; a second click meanwhile starts nothing.
+    if (m_iniciando || m_esperaThreads)
+        return;
     if (btnInicio->text() != QLatin1String("Iniciar")) {
         ControlarProcesso(Processo::Parar);
         return;
@@ -293,11 +298,16 @@ void TF_ProducaoAutomatizada::btnInicioClick()
     estado.vErroThread = false;
     TThreadLeitura *thread = nullptr;
     try {
+        m_iniciando = true;
+        const auto fim = qScopeGuard([this] { m_iniciando = false; });
         thread = new TThreadLeitura(estado, edtprogresso);
     } catch (const AbortoSilencioso &) {
         return;
     }
     estado.setThread(thread);
+    m_threads.removeAll(nullptr);
+    m_threads.append(thread);
+    m_threadsAtivas.append(thread);
     connect(thread, &QThread::finished, this, &TF_ProducaoAutomatizada::ExecutarDepoisThread);
     ControlarProcesso(Processo::Iniciar);
 }
@@ -337,13 +347,17 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
 void TF_ProducaoAutomatizada::ExecutarDepoisThread()
 {
     auto *thread = qobject_cast<TThreadLeitura *>(sender());
-    edtprogresso->setText(parado);
-    if (estado.vErroThread && thread == estado.thread())
-        ControlarProcesso(Processo::Parar);
-    if (thread == estado.thread())
+    m_threadsAtivas.removeOne(thread);
+    // An earlier run that ends late leaves the current one alone.
+    if (thread == estado.thread()) {
+        edtprogresso->setText(parado);
+        if (estado.vErroThread)
+            ControlarProcesso(Processo::Parar);
         estado.setThread(nullptr);
-    if (thread)
-        thread->deleteLater();
+    }
+    thread->deleteLater();
+    if (m_esperaThreads && m_threadsAtivas.isEmpty())
+        m_esperaThreads->quit();
 }
 
 void TF_ProducaoAutomatizada::btnatualizarClick()
@@ -374,15 +388,12 @@ void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TF_ProducaoAutomatizada::closeEvent(QCloseEvent *event)
+void TF_ProducaoAutomatizada::reject()
 {
-    // The station can be closed only while it is stopped.
-    if (emExecucao()) {
-        event->ignore();
+    if (emExecucao())
         return;
-    }
-    aguardarFimDaThread();
-    QDialog::closeEvent(event);
+    aguardarFimDasThreads();
+    QDialog::reject();
 }
 
 void TF_ProducaoAutomatizada::btnTabelaErrosClick()

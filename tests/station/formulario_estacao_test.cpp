@@ -1,6 +1,7 @@
 #include "station/grade_producao.h"
 #include "station/producao_automatizada.h"
 #include "station/thread_leitura.h"
+#include "station/vinculo_servidor_esteira.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
@@ -123,7 +124,9 @@ TEST_F(FormularioEstacao, FimDaThreadComErroVoltaAoEstadoParado)
     form->btnInicioClick();
     ASSERT_TRUE(form->emExecucao());
     QTcpSocket esteira;
-    esteira.connectToHost(QHostAddress::LocalHost, form->estado.ssServerAutomatizacao->serverPort());
+    auto *servidor = qobject_cast<TVinculoServidorEsteira *>(form->estado.thread()->vinculo());
+    ASSERT_TRUE(servidor);
+    esteira.connectToHost(QHostAddress::LocalHost, servidor->portaEscuta());
     ASSERT_TRUE(esteira.waitForConnected(5000));
     QTest::qWait(50);
     esteira.write("XXXXXXXXX1020003R1005%12345g");
