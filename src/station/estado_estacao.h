@@ -86,6 +86,8 @@ signals:
     void statusChanged(const QString &text);
     void monitorLine(const QString &line);
     void registrosAtualizados();
+    // A label went to a printer (from any thread; delivered on this one).
+    void etiquetaImpressa(const QByteArray &etiqueta);
 
 private:
     void enviarResposta(const QString &texto);

@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -37,6 +38,7 @@ public:
     QFrame *pnERROR_0005;
     QFrame *pnInicio;
     QPushButton *btnInicio;
+    QLabel *imgUltimaEtiqueta;
     QCheckBox *cbMonitorar;
     QFrame *pnlLog;
     QPlainTextEdit *mmMonitorar;
@@ -62,6 +64,7 @@ private:
     void edtprogressoChange(const QString &texto);
     void cbMonitorarClick(bool marcado);
     void acrescentarMonitor(const QString &linha);
+    void mostrarEtiqueta(const QByteArray &etiqueta);
     void colorirInicio(const QColor &cor);
     void aplicarOpcoesDoHost();
     void aguardarFimDaThread();
