@@ -249,12 +249,24 @@ void TF_ProducaoAutomatizada::aplicarOpcoesDoHost()
     if (qEnvironmentVariableIsSet("TALVO_QUIT_AFTER_MS")) {
         QTimer::singleShot(qEnvironmentVariableIntValue("TALVO_QUIT_AFTER_MS"), this, [this] {
             platform::guarded([this] {
+                salvarImagemDoHost();
                 if (emExecucao())
                     ControlarProcesso(Processo::Parar);
                 close();
             });
         });
     }
+}
+
+void TF_ProducaoAutomatizada::salvarImagemDoHost()
+{
+    // talvo-host --screenshot: the form as the run leaves it, grid refreshed.
+    const QString arquivo = qEnvironmentVariable("TALVO_STATION_SCREENSHOT");
+    if (arquivo.isEmpty())
+        return;
+    btnatualizarClick();
+    if (!grab().save(arquivo))
+        qWarning("cannot write the station screenshot %s", qPrintable(arquivo));
 }
 
 void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll()

@@ -67,6 +67,7 @@ private:
     void mostrarEtiqueta(const QByteArray &etiqueta);
     void colorirInicio(const QColor &cor);
     void aplicarOpcoesDoHost();
+    void salvarImagemDoHost();
     void aguardarFimDaThread();
 
     bool m_mostrado = false;
