@@ -16,7 +16,7 @@ namespace {
 constexpr int MaiorDimensao = 10000;
 
 // Commands that change how the printer runs, not what a label looks like.
-const QList<QByteArray> SemEfeitoNaImagem = {"^FX", "^PQ", "^PR", "^MD", "~SD", "^MN", "^MM", "^MT", "^PM"};
+const QList<QByteArray> SemEfeitoNaImagem = {"^FX", "^PQ", "^PR", "^MD", "~SD", "^MN", "^MM", "^MT"};
 
 enum class TTipoCampo { Texto, Caixa, CodigoBarras };
 
@@ -137,6 +137,7 @@ private:
             m_campo.origem = m_inicio + QPoint(c.inteiro(0, 0), c.inteiro(1, 0));
         } else if (nome == "^LH") {
             m_inicio = QPoint(c.inteiro(0, 0), c.inteiro(1, 0));
+            m_campo.origem = m_inicio;
         } else if (nome == "^FW") {
             m_orientacaoPadrao = Letra(c.parametro(0), 'N');
         } else if (nome == "^A") {
@@ -147,7 +148,7 @@ private:
         } else if (nome == "^FB") {
             m_campo.bloco = TBlocoZPL{c.inteiro(0, 0), c.inteiro(1, 1), c.inteiro(2, 0), Letra(c.parametro(3), 'L')};
         } else if (nome == "^FH") {
-            m_campo.indicadorHex = Letra(c.parametros.left(1), '_');
+            m_campo.indicadorHex = c.parametros.isEmpty() ? '_' : c.parametros[0];
         } else if (nome == "^FD" || nome == "^FV") {
             m_campo.dados += c.parametros;
             m_campo.temDados = true;
@@ -254,7 +255,9 @@ private:
                                   : CampoTexto(textoDoCampo(), fonte),
                     orientacao);
         }
+        // A field without ^FO starts at the label home.
         m_campo = TCampo();
+        m_campo.origem = m_inicio;
     }
 
     void colocar(const TElementoZPL &elemento, char orientacao)
