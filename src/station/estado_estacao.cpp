@@ -1,6 +1,7 @@
 #include "station/estado_estacao.h"
 
 #include "devices/parametrizacao_periferico_sql.h"
+#include "labels/ultima_etiqueta.h"
 #include "station/consultas_formulario.h"
 
 #include <QDateTime>
@@ -16,6 +17,7 @@ TEstadoEstacao::TEstadoEstacao(QObject *parent) : QObject(parent)
     PrepararParametrosProducao(Q_ParametrosProducao);
     prepararQ_Processo(Q_Processo);
     prepararMainTable(MainTable);
+    connect(&TUltimaEtiqueta::instancia(), &TUltimaEtiqueta::registrada, this, &TEstadoEstacao::etiquetaImpressa);
 }
 
 TEstadoEstacao::~TEstadoEstacao() = default;

@@ -71,6 +71,8 @@ signals:
     void statusChanged(const QString &text);
     void monitorLine(const QString &line);
     void registrosAtualizados();
+    // A label went to a printer (from any thread; delivered on this one).
+    void etiquetaImpressa(const QByteArray &etiqueta);
 
 private:
     mutable std::mutex m_controleMutex;

@@ -4,6 +4,8 @@
 #include "platform/exception_guard.h"
 #include "forms/preview.h"
 #include "forms/report/report.h"
+#include "labels/ultima_etiqueta.h"
+#include "labels/visualizacao/renderizacao_zpl.h"
 #include "station/grade_producao.h"
 #include "station/relatorio_erros.h"
 #include "station/thread_leitura.h"
@@ -109,6 +111,15 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
         cxGrid1->setColumnWidth(c, TGradeProducaoModel::larguraColuna(c));
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     centro->addWidget(cxGrid1, 1);
+    // The last printed label as the printer drew it, beside the day's boxes.
+    auto *ultimaEtiqueta = new QVBoxLayout;
+    ultimaEtiqueta->addWidget(new QLabel(QStringLiteral("Última etiqueta impressa"), this));
+    imgUltimaEtiqueta = new QLabel(this);
+    imgUltimaEtiqueta->setFixedWidth(300);
+    imgUltimaEtiqueta->setFrameShape(QFrame::StyledPanel);
+    imgUltimaEtiqueta->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    ultimaEtiqueta->addWidget(imgUltimaEtiqueta, 1);
+    centro->addLayout(ultimaEtiqueta);
     principal->addLayout(centro, 1);
 
     auto *rodape = new QHBoxLayout;
@@ -162,6 +173,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     connect(&estado, &TEstadoEstacao::statusChanged, edtprogresso, &QLineEdit::setText);
     connect(&estado, &TEstadoEstacao::monitorLine, this, &TF_ProducaoAutomatizada::acrescentarMonitor);
     connect(&estado, &TEstadoEstacao::registrosAtualizados, this, [this] { grade->carregar(estado.MainTable); });
+    connect(&estado, &TEstadoEstacao::etiquetaImpressa, this, &TF_ProducaoAutomatizada::mostrarEtiqueta);
+    mostrarEtiqueta(TUltimaEtiqueta::instancia().etiqueta());
     edtprogressoChange(edtprogresso->text());
 }
 
@@ -238,12 +251,24 @@ void TF_ProducaoAutomatizada::aplicarOpcoesDoHost()
     if (qEnvironmentVariableIsSet("TALVO_QUIT_AFTER_MS")) {
         QTimer::singleShot(qEnvironmentVariableIntValue("TALVO_QUIT_AFTER_MS"), this, [this] {
             platform::guarded([this] {
+                salvarImagemDoHost();
                 if (emExecucao())
                     ControlarProcesso(Processo::Parar);
                 close();
             });
         });
     }
+}
+
+void TF_ProducaoAutomatizada::salvarImagemDoHost()
+{
+    // talvo-host --screenshot: the form as the run leaves it, grid refreshed.
+    const QString arquivo = qEnvironmentVariable("TALVO_STATION_SCREENSHOT");
+    if (arquivo.isEmpty())
+        return;
+    btnatualizarClick();
+    if (!grab().save(arquivo))
+        qWarning("cannot write the station screenshot %s", qPrintable(arquivo));
 }
 
 void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll()
@@ -376,6 +401,16 @@ void TF_ProducaoAutomatizada::acrescentarMonitor(const QString &linha)
 {
     if (cbMonitorar->isChecked())
         mmMonitorar->appendPlainText(linha);
+}
+
+void TF_ProducaoAutomatizada::mostrarEtiqueta(const QByteArray &etiqueta)
+{
+    const QList<TEtiquetaRenderizada> etiquetas = RenderizarEtiquetasZPL(etiqueta);
+    if (etiquetas.isEmpty())
+        return;
+    const QImage imagem = etiquetas.last().imagem.convertToFormat(QImage::Format_RGB32);
+    imgUltimaEtiqueta->setPixmap(
+        QPixmap::fromImage(imagem.scaledToWidth(imgUltimaEtiqueta->contentsRect().width(), Qt::SmoothTransformation)));
 }
 
 void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent *event)

@@ -11,6 +11,7 @@ class QComboBox;
 class QDateEdit;
 class QEventLoop;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -40,6 +41,7 @@ public:
     QFrame *pnERROR_0005;
     QFrame *pnInicio;
     QPushButton *btnInicio;
+    QLabel *imgUltimaEtiqueta;
     QCheckBox *cbMonitorar;
     QFrame *pnlLog;
     QPlainTextEdit *mmMonitorar;
@@ -68,8 +70,10 @@ private:
     void edtprogressoChange(const QString &texto);
     void cbMonitorarClick(bool marcado);
     void acrescentarMonitor(const QString &linha);
+    void mostrarEtiqueta(const QByteArray &etiqueta);
     void colorirInicio(const QColor &cor);
     void aplicarOpcoesDoHost();
+    void salvarImagemDoHost();
     void aguardarFimDasThreads();
 
     bool m_mostrado = false;
