@@ -84,7 +84,7 @@ QString waitForOutput(QProcess &process, const QRegularExpression &pattern, QStr
         const QRegularExpressionMatch match = pattern.match(seen);
         if (match.hasMatch())
             return match.captured(1);
-        if (process.state() != QProcess::Running || !process.waitForReadyRead(60000))
+        if (process.state() == QProcess::NotRunning || !process.waitForReadyRead(60000))
             return QString();
         seen += QString::fromUtf8(process.readAllStandardOutput());
     }
