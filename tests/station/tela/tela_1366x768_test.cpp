@@ -4,6 +4,8 @@
 #include "support/dialog_recorder.h"
 #include "support/test_database.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,8 +41,9 @@ TEST(Tela1366x768, FormularioCabeNaTelaComOBotaoIniciar)
     QTRY_VERIFY(tela->availableGeometry().contains(form.frameGeometry()));
 
     const QRect area = tela->availableGeometry();
-    for (const QWidget *controle : std::initializer_list<const QWidget *>{
-             form.btnInicio, form.edtprogresso, form.DBLookupComboBox1, form.cxDateEdit1, form.edtestacao, form.cxGrid1}) {
+    const QList<const QWidget *> controles = {form.btnInicio,   form.edtprogresso, form.DBLookupComboBox1,
+                                              form.cxDateEdit1, form.edtestacao,   form.cxGrid1};
+    for (const QWidget *controle : controles) {
         EXPECT_TRUE(area.contains(naTela(controle))) << controle->metaObject()->className() << " at "
                                                      << naTela(controle).x() << "," << naTela(controle).y() << " "
                                                      << controle->width() << "x" << controle->height();
