@@ -14,6 +14,7 @@ source "$clone/scripts/lib/demo_cluster.sh"
 cluster=$(demo_cluster_dir "$clone")
 
 cleanup() {
+  cd /
   pg_stop "$cluster"
   rm -rf "$cluster" "$clone"
 }
@@ -25,14 +26,19 @@ fail() {
   exit 1
 }
 
-demo_cluster_start "$clone" || fail "the cluster did not start in $cluster"
+# Run from inside the clone, as the demo is, and without a word about a
+# folder the server's user cannot enter.
+cd "$clone"
+demo_cluster_start "$clone" 2>"$clone/start.err" || fail "the cluster did not start in $cluster: $(cat "$clone/start.err")"
+! grep -q "Permission denied" "$clone/start.err" || fail "$(cat "$clone/start.err")"
 [ "$DEMO_CLUSTER" = "$cluster" ] || fail "started in $DEMO_CLUSTER, expected $cluster"
 [ "$(psql -X -At -d postgres -c 'show data_directory')" = "$cluster/data" ] || fail "another server answered"
 createdb talvo_demo_teste || fail "createdb failed"
 [ "$(psql -X -At -d talvo_demo_teste -c 'select 1')" = 1 ] || fail "the new database does not answer"
 
 # A second start of the same checkout finds the cluster it created.
-pg_stop "$cluster"
+pg_stop "$cluster" 2>"$clone/stop.err"
+! grep -q "Permission denied" "$clone/stop.err" || fail "$(cat "$clone/stop.err")"
 demo_cluster_start "$clone" || fail "the cluster did not start again"
 [ "$(psql -X -At -d talvo_demo_teste -c 'select 2')" = 2 ] || fail "the database is gone after a restart"
 echo "demo_cluster_test: cluster in $cluster from $clone (mode $(stat -c %a "$clone")) as $(id -un)"
