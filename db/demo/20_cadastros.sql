@@ -76,7 +76,8 @@ values (2, 'Etiqueta de erro ZPL', 'ER', 'zpl', 'ZPL', 1, 1, 1,
 'select pa.id_producao_automatica,
        pa.mensagem_erro,
        to_char(pa.data_criacao, ''DD/MM/YYYY HH24:MI:SS'') data_criacao,
-       pa.string_plc
+       pa.string_plc,
+       (select e.razao_social from talvo_fis.empresa e where e.codigo_empresa = :CODIGO_EMPRESA) empresa
   from talvo_pcp.producao_automatica pa
  where pa.id_producao_automatica = to_number(:NUMERO_CAIXA)',
 '^XA^CI28^PW812^LL406
@@ -84,18 +85,21 @@ values (2, 'Etiqueta de erro ZPL', 'ER', 'zpl', 'ZPL', 1, 1, 1,
 ^FO30,80^A0N,26,26^FB750,4,0,L^FD<<MENSAGEM_ERRO>>^FS
 ^FO30,220^A0N,26,26^FDRegistro <<ID_PRODUCAO_AUTOMATICA>> em <<DATA_CRIACAO>>^FS
 ^FO30,260^A0N,22,22^FD<<STRING_PLC>>^FS
+^FO30,300^A0N,22,22^FD<<EMPRESA>>^FS
 ^XZ',
 '^XA^CI28^PW1218^LL609
 ^FO45,30^A0N,60,60^FDCAIXA RECUSADA^FS
 ^FO45,120^A0N,39,39^FB1125,4,0,L^FD<<MENSAGEM_ERRO>>^FS
 ^FO45,330^A0N,39,39^FDRegistro <<ID_PRODUCAO_AUTOMATICA>> em <<DATA_CRIACAO>>^FS
 ^FO45,390^A0N,33,33^FD<<STRING_PLC>>^FS
+^FO45,450^A0N,33,33^FD<<EMPRESA>>^FS
 ^XZ',
 '^XA^CI28^PW2436^LL1218
 ^FO90,60^A0N,120,120^FDCAIXA RECUSADA^FS
 ^FO90,240^A0N,78,78^FB2250,4,0,L^FD<<MENSAGEM_ERRO>>^FS
 ^FO90,660^A0N,78,78^FDRegistro <<ID_PRODUCAO_AUTOMATICA>> em <<DATA_CRIACAO>>^FS
 ^FO90,780^A0N,66,66^FD<<STRING_PLC>>^FS
+^FO90,900^A0N,66,66^FD<<EMPRESA>>^FS
 ^XZ');
 
 -- 3: field-by-field layout.  Its statement names its columns in quoted upper

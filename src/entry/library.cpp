@@ -64,6 +64,7 @@ void dbSync(void *hostConnection)
     database.setParams(parametros.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     database.bindHandle(handle);
     DataModule_Library->setActiveLanguage(languageFrom(database.paramValue(QStringLiteral("LANGUAGE"))));
+    erro->TraduzirTextos();
 }
 
 bool clockWithinTolerance(const QDateTime &local, const QDateTime &server)

@@ -63,6 +63,26 @@ TEST_F(Library, DBSyncTakesTheSessionParametersEachTime)
     EXPECT_EQ(PQstatus(host), CONNECTION_OK);
 }
 
+// A station still running holds the connection of the first DBSync; a second
+// DBSync must hand out that same connection, whose lock serialises the
+// threads, never a second wrapper with a lock of its own over one PGconn.
+TEST_F(Library, DBSyncAgainKeepsTheOneConnectionOfTheHostHandle)
+{
+    library::dbSync(host);
+    const std::shared_ptr<db::Connection> running = DataModule_Library->Database1.connection();
+    library::dbSync(host);
+    EXPECT_EQ(DataModule_Library->Database1.connection(), running);
+    EXPECT_EQ(&DataModule_Library->Database1.connection()->mutex(), &running->mutex());
+
+    // Another host connection is another connection.
+    PGconn *other = testsupport::connect();
+    library::dbSync(other);
+    EXPECT_NE(DataModule_Library->Database1.connection(), running);
+    EXPECT_EQ(DataModule_Library->Database1.connection()->handle(), other);
+    library::dbSync(host);
+    PQfinish(other);
+}
+
 TEST_F(Library, LanguageDefaultsToPortuguese)
 {
     for (const QStringList &rows : {QStringList{}, QStringList{QStringLiteral("LANGUAGE=x")},

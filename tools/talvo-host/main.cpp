@@ -89,6 +89,11 @@ int main(int argc, char **argv)
         PQfinish(conn);
         return fail(3, QStringLiteral("cannot write the session parameters: ") + error);
     }
+    error = makeCompanyCurrent(conn, options->company);
+    if (!error.isEmpty()) {
+        PQfinish(conn);
+        return fail(3, QStringLiteral("cannot make company %1 current: ").arg(options->company) + error);
+    }
 
     int status = 0;
     {
