@@ -8,8 +8,3 @@
 void TGeraEtiquetaTesteira::ValidarEtiqueta()
 {
 }
-
-bool TGeraEtiquetaTesteira::ImprimirLayoutCampoACampo(const TLayoutExp &)
-{
-    return false;
-}

@@ -47,6 +47,8 @@ private:
     bool AtualizarPrateleira();
     bool ImprimirEtiqueta(bool secundaria);
     bool ImprimirLayoutCampoACampo(const TLayoutExp &layout);
+    bool RenderizarCampoACampo(const TLayoutExp &layout, QString &arquivo);
+    TParametrosEtiquetaList ParametrosCampoACampo(const QStringList &declarados);
     TParametrosEtiquetaList ParametrosLayout(const QString &sqlLayout);
     void CancelarLoteEntrada(const QString &motivo);
     void FalharGravacao(const QString &codigo, const std::exception &erro);
@@ -62,6 +64,8 @@ private:
 
     bool validouEtq = false;
     bool etiquetaImpressa = false;
+    // The field-by-field layout being rendered holds a decoded-text field.
+    bool Impressaodll = false;
     // mensagemSincronizada, tamanhoFonteMsg, disparaSomErro.
     TMensagemOperador mensagem;
     int quantidadeEtiquetasInternas = 0;
