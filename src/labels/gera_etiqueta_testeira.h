@@ -39,7 +39,8 @@ private:
     TGeraEtiquetaTesteira(const TEtiqueta &etq, bool etqInterna, std::shared_ptr<TProcessoEtiqueta> processo);
 
     void IniciarProcesso();
-    void ProduzirEtiquetas();
+    // Returns whether every label was produced.
+    bool ProduzirEtiquetas();
     QString GerarNumeroCaixa();
     void ValidarEtiqueta();
     void GerarLoteEntrada();

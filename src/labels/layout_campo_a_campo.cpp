@@ -1,5 +1,6 @@
 #include "labels/gera_etiqueta_testeira.h"
 
+#include "db/placeholder_scanner.h"
 #include "db/query.h"
 #include "host/database_routines.h"
 #include "labels/arquivo_impressao.h"
@@ -126,10 +127,10 @@ bool TGeraEtiquetaTesteira::RenderizarCampoACampo(const TLayoutExp &layout, QStr
     const QString sqlDados = sqlFixa.isEmpty() ? layout.sql : sqlFixa;
     db::Query dados(dataBaseNameThread);
     dados.addLine(sqlDados);
-    const QStringList nomes = dados.paramNames();
+    const QStringList nomes = db::scanPlaceholders(sqlDados).names;
     const TParametrosEtiquetaList parametros = ParametrosCampoACampo(nomes);
     auto vincular = [&parametros](db::Query &q) {
-        for (const QString &nome : q.paramNames()) {
+        for (const QString &nome : db::scanPlaceholders(q.sqlText()).names) {
             if (const TParametrosEtiqueta *entrada = parametros.GetParam(nome))
                 VincularParametro(q.paramByName(nome), *entrada);
         }
