@@ -43,6 +43,13 @@ private:
     bool ProduzirEtiquetas();
     QString GerarNumeroCaixa();
     void ValidarEtiqueta();
+    void ValidarRastreabilidade();
+    void ValidarOrdemItem();
+    void ValidarSituacaoItem();
+    void ValidarOrdemGenerica();
+    void ValidarOrdemIniciada();
+    void ValidarSaldoRetorno();
+    void FalharValidacao(const QString &texto, int tamanho);
     void GerarLoteEntrada();
     void AtualizarLoteAbate();
     bool AtualizarPrateleira();
