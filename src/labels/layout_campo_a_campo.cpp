@@ -63,6 +63,16 @@ QString NomesColunas(const db::Query &dados)
 bool TGeraEtiquetaTesteira::ImprimirLayoutCampoACampo(const TLayoutExp &layout)
 {
     QString arquivo;
+    // Whatever ends this step, also a cancellation or a record that fails,
+    // the print file does not stay behind.
+    struct TRemoveArquivo {
+        const QString &nome;
+        ~TRemoveArquivo()
+        {
+            if (!nome.isEmpty())
+                QFile::remove(nome);
+        }
+    } limpeza{arquivo};
     bool impressa = false;
     bool falhou = false;
     try {
@@ -83,16 +93,6 @@ bool TGeraEtiquetaTesteira::ImprimirLayoutCampoACampo(const TLayoutExp &layout)
     }
     const bool decodificado = Impressaodll;
     Impressaodll = false;
-    // What follows may end the run; the print file never stays behind.
-    struct TRemoveArquivo {
-        const QString &nome;
-        ~TRemoveArquivo()
-        {
-            if (!nome.isEmpty())
-                QFile::remove(nome);
-        }
-    } remove{arquivo};
-
     if (layout.id != 0)
         SetarDataUtilizacaoLayout(dataBaseNameThread, layout.id);
     if (etiqueta.setaImpressaoClassificacaoFinalRastreabilidade && !etiqueta.cracha.trimmed().isEmpty())
