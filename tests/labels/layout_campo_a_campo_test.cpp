@@ -3,6 +3,7 @@
 
 #include "labels/codigo_pagina.h"
 #include "labels/gera_etiqueta_testeira.h"
+#include "labels/impressora_cups.h"
 #include "labels/processo_etiqueta.h"
 
 #include <QCoreApplication>
@@ -103,8 +104,9 @@ TEST_F(FieldLayout, PrintFileGoesToTheQueueUnchanged)
         GTEST_SKIP() << qPrintable(cups.problem());
     request.usaSpoolImpressora = true;
     EXPECT_TRUE(run());
-    // Three lines per data row, in the workstation's code page.
-    EXPECT_EQ(cups.take(QStringLiteral("Zebra_Balcao")), ParaCodigoPagina(Lines));
+    // Three lines per data row, in the workstation's code page, on the
+    // current printer (the process keeps the one chosen last).
+    EXPECT_EQ(cups.take(ImpressoraAtual()), ParaCodigoPagina(Lines));
     EXPECT_FALSE(QFile::exists(workFile()));
     EXPECT_EQ(usesOf(20), 1);
     EXPECT_TRUE(messages().isEmpty());
