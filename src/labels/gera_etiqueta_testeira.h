@@ -57,6 +57,7 @@ private:
     bool ImprimirLayoutCampoACampo(const TLayoutExp &layout);
     bool RenderizarCampoACampo(const TLayoutExp &layout, QString &arquivo);
     TParametrosEtiquetaList ParametrosCampoACampo(const QStringList &declarados);
+    TParametrosEtiquetaList ParametrosDeclarados(const QStringList &declarados, bool campoACampo);
     TParametrosEtiquetaList ParametrosLayout(const QString &sqlLayout);
     void CancelarLoteEntrada(const QString &motivo);
     void FalharGravacao(const QString &codigo, const std::exception &erro);
