@@ -102,16 +102,17 @@ values (2, 'Etiqueta de erro ZPL', 'ER', 'zpl', 'ZPL', 1, 1, 1,
 ^FO90,900^A0N,66,66^FD<<EMPRESA>>^FS
 ^XZ');
 
--- 3: field-by-field layout.  Its statement names its columns in quoted upper
--- case because the engine refers to them as quoted identifiers.
+-- 3: field-by-field layout.  Its statement names its columns unquoted, as the
+-- plant's stored layouts do; the fields refer to them in upper case.  The print
+-- file is Windows-1252 text, hence ^CI27.
 insert into talvo_ven.layout_exp (id_layout_exp, descricao, prefixo, extensao, tipo, id_idioma, ativo,
                                   novo_layout, sql)
 values (3, 'Etiqueta de caixa campo a campo', 'CC', 'txt', 'ZPL', 1, 1, 0,
-'select p.codigo_produto "CODIGO_PRODUTO",
-       p.descricao "DESCRICAO",
-       l.peso "PESO",
-       l.data_producao "DATA_PRODUCAO",
-       l.numero_caixa "NUMERO_CAIXA"
+'select p.codigo_produto,
+       p.descricao,
+       l.peso,
+       l.data_producao,
+       l.numero_caixa
   from talvo_pcp.lote_entrada l, talvo_ven.produto p
  where p.sequencial_produto = l.sequencial_produto
    and l.numero_caixa = :NUMERO_CAIXA');
@@ -126,7 +127,7 @@ insert into talvo_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp
 
 insert into talvo_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, formato,
                                         tamanho, conteudo, nome, elimina_espaco_vazio) values
-  (311, 31, 1, 'C', null, null, '^XA^CI28', 'inicio', 0),
+  (311, 31, 1, 'C', null, null, '^XA^CI27', 'inicio', 0),
   (321, 32, 1, 'C', null, 22, '^FO30,30^A0N,30,30^FD', 'comando', 1),
   (322, 32, 2, 'V', null, 40, 'DESCRICAO', 'descricao', 0),
   (323, 32, 3, 'C', null, 3, '^FS', 'fim', 1),
