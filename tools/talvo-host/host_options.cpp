@@ -19,6 +19,7 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("close the station and exit after SECONDS"), QStringLiteral("SECONDS"));
     const QCommandLineOption unattended(QStringLiteral("unattended"), QStringLiteral("answer every operator dialog with its default button"));
     parser.addOptions({db, language, company, modeless, line, date, start, echo, quitAfter, unattended});
+    addSearchOptions(parser);
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -66,5 +67,7 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
         }
     }
     options.unattended = parser.isSet(unattended);
+    if (!readSearchOptions(parser, options.search, error))
+        return std::nullopt;
     return options;
 }
