@@ -2,6 +2,7 @@
 
 #include "db/database_error.h"
 #include "db/pg_types.h"
+#include "db/placeholder_scanner.h"
 #include "db/query.h"
 
 const QString ParametroPesquisa = QStringLiteral("VALOR_PESQUISA");
@@ -24,11 +25,14 @@ QString CaixaAscii(QString texto, bool maiusculas)
     return texto;
 }
 
-QList<ColunaPesquisa> ColunasDaConsulta(const db::Query &query)
+QList<ColunaPesquisa> ColunasDaConsulta(const db::Query &query, const QString &sqlChamador)
 {
+    const QSet<QString> mantidos = db::scanPlaceholders(sqlChamador).quotedIdentifiers;
     QList<ColunaPesquisa> colunas;
-    for (int c = 0; c < query.fieldCount(); ++c)
-        colunas.append({query.fieldNames().at(c), query.serverFieldName(c), query.field(c).typeOid()});
+    for (int c = 0; c < query.fieldCount(); ++c) {
+        const QString servidor = query.serverFieldName(c);
+        colunas.append({mantidos.contains(servidor) ? servidor : servidor.toUpper(), servidor, query.field(c).typeOid()});
+    }
     return colunas;
 }
 

@@ -16,7 +16,9 @@ struct ColunaPesquisa {
     unsigned int tipo = 0;
 };
 
-QList<ColunaPesquisa> ColunasDaConsulta(const db::Query &query);
+// The open query's columns, named as the caller's own statement reports them:
+// the quoted identifiers a search adds must not change the names shown.
+QList<ColunaPesquisa> ColunasDaConsulta(const db::Query &query, const QString &sqlChamador);
 
 // The server's name of the column called nome (letter case ignored). A name
 // that is not one of the columns is taken as a caller spells an unquoted

@@ -3,6 +3,7 @@
 #include "db/database_error.h"
 #include "platform/exception_guard.h"
 #include "platform/operator_dialogs.h"
+#include "search/filtro_pesquisa.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -94,7 +95,12 @@ int FormularioPesquisa::LinhaAtual() const
 
 void FormularioPesquisa::RecarregarGrade()
 {
-    m_dados.Carregar(Query);
+    QStringList nomes;
+    if (Query.isActive()) {
+        for (const ColunaPesquisa &coluna : ColunasDaConsulta(Query, m_sqlChamador))
+            nomes.append(coluna.nome);
+    }
+    m_dados.Carregar(Query, nomes);
     if (m_dados.Linhas() > 0)
         m_grade->setCurrentIndex(m_dados.index(0, 0));
     GradeRecarregada();

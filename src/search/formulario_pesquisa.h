@@ -56,6 +56,8 @@ protected:
     // A double click on a grid row presses OK.
     virtual void DuploClique(int linha);
 
+    // The caller's statement, before any search or sort rewrote it.
+    QString m_sqlChamador;
     QTableView *m_grade;
     GradePesquisa m_dados;
     QVBoxLayout *m_layout;

@@ -17,6 +17,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+const QString FechamentoPesquisa = QStringLiteral(") T");
+
 FormularioPesquisaFiltro::FormularioPesquisaFiltro(const QString &itemPesquisa, const QStringList &operadores,
                                                    QWidget *parent)
     : FormularioPesquisa(itemPesquisa, parent)
@@ -98,12 +100,13 @@ void FormularioPesquisaFiltro::Reabrir()
 void FormularioPesquisaFiltro::AbrirInstrucao(const QString &abertura, const QString &sql, const QString &fechamento,
                                               const QString &linhaOrdem)
 {
+    m_sqlChamador = sql;
     m_instrucao.Montar(abertura, sql, fechamento);
     if (!linhaOrdem.isEmpty())
         m_instrucao.AdicionarLinha(linhaOrdem);
     m_valorFiltro.reset();
     Reabrir();
-    m_colunas = ColunasDaConsulta(Query);
+    m_colunas = ColunasDaConsulta(Query, m_sqlChamador);
 }
 
 void FormularioPesquisaFiltro::PrepararPainel(QToolButton *botaoPesquisa, pgStyle Style, int DefaultField,

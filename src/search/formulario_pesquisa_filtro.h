@@ -13,6 +13,10 @@ class QRadioButton;
 
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
+// Closing line of the single-pick wrapper: PostgreSQL 15 wants an alias for
+// a subquery in FROM where the original database did not.
+extern const QString FechamentoPesquisa;
+
 // The search dialogs that filter by one column: the filter panel (search text,
 // column list, operator list, case options) and the engine that rewrites the
 // filter and sort slots of the statement and reopens the query.

@@ -4,14 +4,14 @@
 
 #include <QColor>
 
-void GradePesquisa::Carregar(db::Query &query)
+void GradePesquisa::Carregar(db::Query &query, const QStringList &nomes)
 {
     beginResetModel();
     m_nomes.clear();
     m_valores.clear();
     m_textos.clear();
     if (query.isActive()) {
-        m_nomes = query.fieldNames();
+        m_nomes = nomes;
         for (query.first(); !query.eof(); query.next()) {
             QList<QVariant> valores;
             QStringList textos;

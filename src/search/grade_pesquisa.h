@@ -17,8 +17,9 @@ class GradePesquisa : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Reads every row of the open query; a closed query leaves the grid empty.
-    void Carregar(db::Query &query);
+    // Reads every row of the open query, under the given column names; a
+    // closed query leaves the grid empty.
+    void Carregar(db::Query &query, const QStringList &nomes);
 
     // The query column shown at each grid position (-1: none). Without
     // positions the grid shows every column in order.

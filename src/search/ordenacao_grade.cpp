@@ -16,10 +16,16 @@ QString SemQuebraFinal(QString texto)
     return texto;
 }
 
-void Substituir(db::Query &query, const QString &sql)
+// Replaces the statement and gives back the kept parameter values it still names.
+void Substituir(db::Query &query, const QString &sql, const QList<db::Param> &parametros)
 {
     query.clearSql();
     query.addLine(sql);
+    const QStringList nomes = db::scanPlaceholders(sql).names;
+    for (const db::Param &parametro : parametros) {
+        if (nomes.contains(parametro.name(), Qt::CaseInsensitive))
+            query.paramByName(parametro.name()) = parametro;
+    }
 }
 
 } // namespace
@@ -57,12 +63,15 @@ void OrdenarPorTitulo(db::Query &query, const QString &campoEntreAspas)
 {
     CursorOcupado cursor;
     const QString anterior = query.sqlText();
-    Substituir(query, InstrucaoOrdenada(anterior, campoEntreAspas));
+    QList<db::Param> parametros;
+    for (const QString &nome : query.paramNames())
+        parametros.append(query.paramByName(nome));
+    Substituir(query, InstrucaoOrdenada(anterior, campoEntreAspas), parametros);
     try {
         query.open();
     } catch (const db::DatabaseError &) {
         platform::messageBox(QMessageBox::Critical, QStringLiteral("Erro"), QStringLiteral("Erro no filtro!"));
-        Substituir(query, anterior);
+        Substituir(query, anterior, parametros);
         query.open();
     }
 }

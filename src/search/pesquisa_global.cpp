@@ -84,6 +84,7 @@ QVariant TF_PesquisaGlobal::GetResults(int index) const
 
 void TF_PesquisaGlobal::FormShow()
 {
+    m_sqlChamador = Query.sqlText();
     Localizar1->setEnabled(WordSearch);
     Word_Search->clear();
     Panel1->setVisible(WordSearch);

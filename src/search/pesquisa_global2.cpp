@@ -28,7 +28,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int Defau
 {
     Query.close();
     const auto fechar = qScopeGuard([this] { Query.close(); });
-    AbrirInstrucao(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"));
+    AbrirInstrucao(QStringLiteral("SELECT * FROM ("), SQL, FechamentoPesquisa);
     this->ResultField = ResultField;
     PrepararPainel(B_Pesquisa, Style, DefaultField, DefaultOperator);
 

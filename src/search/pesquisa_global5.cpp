@@ -34,7 +34,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
     const QString ordem = OrderField.trimmed().isEmpty()
                               ? QString()
                               : QStringLiteral("ORDER BY ") + IdentificadorColuna(NomeServidor({}, OrderField));
-    AbrirInstrucao(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), ordem);
+    AbrirInstrucao(QStringLiteral("SELECT * FROM ("), SQL, FechamentoPesquisa, ordem);
     this->ResultField = ResultField;
     PrepararPainel(B_Localiza, Style, DefaultField, DefaultOperator);
     // DefaultField counted the row identifier; the selection stays on its column.

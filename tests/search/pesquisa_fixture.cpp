@@ -3,6 +3,8 @@
 #include "support/test_database.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QTest>
 #include <QDialog>
 #include <QTableView>
 #include <QTimer>
@@ -34,6 +36,9 @@ Operador::Operador(QDialog &dialogo, std::function<void()> passos)
           if (dialog.kind != QLatin1String("search"))
               return dialog.defaultButton;
           QTimer::singleShot(0, &m_dialogo, [this] {
+              // Keys reach the focused control only in the active window.
+              QApplication::setActiveWindow(&m_dialogo);
+              EXPECT_TRUE(QTest::qWaitForWindowActive(&m_dialogo));
               m_passos();
               if (m_dialogo.isVisible())
                   m_dialogo.reject();

@@ -68,7 +68,7 @@ TEST_F(Pesquisa5, TitleClicksAndSearchesRewriteOnlyTheirOwnSlot)
         ordem = ColunaDaGrade(*dialogo.DBGrid1, 1);
     });
     EXPECT_FALSE(dialogo.Open(Produtos, 1, 2, 1, pgWordSearch, QStringLiteral("CODIGO")).isValid());
-    EXPECT_EQ(linhas, (QStringList{QStringLiteral("SELECT * FROM ("), Produtos, QStringLiteral(")"),
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("SELECT * FROM ("), Produtos, QStringLiteral(") T"),
                                    QStringLiteral("/* Clausula WHERE */"),
                                    QStringLiteral("WHERE UPPER(\"descricao\"::text) LIKE :VALOR_PESQUISA"),
                                    QStringLiteral("/* Clausula ORDER BY */"),

@@ -95,7 +95,7 @@ TEST_F(PesquisaAntiga, TitleClicksToggleTheDirectionAndKeepTheFilter)
     dialogo.Open();
     EXPECT_EQ(primeira, (QStringList{QStringLiteral("COSTELA BOVINA"), QStringLiteral("PICANHA BOVINA")}));
     EXPECT_EQ(segunda, (QStringList{QStringLiteral("PICANHA BOVINA"), QStringLiteral("COSTELA BOVINA")}));
-    EXPECT_EQ(instrucao, QStringLiteral("select codigo, descricao from pesquisa.produto  where upper(descricao) like "
+    EXPECT_EQ(instrucao, QStringLiteral("select codigo, descricao from pesquisa.produto   where upper(descricao) like "
                                         ":WordSearch order by \"descricao\" DESC /* ORDER DESC */"));
 }
 
