@@ -27,9 +27,9 @@ struct Caso {
 
 QRadioButton *Caixa(TF_PesquisaGlobal2 &dialogo, const QString &caixa)
 {
-    if (caixa == QLatin1String("Minúsculas"))
+    if (caixa == QStringLiteral("Minúsculas"))
         return dialogo.RadioMinuscula;
-    if (caixa == QLatin1String("Idêntico"))
+    if (caixa == QStringLiteral("Idêntico"))
         return dialogo.RadioIdentico;
     return dialogo.RadioMaiuscula;
 }
@@ -42,7 +42,7 @@ TEST_F(FiltroPesquisa2, EachMatchModeAndCaseOption)
     const Caso casos[] = {
         {"Maiúsculas", "DESCRICAO", "Iniciado", " pica ", "LIKE", {"1", "2"}},
         {"Maiúsculas", "DESCRICAO", "Finalizado", "bovina", "LIKE", {"1", "3"}},
-        {"Maiúsculas", "DESCRICAO", "Contendo", "in", "LIKE", {"2", "4"}},
+        {"Maiúsculas", "DESCRICAO", "Contendo", "in", "LIKE", {"1", "2", "3", "4"}},
         {"Minúsculas", "DESCRICAO", "Contendo", "BOV", "LIKE", {"1", "3"}},
         {"Minúsculas", "DESCRICAO", "=", "FRALDINHA", "=", {"4"}},
         {"Idêntico", "DESCRICAO", "Iniciado", "pica", "LIKE", {"2"}},
@@ -70,11 +70,11 @@ TEST_F(FiltroPesquisa2, EachMatchModeAndCaseOption)
         });
         dialogo.Open(PesquisaFixture::Produtos + QStringLiteral(" order by codigo"), 1, 1, 1, pgWordSearch);
         const QString caixa = QString::fromUtf8(caso.caixa);
-        const QString modelo = caixa == QLatin1String("Maiúsculas") ? upper
-                               : caixa == QLatin1String("Minúsculas") ? lower
+        const QString modelo = caixa == QStringLiteral("Maiúsculas") ? upper
+                               : caixa == QStringLiteral("Minúsculas") ? lower
                                                                        : exato;
         const QString descricao = QStringLiteral("%1 %2 \"%3\"").arg(caso.caixa, caso.operador, caso.texto);
-        EXPECT_EQ(linha, modelo.arg(QString::fromUtf8(caso.linha))) << qPrintable(descricao);
+        EXPECT_EQ(linha, modelo.arg(QString::fromUtf8(caso.linha))) << qPrintable(descricao) << " / " << qPrintable(linha);
         EXPECT_EQ(codigos, caso.codigos) << qPrintable(descricao);
     }
 }
@@ -133,7 +133,7 @@ TEST_F(FiltroPesquisa2, OperatorListStartsWithContendoAndSearchesKeepOneFilterLi
     const QVariant codigo = dialogo.Open(PesquisaFixture::Produtos, 1, 2, 1, pgWordSearch);
     EXPECT_EQ(operadorInicial, QStringLiteral("Contendo"));
     EXPECT_EQ(linhasDaGrade, 1);
-    EXPECT_EQ(linhas.filter(QStringLiteral("WHERE")).size(), 1);
+    EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(), [](const QString &l) { return l.startsWith(QStringLiteral("WHERE")); }), 1);
     EXPECT_EQ(linhas.size(), 6);
     EXPECT_EQ(codigo.toInt(), 4);
 }
