@@ -71,6 +71,34 @@ TEST(TalvoHost, ScreenshotIsTheStationFormAsItCloses)
     EXPECT_GT(image.height(), 300);
 }
 
+TEST(TalvoHost, SearchPrintsTheFirstRowWhenUnattended)
+{
+    const QString cortes = QStringLiteral("(values ('PICANHA', 101), ('COSTELA', 103), ('FRALDINHA', 104)) v(descricao, codigo)");
+    const struct {
+        QStringList opcoes;
+        QString valor;
+    } casos[] = {
+        {{QStringLiteral("--search"), QStringLiteral("select descricao, codigo from ") + cortes}, QStringLiteral("PICANHA")},
+        {{QStringLiteral("--search"), QStringLiteral("select codigo, descricao from ") + cortes, QStringLiteral("--result-field"),
+          QStringLiteral("2"), QStringLiteral("--style"), QStringLiteral("single")},
+         QStringLiteral("PICANHA")},
+        {{QStringLiteral("--search"), QStringLiteral("select 0 sel, codigo, descricao from ") + cortes, QStringLiteral("--multi")},
+         QStringLiteral("101")},
+    };
+    for (const auto &caso : casos) {
+        const HostRun run = runHost(QStringList{QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--unattended")} +
+                                    caso.opcoes);
+        EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+        const QStringList valores = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                        .filter(QRegularExpression(QStringLiteral("^(?!talvo-host: )")));
+        EXPECT_EQ(valores, QStringList{caso.valor}) << qPrintable(run.out);
+        EXPECT_TRUE(run.err.contains(QLatin1String("[search] Pesquisa"))) << qPrintable(run.err);
+    }
+    const HostRun semSearch = runHost({QStringLiteral("--multi")});
+    EXPECT_NE(semSearch.status, 0);
+    EXPECT_TRUE(semSearch.err.contains(QLatin1String("--multi needs --search"))) << qPrintable(semSearch.err);
+}
+
 TEST(TalvoHost, FailuresExitNonZeroWithTheReason)
 {
     const HostRun noServer = runHost({QStringLiteral("--db"), QStringLiteral("host=/nonexistent dbname=x")});
