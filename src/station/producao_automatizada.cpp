@@ -318,7 +318,8 @@ bool TF_ProducaoAutomatizada::emExecucao() const
 
 void TF_ProducaoAutomatizada::btnInicioClick()
 {
-    // Opening a link lets events run; a second click meanwhile starts nothing.
+    // Opening a link and closing the form let events run; a click meanwhile
+    // starts nothing.
     if (m_iniciando || m_esperaThreads)
         return;
     if (btnInicio->text() != TextoControle(QStringLiteral("Iniciar"))) {

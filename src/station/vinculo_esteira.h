@@ -14,8 +14,6 @@ class TVinculoEsteira : public QObject {
     Q_OBJECT
 public:
     explicit TVinculoEsteira(TThreadLeitura &thread) : m_thread(thread) {}
-    TVinculoEsteira(const TVinculoEsteira &) = delete;
-    TVinculoEsteira &operator=(const TVinculoEsteira &) = delete;
 
     // Opens the link (user-interface thread, while the run is constructed).
     virtual void Conectar() = 0;
