@@ -1,5 +1,6 @@
 #include "station/estado_estacao.h"
 
+#include "db/prepared_statement_scope.h"
 #include "devices/parametrizacao_periferico_sql.h"
 #include "station/consultas_formulario.h"
 
@@ -71,6 +72,7 @@ bool TEstadoEstacao::AbrirConfiguracaoDaLinha(int idLinhaProducao)
 
 void TEstadoEstacao::AtualizarRegistros()
 {
+    const db::PreparedStatementScope porCaixa;
     MainTable.close();
     MainTable.paramByName(QStringLiteral("data_criacao")).setAsDate(dataProducao);
     MainTable.paramByName(QStringLiteral("id_linha_producao"))
