@@ -68,16 +68,16 @@ TEST_F(QueryTest, DecimalsTravelAsTheShortestExactNumeric)
     };
     for (const auto &caso : casos) {
         db::Query query;
-        query.addLine(QStringLiteral("select :v::text texto, :v = :v::text::numeric mesmo"));
+        query.addLine(QStringLiteral("select :v::text texto"));
         query.paramByName(QStringLiteral("v")).setAsFloat(caso.value);
         query.open();
         EXPECT_EQ(query.fieldByName(QStringLiteral("texto")).asString(), QString::fromLatin1(caso.text)) << caso.text;
     }
     db::Query igual;
-    igual.addLine(QStringLiteral("select 12.345::numeric = :v igual"));
+    igual.addLine(QStringLiteral("select (12.345::numeric = :v)::int igual"));
     igual.paramByName(QStringLiteral("v")).setAsFloat(12.345);
     igual.open();
-    EXPECT_EQ(igual.fieldByName(QStringLiteral("igual")).asString(), "true");
+    EXPECT_EQ(igual.fieldByName(QStringLiteral("igual")).asInteger(), 1);
 }
 
 // A key compared with a bound number keeps its index: the parameter takes

@@ -190,7 +190,8 @@ TEST_F(PlanoCaixa, NenhumaInstrucaoDaCaixaVarreOHistorico)
     }
     const QStringList mensagens = mensagensDoLog();
     ASSERT_EQ(mensagens.size(), 7) << qPrintable(mensagens.join(QLatin1Char('\n')));
-    EXPECT_EQ(mensagens.count(mensagens_erro::GeradoLoteEntrada), 5) << qPrintable(mensagens.join(QLatin1Char('\n')));
+    // The first box of the export lot is drawn as its sample and refused.
+    EXPECT_EQ(mensagens.count(mensagens_erro::GeradoLoteEntrada), 4) << qPrintable(mensagens.join(QLatin1Char('\n')));
     EXPECT_EQ(mensagens.mid(5), (QStringList{mensagens_erro::ERROR_0004, mensagens_erro::ERROR_0005}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return etiquetasImpressas() == 7; }, 10000)) << etiquetasImpressas();
     EXPECT_NE(fixture.scalar(QStringLiteral("select id_lote_separacao from talvo_pcp.pre_etiqueta where id_pre_etiqueta = 1028004")), QString())
