@@ -43,6 +43,16 @@ QString ms(double valor)
     return QString::number(valor, 'f', 1) + QStringLiteral(" ms");
 }
 
+PGconn *conectar(const QString &conninfo)
+{
+    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::fprintf(stderr, "bench: %s\n", PQerrorMessage(conn));
+        std::exit(1);
+    }
+    return conn;
+}
+
 void executar(PGconn *conn, const QString &sql)
 {
     PGresult *r = PQexec(conn, sql.toUtf8().constData());

@@ -33,6 +33,8 @@ Resumo resumir(QList<double> valores);
 void linha(const QString &figura, const QString &valor, const QString &alvo = QString());
 QString ms(double valor);
 
+// A control connection; exits the process with the reason when it fails.
+PGconn *conectar(const QString &conninfo);
 // Runs statements on a control connection; exits the process with the
 // server's message on failure.
 void executar(PGconn *conn, const QString &sql);

@@ -140,11 +140,7 @@ int main(int argc, char **argv)
         else if (args[i] == QLatin1String("--history"))
             historico = (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) ? args.value(++i).toInt() : 1000000;
     }
-    PGconn *controle = PQconnectdb(conninfo.toUtf8().constData());
-    if (PQstatus(controle) != CONNECTION_OK) {
-        std::fprintf(stderr, "box_cycle: %s\n", PQerrorMessage(controle));
-        return 1;
-    }
+    PGconn *controle = bench::conectar(conninfo);
     if (historico > 0)
         bench::carregarHistorico(controle, historico);
     const QString rotulo = historico > 0 ? QStringLiteral("box_cycle, %1 rows of history: ").arg(historico)

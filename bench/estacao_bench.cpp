@@ -8,18 +8,13 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTcpServer>
-#include <cstdio>
 #include <libpq-fe.h>
 
 namespace bench {
 
 EstacaoBench::EstacaoBench(const QString &conninfo, PGconn *controle, quint16 portaImpressora, int caixasGravadas)
-    : m_conn(PQconnectdb(conninfo.toUtf8().constData()))
+    : m_conn(conectar(conninfo))
 {
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        std::fprintf(stderr, "bench: %s\n", PQerrorMessage(m_conn));
-        std::exit(1);
-    }
     platform::setDialogHandler(platform::answerUnattended);
     m_primeira = escalar(controle, QStringLiteral("select coalesce(max(id_pre_etiqueta), 4999999) + 1 from talvo_pcp.pre_etiqueta "
                                                   "where id_pre_etiqueta between 5000000 and 7999999")).toLongLong();

@@ -94,11 +94,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const QString conninfo = args.value(1);
     const int caixas = args.value(2) == QLatin1String("--boxes") ? args.value(3).toInt() : 10000;
-    PGconn *controle = PQconnectdb(conninfo.toUtf8().constData());
-    if (PQstatus(controle) != CONNECTION_OK) {
-        std::fprintf(stderr, "soak: %s\n", PQerrorMessage(controle));
-        return 1;
-    }
+    PGconn *controle = bench::conectar(conninfo);
 
     Roteiro *roteiro = nullptr;
     bench::Impressora *impressora = nullptr;

@@ -104,11 +104,7 @@ int main(int argc, char **argv)
         else if (args[i] == QLatin1String("--seconds"))
             segundos = args.value(++i).toInt();
     }
-    PGconn *controle = PQconnectdb(conninfo.toUtf8().constData());
-    if (PQstatus(controle) != CONNECTION_OK) {
-        std::fprintf(stderr, "stations: %s\n", PQerrorMessage(controle));
-        return 1;
-    }
+    PGconn *controle = bench::conectar(conninfo);
 
     bench::ThreadMedicao medicao;
     bench::Impressora *impressora = nullptr;
@@ -180,10 +176,21 @@ int main(int argc, char **argv)
             total += bench::cpuDeProcessoSegundos(pid.toLongLong());
         return std::make_pair(total, pids.size());
     };
-    // Waits for the first replies before the window opens, so a station's
-    // start-up is not counted as database load.
-    QTimer::singleShot(3000, &app, &QCoreApplication::quit);
+    // The window opens once every station has its session, so no station's
+    // start-up is counted as database load.
+    QTimer sessoesAbertas;
+    QObject::connect(&sessoesAbertas, &QTimer::timeout, &app, [&] {
+        if (cpuBackends().second >= estacoes)
+            app.quit();
+    });
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &app, &QCoreApplication::quit);
+    sessoesAbertas.start(200);
+    limite.start(60000);
     app.exec();
+    sessoesAbertas.stop();
+    limite.stop();
     const auto [cpuInicio, sessoes] = cpuBackends();
     const double inicio = bench::agoraMs();
     QTimer::singleShot(segundos * 1000, &app, &QCoreApplication::quit);
