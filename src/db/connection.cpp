@@ -45,6 +45,30 @@ QString sqlState(const PGresult *result)
     return state ? QString::fromLatin1(state) : QString();
 }
 
+// Parameter types and text values in the layout libpq takes them.
+struct WireParams {
+    explicit WireParams(const QVector<const Param *> &params)
+        : types(params.size()), values(params.size()), pointers(params.size())
+    {
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            types[i] = params[i]->typeOid();
+            if (!params[i]->isNull()) {
+                values[i] = params[i]->wireValue();
+                pointers[i] = values[i].constData();
+            }
+        }
+    }
+    int count() const { return int(types.size()); }
+
+    QVector<unsigned int> types;
+    QVector<QByteArray> values;
+    QVector<const char *> pointers;
+};
+
+// Names are unique in the process, so a host handle adopted again never
+// meets a name it already holds.
+std::atomic<quint64> nextStatementNumber{1};
+
 } // namespace
 
 std::shared_ptr<Connection> Connection::adopt(PGconn *hostHandle)
@@ -85,22 +109,56 @@ Connection::~Connection()
 
 ResultHandle Connection::execute(const QString &text, const QVector<const Param *> &params)
 {
-    const int count = int(params.size());
-    QVector<unsigned int> types(count);
-    QVector<QByteArray> values(count);
-    QVector<const char *> pointers(count);
-    for (int i = 0; i < count; ++i) {
-        types[i] = params[i]->typeOid();
-        if (!params[i]->isNull()) {
-            values[i] = params[i]->wireValue();
-            pointers[i] = values[i].constData();
-        }
-    }
+    const WireParams wire(params);
     const QByteArray statement = text.toUtf8();
 
     std::lock_guard lock(m_mutex);
-    PGresult *raw = PQexecParams(m_handle, statement.constData(), count, types.constData(),
-                                 pointers.constData(), nullptr, nullptr, 0);
+    ++m_statementCount;
+    return checked(PQexecParams(m_handle, statement.constData(), wire.count(), wire.types.constData(),
+                                wire.pointers.constData(), nullptr, nullptr, 0));
+}
+
+ResultHandle Connection::executePrepared(const QString &text, const QVector<const Param *> &params)
+{
+    const WireParams wire(params);
+    const QByteArray statement = text.toUtf8();
+
+    std::lock_guard lock(m_mutex);
+    const QByteArray name = preparedStatement(statement, wire.types);
+    ++m_statementCount;
+    return checked(PQexecPrepared(m_handle, name.constData(), wire.count(), wire.pointers.constData(), nullptr,
+                                  nullptr, 0));
+}
+
+QByteArray Connection::preparedStatement(const QByteArray &text, const QVector<unsigned int> &types)
+{
+    QByteArray key = text;
+    for (unsigned int type : types)
+        key += '\0' + QByteArray::number(type);
+    const auto found = m_prepared.constFind(key);
+    if (found != m_prepared.constEnd())
+        return found.value();
+
+    const QByteArray name = "talvo_" + QByteArray::number(nextStatementNumber++);
+    checked(PQprepare(m_handle, name.constData(), text.constData(), int(types.size()), types.constData()));
+    m_prepared.insert(key, name);
+    return name;
+}
+
+void Connection::forgetPreparedStatements()
+{
+    std::lock_guard lock(m_mutex);
+    m_prepared.clear();
+}
+
+int Connection::preparedStatementCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_prepared.size());
+}
+
+ResultHandle Connection::checked(PGresult *raw)
+{
     ResultHandle result(raw, [](PGresult *r) { PQclear(r); });
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/database_error.h"
+#include "db/prepared_statement_scope.h"
 
 #include <libpq-fe.h>
 
@@ -77,7 +78,8 @@ void Query::run()
         bound.append(&param);
     }
     auto connection = registry::get(m_databaseName).connection();
-    m_result = connection->execute(m_scanned.text, bound);
+    m_result = PreparedStatementScope::active() ? connection->executePrepared(m_scanned.text, bound)
+                                                : connection->execute(m_scanned.text, bound);
     m_row = 0;
     const int columns = PQnfields(m_result.get());
     for (int c = 0; c < columns; ++c) {

@@ -1,5 +1,6 @@
 #include "labels/gera_etiqueta_testeira.h"
 
+#include "db/prepared_statement_scope.h"
 #include "labels/processo_etiqueta.h"
 #include "labels/secao_impressao.h"
 
@@ -45,6 +46,7 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &etq, bool etqInter
 
 void TGeraEtiquetaTesteira::run()
 {
+    const db::PreparedStatementScope porCaixa;
     std::unique_lock secao(SecaoImpressao, std::defer_lock);
     bool produzidas = false;
     try {

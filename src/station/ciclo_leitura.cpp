@@ -1,5 +1,6 @@
 #include "station/thread_leitura.h"
 
+#include "db/prepared_statement_scope.h"
 #include "db/transaction.h"
 #include "host/database_routines.h"
 #include "station/estado_estacao.h"
@@ -40,6 +41,7 @@ int TThreadLeitura::linhaDaRecusa() const
 
 void TThreadLeitura::run()
 {
+    const db::PreparedStatementScope porCaixa;
     Aguardando();
     FStringAnterior.clear();
     try {

@@ -1,5 +1,6 @@
 #include "station/estado_estacao.h"
 
+#include "db/prepared_statement_scope.h"
 #include "devices/parametrizacao_periferico_sql.h"
 #include "labels/ultima_etiqueta.h"
 #include "station/consultas_formulario.h"
@@ -72,6 +73,7 @@ bool TEstadoEstacao::AbrirConfiguracaoDaLinha(int idLinhaProducao)
 
 void TEstadoEstacao::AtualizarRegistros()
 {
+    const db::PreparedStatementScope porCaixa;
     MainTable.close();
     MainTable.paramByName(QStringLiteral("data_criacao")).setAsDate(dataProducao);
     MainTable.paramByName(QStringLiteral("id_linha_producao"))
