@@ -1,6 +1,7 @@
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "station/thread_leitura.h"
+#include "station/vinculo_servidor_esteira.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
@@ -176,7 +177,7 @@ TEST_F(PlanoCaixa, NenhumaInstrucaoDaCaixaVarreOHistorico)
     thread->utiliza_rendimento = 0;
     thread->start();
     QTcpSocket esteira;
-    esteira.connectToHost(QHostAddress::LocalHost, estado.ssServerAutomatizacao->serverPort());
+    esteira.connectToHost(QHostAddress::LocalHost, qobject_cast<TVinculoServidorEsteira *>(thread->vinculo())->portaEscuta());
     ASSERT_TRUE(esteira.waitForConnected(5000));
 
     auto caixa = [](const char *produto, int preEtiqueta) {
