@@ -25,6 +25,8 @@ QString TThreadLeitura::LerRetornoEsteira()
         return LerTorfresmaWR(true);
     if (vEsteira == QStringLiteral("WR Automação"))
         return LerTorfresmaWR(false);
+    if (vEsteira == QLatin1String("Asuan"))
+        return LerAsuan();
     return LerLeitorSerial();
 }
 

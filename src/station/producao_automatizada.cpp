@@ -4,6 +4,7 @@
 #include "platform/exception_guard.h"
 #include "forms/preview.h"
 #include "forms/report/report.h"
+#include "station/conexao_opc.h"
 #include "station/grade_producao.h"
 #include "station/relatorio_erros.h"
 #include "station/thread_leitura.h"
@@ -141,6 +142,10 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     log->addWidget(mmMonitorar);
     pnlLog->hide();
     principal->addWidget(pnlLog);
+
+    // Kept from the original screen, never shown.
+    for (const QString &legenda : {QStringLiteral("F10"), QStringLiteral("Parar Automação Asuan")})
+        (new QLabel(legenda, this))->hide();
 
     TimerThread = new QTimer(this);
     TimerThread->setInterval(1500000);
@@ -325,6 +330,9 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
     btnInicio->setText(QStringLiteral("Iniciar"));
     colorirInicio(verde);
     TimerThread->stop();
+    // The PLC learns that the station no longer takes boxes.
+    if (thread)
+        thread->EscreverItemOPC(TConexaoOPC::slotEscrita, QStringLiteral("0"));
     if (thread && thread->isRunning()) {
         thread->DesconectarThread();
         thread->pedirParada();
@@ -337,11 +345,14 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
 void TF_ProducaoAutomatizada::ExecutarDepoisThread()
 {
     auto *thread = qobject_cast<TThreadLeitura *>(sender());
-    edtprogresso->setText(parado);
-    if (estado.vErroThread && thread == estado.thread())
-        ControlarProcesso(Processo::Parar);
-    if (thread == estado.thread())
+    // A run replaced by the timer's restart ends while the new one runs: the
+    // new run's status stays.
+    if (thread == estado.thread()) {
+        edtprogresso->setText(parado);
+        if (estado.vErroThread)
+            ControlarProcesso(Processo::Parar);
         estado.setThread(nullptr);
+    }
     if (thread)
         thread->deleteLater();
 }

@@ -1,6 +1,7 @@
 #include "station/thread_leitura.h"
 
 #include "host/database_routines.h"
+#include "station/conexao_opc.h"
 #include "station/consultas_estacao.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
@@ -12,7 +13,6 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
-#include <dlfcn.h>
 
 namespace {
 
@@ -46,17 +46,7 @@ TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit) : esta
         VerificarPerifericos();
         return;
     }
-    // The OPC client library is loaded from the host's folder; without it the
-    // station cannot reach the PLC.
-    const QString biblioteca = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libwtclient.so"));
-    if (!dlopen(biblioteca.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL)) {
-        vERRO = mensagens_erro::ERROR_9994;
-        estado.vErroThread = true;
-        GravarProducaoAutomatica(QVariant(), QVariant(), QVariant(), QVariant(), vERRO, QVariant(),
-                                 int(linha.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger()));
-        throw AbortoSilencioso{};
-    }
-    throw std::runtime_error("O vínculo OPC da esteira Asuan não está disponível nesta estação.");
+    IniciarAsuan();
 }
 
 TThreadLeitura::~TThreadLeitura() = default;
@@ -156,7 +146,10 @@ void TThreadLeitura::VerificarPerifericos()
 
 void TThreadLeitura::DesconectarThread()
 {
-    if (vEsteira == QLatin1String("Aplipack")) {
+    if (vEsteira == QLatin1String("Asuan")) {
+        if (opc)
+            opc->Desconectar();
+    } else if (vEsteira == QLatin1String("Aplipack")) {
         if (estado.ssClientAutomatizacao)
             estado.ssClientAutomatizacao->abort();
     } else if (esteiraCliente()) {
@@ -195,7 +188,13 @@ void TThreadLeitura::LimparVariaveis()
 
 void TThreadLeitura::Aguardando()
 {
-    if (vEsteira == QLatin1String("Aplipack"))
+    if (vEsteira == QLatin1String("Asuan")) {
+        // Written from this thread, before the next poll, so the PLC never
+        // sees the station ready while a box is still open.
+        EscreverItemOPC(TConexaoOPC::slotEscrita, QStringLiteral("1"));
+        estado.setStatus(QStringLiteral("ERP Disponível - Aguardando Retorno..."));
+        estado.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1"));
+    } else if (vEsteira == QLatin1String("Aplipack"))
         estado.setStatus(QStringLiteral("ERP Disponível - Aguardando Retorno Server Aplipack..."));
     else
         estado.setStatus(QStringLiteral("ERP Disponível - Aguardando..."));
@@ -203,7 +202,11 @@ void TThreadLeitura::Aguardando()
 
 void TThreadLeitura::Sincronizar()
 {
-    if (vEsteira == QLatin1String("Aplipack"))
+    if (vEsteira == QLatin1String("Asuan")) {
+        // The identifier is reset before the next poll can see it again.
+        estado.setStatus(QStringLiteral("Processando Retorno..."));
+        ConfirmarLeituraAsuan();
+    } else if (vEsteira == QLatin1String("Aplipack"))
         estado.setStatus(QStringLiteral("Executando Processo..."));
     else
         estado.setStatus(QStringLiteral("Lendo Peso..."));

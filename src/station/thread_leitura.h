@@ -10,8 +10,11 @@
 #include <QThread>
 #include <QVariant>
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <random>
 
+class TConexaoOPC;
 class TEstadoEstacao;
 class QLineEdit;
 class QSerialPort;
@@ -64,6 +67,10 @@ public:
     QSerialPort *ComPortBalanca = nullptr;
     platform::PacketSplitter *DataPacketBalanca = nullptr;
     QTcpSocket *ssClientBalanca = nullptr;
+    // Asuan: the PLC's tags, owned by this run.
+    std::unique_ptr<TConexaoOPC> opc;
+    QString TagServer, TagIdent, TagRead, TagWrite;
+    int QtdeTagLeitura = 0;
 
     // --- thread copies of the form's queries
     db::Query Q_Balanca, Q_ListaBalanca, Q_DetalhesProduto, Q_OrdemProducao, Q_Prioridade_OP,
@@ -153,6 +160,8 @@ public:
     // The next box text (or empty); may set vERRO.
     QString LerRetornoEsteira();
     static QString CompletarZeros(const QString &texto, int tamanho);
+    // Asuan: writes the text to the slot's tag; nothing for other suppliers.
+    void EscreverItemOPC(int slot, const QString &texto);
 
 protected:
     void run() override;
@@ -169,6 +178,15 @@ private:
     QString LerAplipack();
     QString LerTorfresmaWR(bool torfresma);
     QString LerLeitorSerial();
+    // Asuan: start-up, poll and handshake.
+    void IniciarAsuan();
+    // Records a start-up failure (logged on linhaDoLog when given) and
+    // abandons the start.
+    [[noreturn]] void FalhaPartidaAsuan(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog);
+    QString LerAsuan();
+    QString FalhaLeituraAsuan(const QString &codigo, const QString &causa);
+    void ConfirmarLeituraAsuan();
+    void PausaAsuan(int ms);
     // Serial station: scale and reader links, weighing.
     void IniciarEstacaoSerial();
     void CriaListaBalanca();
@@ -192,4 +210,7 @@ private:
     std::atomic<bool> m_parar{false};
     bool m_preEtiquetaEncontrada = false;
     std::mt19937 m_aleatorio;
+    // The tag link failure last reported; cleared by a good poll.
+    QString m_falhaOPC;
+    std::atomic<bool> m_falhaEscritaOPC{false};
 };
