@@ -27,6 +27,39 @@ QByteArray caixa(const char *produto, const char *preEtiqueta, const char *grama
            gramas + "g";
 }
 
+// Starts talvo-plc-sim on a free port with the arguments and points the
+// demo station's tag server at it.
+class SimuladorPlc {
+public:
+    SimuladorPlc(testsupport::Connection &fixture, QStringList argumentos, const QString &impressora)
+    {
+        processo.start(QStringLiteral(TALVO_BIN_DIR "/talvo-plc-sim"), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + argumentos);
+        if (!processo.waitForStarted() || !aguardar(QStringLiteral("listening on")))
+            throw std::runtime_error("talvo-plc-sim did not start");
+        const QString porta = QRegularExpression(QStringLiteral("listening on 127.0.0.1:(\\d+)")).match(saida).captured(1);
+        fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set plc_tag_server = '127.0.0.1:%1/1', porta_impressora_1 = '%2' "
+                                    "where estacao = 'ESTACAO-DEMO'")
+                         .arg(porta, impressora));
+    }
+    ~SimuladorPlc()
+    {
+        processo.kill();
+        processo.waitForFinished();
+    }
+
+    // Waits (running the event loop) until the simulator printed the text.
+    bool aguardar(const QString &texto)
+    {
+        return QTest::qWaitFor([&] {
+            saida += QString::fromLatin1(processo.readAllStandardOutput());
+            return saida.contains(texto);
+        }, 20000);
+    }
+
+    QProcess processo;
+    QString saida;
+};
+
 TEST(AsuanPontaAPonta, CaixasGravadasRecusadaEQuedaDoVinculo)
 {
     testsupport::carregarPlantaDemo();
@@ -40,24 +73,10 @@ TEST(AsuanPontaAPonta, CaixasGravadasRecusadaEQuedaDoVinculo)
 
     const QList<QByteArray> caixas = {caixa("102", "1040006", "18345"), caixa("101", "1049998", "12000"),
                                       caixa("101", "1040007", "12870"), caixa("102", "1040008", "18760")};
-    QProcess plc;
-    QStringList argumentos{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--drop-during-box"), QStringLiteral("3")};
+    QStringList argumentos{QStringLiteral("--drop-during-box"), QStringLiteral("3")};
     for (const QByteArray &c : caixas)
         argumentos << QString::fromLatin1(c);
-    plc.start(QStringLiteral(TALVO_BIN_DIR "/talvo-plc-sim"), argumentos);
-    ASSERT_TRUE(plc.waitForStarted());
-    QString saida;
-    auto aguardarSaida = [&](const QString &linha) {
-        return QTest::qWaitFor([&] {
-            saida += QString::fromLatin1(plc.readAllStandardOutput());
-            return saida.contains(linha);
-        }, 20000);
-    };
-    ASSERT_TRUE(aguardarSaida(QStringLiteral("listening on")));
-    const QString porta = QRegularExpression(QStringLiteral("listening on 127.0.0.1:(\\d+)")).match(saida).captured(1);
-    fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set plc_tag_server = '127.0.0.1:%1/1', porta_impressora_1 = '%2' "
-                                "where estacao = 'ESTACAO-DEMO'")
-                     .arg(porta, pasta.filePath(QStringLiteral("impressora.zpl"))));
+    SimuladorPlc plc(fixture, argumentos, pasta.filePath(QStringLiteral("impressora.zpl")));
 
     platform::usarWTClient(&platform::carregarWTClient(QStringLiteral(TALVO_BIN_DIR)));
     TEstadoEstacao estado;
@@ -70,7 +89,7 @@ TEST(AsuanPontaAPonta, CaixasGravadasRecusadaEQuedaDoVinculo)
     thread->utiliza_rendimento = 0;
     thread->start();
 
-    EXPECT_TRUE(aguardarSaida(QStringLiteral("all boxes acknowledged"))) << qPrintable(saida);
+    EXPECT_TRUE(plc.aguardar(QStringLiteral("all boxes acknowledged"))) << qPrintable(plc.saida);
     const QString sql = QStringLiteral("select string_agg(mensagem_erro || ' | ' || coalesce(string_plc, '<null>'), E'\\n' "
                                        "order by id_producao_automatica) from talvo_pcp.producao_automatica "
                                        "where id_producao_automatica > %1").arg(inicioLog);
@@ -87,9 +106,9 @@ TEST(AsuanPontaAPonta, CaixasGravadasRecusadaEQuedaDoVinculo)
     EXPECT_TRUE(QTest::qWaitFor([&] { return thread->isFinished(); }, 10000));
     thread.reset();
     platform::usarWTClient(nullptr);
-    plc.kill();
-    plc.waitForFinished();
-    saida += QString::fromLatin1(plc.readAllStandardOutput());
+    plc.processo.kill();
+    plc.processo.waitForFinished();
+    const QString saida = plc.saida + QString::fromLatin1(plc.processo.readAllStandardOutput());
 
     // What the PLC saw: each box acknowledged, the handshake writes in
     // order, the connection dropped once and opened again.
@@ -101,6 +120,38 @@ TEST(AsuanPontaAPonta, CaixasGravadasRecusadaEQuedaDoVinculo)
     EXPECT_TRUE(primeira.contains(QRegularExpression(QStringLiteral(
         "station wrote ready=0\\nstation wrote identifier=0\\nbox 1 acknowledged\\nstation wrote ready=1\\n"))))
         << qPrintable(primeira);
+    qunsetenv("ClientName");
+}
+
+// A PLC with fewer data registers than tags, or with its acknowledgement
+// register elsewhere than the tag map says, is refused at start-up.
+TEST(AsuanPontaAPonta, PlcDivergenteRecusaAPartida)
+{
+    testsupport::carregarPlantaDemo();
+    qputenv("ClientName", "ESTACAO-DEMO");
+    BoundDataModule dataModule;
+    testsupport::Connection fixture;
+    DialogRecorder dialogs;
+    platform::usarWTClient(&platform::carregarWTClient(QStringLiteral(TALVO_BIN_DIR)));
+    const struct {
+        QStringList argumentos;
+        QString erro;
+    } casos[] = {
+        {{QStringLiteral("--data-tags"), QStringLiteral("30")}, mensagens_erro::ERROR_9993},
+        {{QStringLiteral("--ready-register"), QStringLiteral("5")}, mensagens_erro::ERROR_9998},
+    };
+    for (const auto &c : casos) {
+        SimuladorPlc plc(fixture, c.argumentos, QStringLiteral("/dev/null"));
+        TEstadoEstacao estado;
+        estado.estacao = QStringLiteral("ESTACAO-DEMO");
+        estado.AbrirLinhas();
+        ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(104));
+        EXPECT_THROW({ TThreadLeitura t(estado); }, AbortoSilencioso);
+        EXPECT_EQ(fixture.scalar(QStringLiteral("select mensagem_erro from talvo_pcp.producao_automatica "
+                                                "order by id_producao_automatica desc limit 1")),
+                  c.erro);
+    }
+    platform::usarWTClient(nullptr);
     qunsetenv("ClientName");
 }
 
