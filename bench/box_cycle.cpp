@@ -6,6 +6,7 @@
 #include "platform/operator_dialogs.h"
 #include "station/estado_estacao.h"
 #include "station/thread_leitura.h"
+#include "station/vinculo_servidor_esteira.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
         thread->start();
 
         QTcpSocket esteira;
-        esteira.connectToHost(QHostAddress::LocalHost, estado.ssServerAutomatizacao->serverPort());
+        esteira.connectToHost(QHostAddress::LocalHost, qobject_cast<TVinculoServidorEsteira *>(thread->vinculo())->portaEscuta());
         esteira.waitForConnected(5000);
         QTest::qWait(100);
 

@@ -2,6 +2,7 @@
 
 #include "labels/impressora_cups.h"
 #include "labels/mensagem_operador.h"
+#include "labels/ultima_etiqueta.h"
 
 #include <QFile>
 #include <cups/cups.h>
@@ -46,6 +47,8 @@ bool EnviarArquivoPorta(TMensagemOperador &gerador, const QString &arquivo, cons
         if (!EnviarTextoImpressora(porta, QString::fromLatin1(texto)))
             avisar(gerador, QStringLiteral("Problemas ao abrir a porta ") + porta + QStringLiteral(" da impressora !"),
                    20);
+        else
+            TUltimaEtiqueta::instancia().registrar(texto);
         return gerador.disparaSomErro;
     }
     try {
@@ -61,6 +64,8 @@ bool EnviarArquivoPorta(TMensagemOperador &gerador, const QString &arquivo, cons
             avisar(gerador, QStringLiteral("Problemas ao enviar dados para a impressora !"), 20);
         if (!canal->fechar())
             avisar(gerador, QStringLiteral("Problemas ao fechar a conexão com a impressora !"), 20);
+        if (!gerador.disparaSomErro)
+            TUltimaEtiqueta::instancia().registrar(texto);
     } catch (...) {
         avisar(gerador,
                QStringLiteral("Problemas ao abrir conexão com a porta ") + porta + QStringLiteral(" da impressora !"),

@@ -4,6 +4,7 @@
 #include "host/database_routines.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
+#include "station/vinculo_esteira.h"
 
 #include <QHash>
 #include <stdexcept>
@@ -247,7 +248,7 @@ void TThreadLeitura::GravarCaixa()
 
     GerarEtiqueta(1, numeroCaixa);
     if (vEsteira == QLatin1String("Torfresma"))
-        estado.EnviarRespostaEsteira(QStringLiteral("200: Transação OK"));
+        EnviarRespostaEsteira(QStringLiteral("200: Transação OK"));
     Aguardando();
     ExecutaBotaoAtualizar();
 }
@@ -264,7 +265,7 @@ void TThreadLeitura::RegistrarRecusa()
     if (vImprimiEtiquetaErro == 1)
         ImpressaoErro(1, idioma_padrao, QString::number(chave, 'f', 0));
     if (vEsteira == QLatin1String("Torfresma"))
-        estado.EnviarRespostaEsteira(QStringLiteral("400: ") + vERRO);
+        EnviarRespostaEsteira(QStringLiteral("400: ") + vERRO);
     Aguardando();
     ExecutaBotaoAtualizar();
 }
@@ -275,7 +276,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
         estado.Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
         vERRO = mensagens_erro::ERROR_9999;
         if (esteiraCliente())
-            estado.EnviarRespostaEsteira(QStringLiteral("500: ") + vERRO + QLatin1Char('-') + mensagem);
+            EnviarRespostaEsteira(QStringLiteral("500: ") + vERRO + QLatin1Char('-') + mensagem);
         estado.vErroThread = true;
         GravarProducaoAutomatica(numeroOuNulo(FNumeroCaixa), QVariant(), data_producao,
                                  FRetorno.isEmpty() ? QVariant() : QVariant(FRetorno),
@@ -289,15 +290,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
 
 void TThreadLeitura::FecharLinks()
 {
-    // The links live on the user-interface thread; they are closed there.
-    QMetaObject::invokeMethod(
-        &estado,
-        [est = &estado] {
-            if (est->ssClientAutomatizacao)
-                est->ssClientAutomatizacao->abort();
-            if (est->ssServerAutomatizacao)
-                est->ssServerAutomatizacao->close();
-        },
-        Qt::QueuedConnection);
-    FecharDispositivosSerial();
+    // The link lives on the user-interface thread and is closed there; it
+    // is this run's own, whatever run the form has started since.
+    QMetaObject::invokeMethod(m_vinculo.get(), &TVinculoEsteira::Desconectar, Qt::QueuedConnection);
 }

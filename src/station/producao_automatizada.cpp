@@ -4,13 +4,14 @@
 #include "platform/exception_guard.h"
 #include "forms/preview.h"
 #include "forms/report/report.h"
-#include "station/conexao_opc.h"
+#include "labels/ultima_etiqueta.h"
+#include "labels/visualizacao/renderizacao_zpl.h"
 #include "station/grade_producao.h"
 #include "station/relatorio_erros.h"
 #include "station/thread_leitura.h"
+#include "station/vinculo_asuan.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEventLoop>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -110,6 +112,15 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
         cxGrid1->setColumnWidth(c, TGradeProducaoModel::larguraColuna(c));
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     centro->addWidget(cxGrid1, 1);
+    // The last printed label as the printer drew it, beside the day's boxes.
+    auto *ultimaEtiqueta = new QVBoxLayout;
+    ultimaEtiqueta->addWidget(new QLabel(QStringLiteral("Última etiqueta impressa"), this));
+    imgUltimaEtiqueta = new QLabel(this);
+    imgUltimaEtiqueta->setFixedWidth(300);
+    imgUltimaEtiqueta->setFrameShape(QFrame::StyledPanel);
+    imgUltimaEtiqueta->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    ultimaEtiqueta->addWidget(imgUltimaEtiqueta, 1);
+    centro->addLayout(ultimaEtiqueta);
     principal->addLayout(centro, 1);
 
     auto *rodape = new QHBoxLayout;
@@ -167,27 +178,31 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     connect(&estado, &TEstadoEstacao::statusChanged, edtprogresso, &QLineEdit::setText);
     connect(&estado, &TEstadoEstacao::monitorLine, this, &TF_ProducaoAutomatizada::acrescentarMonitor);
     connect(&estado, &TEstadoEstacao::registrosAtualizados, this, [this] { grade->carregar(estado.MainTable); });
+    connect(&estado, &TEstadoEstacao::etiquetaImpressa, this, &TF_ProducaoAutomatizada::mostrarEtiqueta);
+    mostrarEtiqueta(TUltimaEtiqueta::instancia().etiqueta());
     edtprogressoChange(edtprogresso->text());
 }
 
 TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada()
 {
-    aguardarFimDaThread();
-    delete estado.thread();
+    aguardarFimDasThreads();
+    for (const QPointer<TThreadLeitura> &thread : std::as_const(m_threads))
+        delete thread.data();
 }
 
-void TF_ProducaoAutomatizada::aguardarFimDaThread()
+void TF_ProducaoAutomatizada::aguardarFimDasThreads()
 {
-    // The thread may need this thread's event loop (label runs) before it can
-    // end, so the wait runs one.
-    TThreadLeitura *thread = estado.thread();
-    if (!thread || !thread->isRunning())
+    // A run may need this thread's event loop (label runs) before it can
+    // end, so the wait runs one; it ends when the last run's termination
+    // handler has run.
+    for (TThreadLeitura *thread : std::as_const(m_threadsAtivas))
+        thread->pedirParada();
+    if (m_threadsAtivas.isEmpty())
         return;
-    thread->pedirParada();
     QEventLoop espera;
-    connect(thread, &QThread::finished, &espera, &QEventLoop::quit);
-    if (thread->isRunning())
-        espera.exec();
+    m_esperaThreads = &espera;
+    espera.exec();
+    m_esperaThreads = nullptr;
 }
 
 void TF_ProducaoAutomatizada::showEvent(QShowEvent *event)
@@ -241,12 +256,24 @@ void TF_ProducaoAutomatizada::aplicarOpcoesDoHost()
     if (qEnvironmentVariableIsSet("TALVO_QUIT_AFTER_MS")) {
         QTimer::singleShot(qEnvironmentVariableIntValue("TALVO_QUIT_AFTER_MS"), this, [this] {
             platform::guarded([this] {
+                salvarImagemDoHost();
                 if (emExecucao())
                     ControlarProcesso(Processo::Parar);
                 close();
             });
         });
     }
+}
+
+void TF_ProducaoAutomatizada::salvarImagemDoHost()
+{
+    // talvo-host --screenshot: the form as the run leaves it, grid refreshed.
+    const QString arquivo = qEnvironmentVariable("TALVO_STATION_SCREENSHOT");
+    if (arquivo.isEmpty())
+        return;
+    btnatualizarClick();
+    if (!grab().save(arquivo))
+        qWarning("cannot write the station screenshot %s", qPrintable(arquivo));
 }
 
 void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll()
@@ -290,6 +317,9 @@ bool TF_ProducaoAutomatizada::emExecucao() const
 
 void TF_ProducaoAutomatizada::btnInicioClick()
 {
+    // Opening a link lets events run; a second click meanwhile starts nothing.
+    if (m_iniciando || m_esperaThreads)
+        return;
     if (btnInicio->text() != QLatin1String("Iniciar")) {
         ControlarProcesso(Processo::Parar);
         return;
@@ -298,11 +328,16 @@ void TF_ProducaoAutomatizada::btnInicioClick()
     estado.vErroThread = false;
     TThreadLeitura *thread = nullptr;
     try {
+        m_iniciando = true;
+        const auto fim = qScopeGuard([this] { m_iniciando = false; });
         thread = new TThreadLeitura(estado, edtprogresso);
     } catch (const AbortoSilencioso &) {
         return;
     }
     estado.setThread(thread);
+    m_threads.removeAll(nullptr);
+    m_threads.append(thread);
+    m_threadsAtivas.append(thread);
     connect(thread, &QThread::finished, this, &TF_ProducaoAutomatizada::ExecutarDepoisThread);
     ControlarProcesso(Processo::Iniciar);
 }
@@ -332,7 +367,7 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
     TimerThread->stop();
     // The PLC learns that the station no longer takes boxes.
     if (thread)
-        thread->EscreverItemOPC(TConexaoOPC::slotEscrita, QStringLiteral("0"));
+        thread->EscreverItemOPC(TVinculoAsuan::slotEscrita, QStringLiteral("0"));
     if (thread && thread->isRunning()) {
         thread->DesconectarThread();
         thread->pedirParada();
@@ -345,16 +380,17 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
 void TF_ProducaoAutomatizada::ExecutarDepoisThread()
 {
     auto *thread = qobject_cast<TThreadLeitura *>(sender());
-    // A run replaced by the timer's restart ends while the new one runs: the
-    // new run's status stays.
+    m_threadsAtivas.removeOne(thread);
+    // An earlier run that ends late leaves the current one alone.
     if (thread == estado.thread()) {
         edtprogresso->setText(parado);
         if (estado.vErroThread)
             ControlarProcesso(Processo::Parar);
         estado.setThread(nullptr);
     }
-    if (thread)
-        thread->deleteLater();
+    thread->deleteLater();
+    if (m_esperaThreads && m_threadsAtivas.isEmpty())
+        m_esperaThreads->quit();
 }
 
 void TF_ProducaoAutomatizada::btnatualizarClick()
@@ -375,6 +411,16 @@ void TF_ProducaoAutomatizada::acrescentarMonitor(const QString &linha)
         mmMonitorar->appendPlainText(linha);
 }
 
+void TF_ProducaoAutomatizada::mostrarEtiqueta(const QByteArray &etiqueta)
+{
+    const QList<TEtiquetaRenderizada> etiquetas = RenderizarEtiquetasZPL(etiqueta);
+    if (etiquetas.isEmpty())
+        return;
+    const QImage imagem = etiquetas.last().imagem.convertToFormat(QImage::Format_RGB32);
+    imgUltimaEtiqueta->setPixmap(
+        QPixmap::fromImage(imagem.scaledToWidth(imgUltimaEtiqueta->contentsRect().width(), Qt::SmoothTransformation)));
+}
+
 void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F10) {
@@ -385,15 +431,12 @@ void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TF_ProducaoAutomatizada::closeEvent(QCloseEvent *event)
+void TF_ProducaoAutomatizada::reject()
 {
-    // The station can be closed only while it is stopped.
-    if (emExecucao()) {
-        event->ignore();
+    if (emExecucao())
         return;
-    }
-    aguardarFimDaThread();
-    QDialog::closeEvent(event);
+    aguardarFimDasThreads();
+    QDialog::reject();
 }
 
 void TF_ProducaoAutomatizada::btnTabelaErrosClick()

@@ -1,6 +1,8 @@
 #include "support/test_database.h"
 
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +36,20 @@ TEST(TalvoHost, OpensTheStationAndClosesNormally)
     EXPECT_TRUE(run.out.contains(QLatin1String("station closed")));
     testsupport::Connection check;
     EXPECT_EQ(check.scalar(QStringLiteral("select count(*) from talvo.talvo_session")), "0");
+}
+
+TEST(TalvoHost, ScreenshotIsTheStationFormAsItCloses)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("station.png"));
+    const HostRun run = runHost({QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--unattended"),
+                                 QStringLiteral("--quit-after"), QStringLiteral("1"), QStringLiteral("--screenshot"), file});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+    const QImage image(file);
+    ASSERT_FALSE(image.isNull()) << qPrintable(run.err);
+    // The form's own minimum: the status line alone is 700 dots wide.
+    EXPECT_GT(image.width(), 700);
+    EXPECT_GT(image.height(), 300);
 }
 
 TEST(TalvoHost, FailuresExitNonZeroWithTheReason)

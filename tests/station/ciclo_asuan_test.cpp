@@ -9,6 +9,7 @@
 #include "station/mensagens_erro.h"
 #include "station/producao_automatizada.h"
 #include "station/thread_leitura.h"
+#include "station/vinculo_asuan.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
@@ -110,6 +111,8 @@ protected:
         return linhas;
     }
 
+    TConexaoOPC &opc() const { return qobject_cast<TVinculoAsuan *>(thread->vinculo())->opc(); }
+
     // The station has written `escritas` tags, the last one "ready".
     void aguardarPronto(int escritas)
     {
@@ -149,12 +152,12 @@ TEST_F(CicloAsuan, PartidaRegistraCadaSlotUmaVezComSeuHandle)
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(chamadas[5 + i], QStringLiteral("AddOPCItem(ESTEIRA.DADOS[%1])=%2").arg(i).arg(102 + i));
     EXPECT_EQ(chamadas.filter(QStringLiteral("AddOPCItem")).size(), 34);
-    EXPECT_EQ(thread->opc->itensRegistrados(), 34);
-    EXPECT_EQ(thread->opc->handleDoSlot(TConexaoOPC::slotEscrita), 100);
-    EXPECT_EQ(thread->opc->handleDoSlot(TConexaoOPC::slotIdentificador), 101);
-    EXPECT_EQ(thread->opc->handleDoSlot(31), 133);
-    EXPECT_EQ(thread->opc->itens().size(), 34);
-    EXPECT_EQ(thread->opc->itens().value(2), QStringLiteral("ESTEIRA.DADOS[0]"));
+    EXPECT_EQ(opc().itensRegistrados(), 34);
+    EXPECT_EQ(opc().handleDoSlot(TVinculoAsuan::slotEscrita), 100);
+    EXPECT_EQ(opc().handleDoSlot(TVinculoAsuan::slotIdentificador), 101);
+    EXPECT_EQ(opc().handleDoSlot(31), 133);
+    EXPECT_EQ(opc().itens().size(), 34);
+    EXPECT_EQ(opc().itens().value(2), QStringLiteral("ESTEIRA.DADOS[0]"));
     // Ready for the first box.
     aguardarPronto(1);
     EXPECT_TRUE(log().isEmpty());
@@ -175,7 +178,7 @@ TEST_F(CicloAsuan, CaixaGravadaComHandshakeEmOrdem)
                                            QStringLiteral("ESTEIRA.IDENTIFICADOR=0"), QStringLiteral("ESTEIRA.PRONTO=1")}));
     EXPECT_EQ(plc.valor(WTClientGravador::identificador), QStringLiteral("0"));
     // The library's stamp of the last read, 2000-01-01 00:00 UTC.
-    EXPECT_EQ(thread->opc->ultimoCarimbo(), QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(opc().ultimoCarimbo(), QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC));
 }
 
 TEST_F(CicloAsuan, TextoMontadoDosDadosERepeticaoRecusadaUmaVez)

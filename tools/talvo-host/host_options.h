@@ -14,6 +14,7 @@ struct HostOptions {
     bool echoMonitor = false;
     std::optional<double> quitAfterSeconds;
     bool unattended = false;
+    QString screenshot;
 };
 
 // Parses the options after Qt has taken its own; on a bad option returns

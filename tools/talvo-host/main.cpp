@@ -37,6 +37,8 @@ void exportStationOptions(const HostOptions &options)
     // The station stops its own process and closes; the host then exits.
     if (options.quitAfterSeconds)
         qputenv("TALVO_QUIT_AFTER_MS", QByteArray::number(qint64(*options.quitAfterSeconds * 1000)));
+    if (!options.screenshot.isEmpty())
+        qputenv("TALVO_STATION_SCREENSHOT", options.screenshot.toLocal8Bit());
 }
 
 void closeTopLevelWindows()

@@ -1,12 +1,9 @@
-// The Asuan line: the PLC's tags through the tag client. Start-up registers
-// the slots, each turn polls the identifier tag, and the handshake answers
-// on the write and identifier tags.
-#include "station/thread_leitura.h"
+#include "station/vinculo_asuan.h"
 
-#include "station/conexao_opc.h"
+#include "platform/operator_dialogs.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
-#include "platform/operator_dialogs.h"
+#include "station/thread_leitura.h"
 
 #include <QThread>
 #include <chrono>
@@ -21,20 +18,24 @@ constexpr int pausaAposFalha = 1000;
 
 } // namespace
 
-void TThreadLeitura::FalhaPartidaAsuan(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog)
+TVinculoAsuan::TVinculoAsuan(TThreadLeitura &thread) : TVinculoEsteira(thread) {}
+
+TVinculoAsuan::~TVinculoAsuan() = default;
+
+void TVinculoAsuan::FalhaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog)
 {
-    vERRO = codigo;
-    estado.vErroThread = true;
-    estado.Monitoragem(codigo + QStringLiteral(" - ") + causa);
+    m_thread.vERRO = codigo;
+    m_thread.estado.vErroThread = true;
+    m_thread.estado.Monitoragem(codigo + QStringLiteral(" - ") + causa);
     if (linhaDoLog)
-        GravarProducaoAutomatica(QVariant(), QVariant(), QVariant(), QVariant(), vERRO, QVariant(), *linhaDoLog);
+        m_thread.GravarProducaoAutomatica(QVariant(), QVariant(), QVariant(), QVariant(), codigo, QVariant(), *linhaDoLog);
     throw AbortoSilencioso{};
 }
 
-void TThreadLeitura::IniciarAsuan()
+void TVinculoAsuan::Conectar()
 {
+    TEstadoEstacao &estado = m_thread.estado;
     const int linhaSelecionada = int(estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
-    QtdeTagLeitura = 31;
     try {
         const platform::WTClientFuncoes &funcoes = platform::funcoesWTClient();
         db::Query Q_ParametrosPLC;
@@ -49,107 +50,118 @@ void TThreadLeitura::IniciarAsuan()
         TagIdent = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_IDENTIFICADOR")).asString();
         TagRead = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_READ_ITEM1")).asString();
         TagWrite = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_WRITE_ITEM1")).asString();
-        opc = std::make_unique<TConexaoOPC>(funcoes);
+        m_opc = std::make_unique<TConexaoOPC>(funcoes);
     } catch (const std::exception &e) {
-        FalhaPartidaAsuan(mensagens_erro::ERROR_9994, QString::fromUtf8(e.what()), linhaSelecionada);
+        FalhaPartida(mensagens_erro::ERROR_9994, QString::fromUtf8(e.what()), linhaSelecionada);
     }
 
     bool conectado = false;
     try {
-        conectado = opc->ConectarServidorOPC(TagServer);
+        conectado = m_opc->ConectarServidorOPC(TagServer);
     } catch (const std::exception &e) {
-        FalhaPartidaAsuan(mensagens_erro::ERROR_9995, QString::fromUtf8(e.what()), std::nullopt);
+        FalhaPartida(mensagens_erro::ERROR_9995, QString::fromUtf8(e.what()), std::nullopt);
     }
     if (!conectado) {
         platform::messageBox(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."), mensagens_erro::ERROR_9995);
-        FalhaPartidaAsuan(mensagens_erro::ERROR_9995, QStringLiteral("ConnectOPC: servidor ") + TagServer + QStringLiteral(" inacessível"),
-                          std::nullopt);
+        FalhaPartida(mensagens_erro::ERROR_9995, QStringLiteral("ConnectOPC: servidor ") + TagServer + QStringLiteral(" inacessível"),
+                     std::nullopt);
     }
 
+    const int linhaDoLog = m_thread.vLinhaProducao;
     int escrita = -1, identificador = -1, dadosRegistrados = 0;
     try {
-        escrita = opc->AdicionarItemOPC(TagWrite, TConexaoOPC::slotEscrita);
-        identificador = opc->AdicionarItemOPC(TagIdent, TConexaoOPC::slotIdentificador);
+        escrita = m_opc->AdicionarItemOPC(TagWrite, slotEscrita);
+        identificador = m_opc->AdicionarItemOPC(TagIdent, slotIdentificador);
         for (int i = 0; i <= QtdeTagLeitura; ++i)
-            dadosRegistrados += opc->AdicionarItemOPC(TagRead + QStringLiteral("[%1]").arg(i), i) != -1;
+            dadosRegistrados += m_opc->AdicionarItemOPC(TagRead + QStringLiteral("[%1]").arg(i), i) != -1;
     } catch (const std::exception &e) {
-        FalhaPartidaAsuan(mensagens_erro::ERROR_9996, QString::fromUtf8(e.what()), vLinhaProducao);
+        FalhaPartida(mensagens_erro::ERROR_9996, QString::fromUtf8(e.what()), linhaDoLog);
     }
     // A tag the server does not offer would fail every handshake later; the
     // start is refused now, naming the tag at fault.
     const QString semTag = QStringLiteral("AddOPCItem: o servidor não tem a tag ");
     if (identificador == -1)
-        FalhaPartidaAsuan(mensagens_erro::ERROR_9996, semTag + TagIdent, vLinhaProducao);
+        FalhaPartida(mensagens_erro::ERROR_9996, semTag + TagIdent, linhaDoLog);
     if (escrita == -1)
-        FalhaPartidaAsuan(mensagens_erro::ERROR_9998, semTag + TagWrite, vLinhaProducao);
+        FalhaPartida(mensagens_erro::ERROR_9998, semTag + TagWrite, linhaDoLog);
     if (dadosRegistrados != QtdeTagLeitura + 1)
-        FalhaPartidaAsuan(mensagens_erro::ERROR_9993,
-                          QStringLiteral("%1 de %2 tags %3[i] registradas").arg(dadosRegistrados).arg(QtdeTagLeitura + 1).arg(TagRead),
-                          vLinhaProducao);
+        FalhaPartida(mensagens_erro::ERROR_9993,
+                     QStringLiteral("%1 de %2 tags %3[i] registradas").arg(dadosRegistrados).arg(QtdeTagLeitura + 1).arg(TagRead),
+                     linhaDoLog);
 }
 
-void TThreadLeitura::EscreverItemOPC(int slot, const QString &texto)
+void TVinculoAsuan::Desconectar()
 {
-    if (vEsteira != QLatin1String("Asuan") || !opc)
-        return;
+    if (m_opc)
+        m_opc->Desconectar();
+}
+
+void TVinculoAsuan::EscreverItemOPC(int slot, const QString &texto)
+{
     // After the stop's disconnection a late write has nowhere to go.
-    if (!opc->EscreverItemOPC(slot, texto) && opc->conexao() != -1) {
-        m_falhaEscritaOPC = true;
-        estado.Monitoragem(QStringLiteral("WriteOPCItem do slot %1 = %2 recusado").arg(slot).arg(texto));
+    if (!m_opc->EscreverItemOPC(slot, texto) && m_opc->conexao() != -1) {
+        m_falhaEscrita = true;
+        m_thread.estado.Monitoragem(QStringLiteral("WriteOPCItem do slot %1 = %2 recusado").arg(slot).arg(texto));
     }
 }
 
-void TThreadLeitura::ConfirmarLeituraAsuan()
+void TVinculoAsuan::Aguardando()
 {
-    EscreverItemOPC(TConexaoOPC::slotEscrita, QStringLiteral("0"));
-    estado.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
-    EscreverItemOPC(TConexaoOPC::slotIdentificador, QStringLiteral("0"));
-    estado.Monitoragem(QStringLiteral("DTR: ") + TagIdent + QStringLiteral(" = 0"));
+    EscreverItemOPC(slotEscrita, QStringLiteral("1"));
+    m_thread.estado.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1"));
 }
 
-void TThreadLeitura::PausaAsuan(int ms)
+void TVinculoAsuan::Sincronizar()
+{
+    EscreverItemOPC(slotEscrita, QStringLiteral("0"));
+    m_thread.estado.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
+    EscreverItemOPC(slotIdentificador, QStringLiteral("0"));
+    m_thread.estado.Monitoragem(QStringLiteral("DTR: ") + TagIdent + QStringLiteral(" = 0"));
+}
+
+void TVinculoAsuan::Pausa(int ms)
 {
     using Clock = std::chrono::steady_clock;
     const auto fim = Clock::now() + std::chrono::milliseconds(ms);
     // Short steps, so a stop request is seen within 50 ms.
-    while (!paradaPedida() && Clock::now() < fim)
+    while (!m_thread.paradaPedida() && Clock::now() < fim)
         QThread::msleep(ulong(std::min<qint64>(
             50, std::chrono::duration_cast<std::chrono::milliseconds>(fim - Clock::now()).count() + 1)));
 }
 
-QString TThreadLeitura::FalhaLeituraAsuan(const QString &codigo, const QString &causa)
+QString TVinculoAsuan::FalhaLeitura(const QString &codigo, const QString &causa)
 {
     // The stop disconnects the link under a running poll: no failure then.
-    if (paradaPedida() || opc->conexao() == -1)
+    if (m_thread.paradaPedida() || m_opc->conexao() == -1)
         return QString();
-    estado.Monitoragem(codigo + QStringLiteral(" - ") + causa);
+    m_thread.estado.Monitoragem(codigo + QStringLiteral(" - ") + causa);
     // One row per outage, not one per poll.
     if (m_falhaOPC != codigo)
-        vERRO = codigo;
+        m_thread.vERRO = codigo;
     m_falhaOPC = codigo;
-    PausaAsuan(pausaAposFalha);
+    Pausa(pausaAposFalha);
     return QString();
 }
 
-QString TThreadLeitura::LerAsuan()
+QString TVinculoAsuan::LerRetornoEsteira()
 {
-    if (m_falhaEscritaOPC.exchange(false))
-        return FalhaLeituraAsuan(mensagens_erro::ERROR_9998, QStringLiteral("a PLC recusou a escrita do handshake"));
+    if (m_falhaEscrita.exchange(false))
+        return FalhaLeitura(mensagens_erro::ERROR_9998, QStringLiteral("a PLC recusou a escrita do handshake"));
     QString identificador;
     try {
-        identificador = opc->LerItemOPC(TConexaoOPC::slotIdentificador);
+        identificador = m_opc->LerItemOPC(slotIdentificador);
     } catch (const std::exception &e) {
-        return FalhaLeituraAsuan(mensagens_erro::ERROR_9996, QString::fromUtf8(e.what()));
+        return FalhaLeitura(mensagens_erro::ERROR_9996, QString::fromUtf8(e.what()));
     }
     if (identificador != QLatin1String("1")) {
         m_falhaOPC.clear();
-        PausaAsuan(pausaEntreLeituras);
+        Pausa(pausaEntreLeituras);
         return QString();
     }
     QString texto;
     try {
         for (int slot = 0; slot <= QtdeTagLeitura; ++slot) {
-            const QString valor = opc->LerItemOPC(slot);
+            const QString valor = m_opc->LerItemOPC(slot);
             if (valor.isEmpty())
                 continue;
             bool ok = false;
@@ -159,16 +171,16 @@ QString TThreadLeitura::LerAsuan()
             texto += QChar(codigo);
         }
     } catch (const std::exception &e) {
-        return FalhaLeituraAsuan(mensagens_erro::ERROR_9997, QString::fromUtf8(e.what()));
+        return FalhaLeitura(mensagens_erro::ERROR_9997, QString::fromUtf8(e.what()));
     }
     m_falhaOPC.clear();
-    if (texto == FStringAnterior)
+    if (texto == m_thread.FStringAnterior)
         texto.clear();
     if (texto.isEmpty()) {
-        vERRO = mensagens_erro::ERROR_0001;
+        m_thread.vERRO = mensagens_erro::ERROR_0001;
         // Taken all the same, so the raised identifier is refused once and
         // not at every poll.
-        ConfirmarLeituraAsuan();
+        Sincronizar();
     }
     return texto;
 }
