@@ -5,6 +5,8 @@
 
 #include <libpq-fe.h>
 
+#include <map>
+
 namespace db {
 
 namespace {
@@ -20,6 +22,23 @@ QString serverMessage(const PGresult *result, PGconn *conn)
     return QString::fromUtf8(text).trimmed();
 }
 
+// The message followed by what the server adds to it, one "DETAIL: ", "HINT: "
+// and "CONTEXT: " line each, as psql shows them.
+QString technicalText(const QString &message, const PGresult *result)
+{
+    QString text = message;
+    const struct {
+        int field;
+        const char *label;
+    } extras[] = {{PG_DIAG_MESSAGE_DETAIL, "DETAIL: "}, {PG_DIAG_MESSAGE_HINT, "HINT: "}, {PG_DIAG_CONTEXT, "CONTEXT: "}};
+    for (const auto &extra : extras) {
+        const char *value = result ? PQresultErrorField(result, extra.field) : nullptr;
+        if (value && *value)
+            text += QLatin1Char('\n') + QLatin1String(extra.label) + QString::fromUtf8(value);
+    }
+    return text;
+}
+
 QString sqlState(const PGresult *result)
 {
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
@@ -32,7 +51,18 @@ std::shared_ptr<Connection> Connection::adopt(PGconn *hostHandle)
 {
     if (!hostHandle)
         throw DatabaseError(QStringLiteral("Conexão do banco de dados inválida."));
-    return std::shared_ptr<Connection>(new Connection(hostHandle, false));
+    // A host handle is wrapped once while anyone still uses it: a second
+    // DBSync while a station runs must hand out the same connection (and its
+    // lock), never a second object over the same PGconn.
+    static std::mutex adoptedMutex;
+    static std::map<PGconn *, std::weak_ptr<Connection>> adopted;
+    std::lock_guard lock(adoptedMutex);
+    std::erase_if(adopted, [](const auto &entry) { return entry.second.expired(); });
+    if (auto existing = adopted[hostHandle].lock())
+        return existing;
+    std::shared_ptr<Connection> connection(new Connection(hostHandle, false));
+    adopted[hostHandle] = connection;
+    return connection;
 }
 
 std::shared_ptr<Connection> Connection::open(const QString &conninfo)
@@ -73,8 +103,10 @@ ResultHandle Connection::execute(const QString &text, const QVector<const Param 
                                  pointers.constData(), nullptr, nullptr, 0);
     ResultHandle result(raw, [](PGresult *r) { PQclear(r); });
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw DatabaseError(serverMessage(raw, m_handle), sqlState(raw));
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QString message = serverMessage(raw, m_handle);
+        throw DatabaseError(message, sqlState(raw), technicalText(message, raw));
+    }
     return result;
 }
 

@@ -148,6 +148,13 @@ Field Query::field(int column) const
     return Field(m_result, eof() ? -1 : m_row, column, m_fieldNames[column]);
 }
 
+QString Query::serverFieldName(int column) const
+{
+    if (!m_result || column < 0 || column >= fieldCount())
+        throw DatabaseError(QStringLiteral("Campo %1 fora do intervalo.").arg(column));
+    return QString::fromUtf8(PQfname(m_result.get(), column));
+}
+
 bool Query::hasField(const QString &name) const
 {
     return m_fieldNames.contains(name, Qt::CaseInsensitive);

@@ -1,5 +1,6 @@
 #include "labels/saida_impressora.h"
 
+#include "labels/codigo_pagina.h"
 #include "labels/impressora_cups.h"
 #include "labels/mensagem_operador.h"
 #include "labels/ultima_etiqueta.h"
@@ -44,7 +45,7 @@ bool EnviarArquivoPorta(TMensagemOperador &gerador, const QString &arquivo, cons
         return gerador.disparaSomErro;
 
     if (porta.toUpper() == QLatin1String("GENERIC")) {
-        if (!EnviarTextoImpressora(porta, QString::fromLatin1(texto)))
+        if (!EnviarTextoImpressora(porta, DeCodigoPagina(texto)))
             avisar(gerador, QStringLiteral("Problemas ao abrir a porta ") + porta + QStringLiteral(" da impressora !"),
                    20);
         else
@@ -60,7 +61,10 @@ bool EnviarArquivoPorta(TMensagemOperador &gerador, const QString &arquivo, cons
                    20);
             return gerador.disparaSomErro;
         }
-        if (!canal->escrever(texto + "\r\n"))
+        // The print queue reads plain text as UTF-8; a port takes the file's
+        // own bytes.
+        const QByteArray dados = textoImpressora ? DeCodigoPagina(texto).toUtf8() : texto;
+        if (!canal->escrever(dados + "\r\n"))
             avisar(gerador, QStringLiteral("Problemas ao enviar dados para a impressora !"), 20);
         if (!canal->fechar())
             avisar(gerador, QStringLiteral("Problemas ao fechar a conexão com a impressora !"), 20);

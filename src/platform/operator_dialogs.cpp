@@ -9,13 +9,24 @@ namespace platform {
 
 namespace {
 
-QMutex handlerMutex;
-DialogHandler installedHandler;
+// Built on first use: the library's load-time start-up may install a handler
+// before this file's own static objects would have been initialised.
+QMutex &handlerMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+DialogHandler &installedHandler()
+{
+    static DialogHandler handler;
+    return handler;
+}
 
 DialogHandler currentHandler()
 {
-    QMutexLocker lock(&handlerMutex);
-    return installedHandler;
+    QMutexLocker lock(&handlerMutex());
+    return installedHandler();
 }
 
 QString iconKind(QMessageBox::Icon icon)
@@ -32,8 +43,8 @@ QString iconKind(QMessageBox::Icon icon)
 
 void setDialogHandler(DialogHandler handler)
 {
-    QMutexLocker lock(&handlerMutex);
-    installedHandler = std::move(handler);
+    QMutexLocker lock(&handlerMutex());
+    installedHandler() = std::move(handler);
 }
 
 int execDialog(QDialog &dialog, const OperatorDialog &description)

@@ -10,6 +10,8 @@
 #include "station/pedido_etiqueta.h"
 #include "station/thread_leitura.h"
 
+#include <stdexcept>
+
 void TThreadLeitura::CalcularDatas()
 {
     const db::Query &parametros = estado.Q_Parametros;
@@ -161,9 +163,11 @@ void TThreadLeitura::GerarEtiqueta(int n, const QString &b)
         estado.Monitoragem(QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)"));
         const std::shared_ptr<TProcessoEtiqueta> processo = TGeraEtiquetaTesteira::CriarEtq(etq, false);
         estado.Monitoragem(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)"));
-        // The generator reports and records its own failures; the box only
-        // waits for its label before the next one.
+        // The generator shows and records its own failures; a box left
+        // without its label still ends as a print failure.
         processo->aguardar();
+        if (!processo->etiquetasProduzidas())
+            throw std::runtime_error("Etiqueta não impressa.");
     } catch (const std::exception &) {
         vERRO = mensagens_erro::ERROR_9992;
         bool numerico = false;

@@ -1,6 +1,7 @@
 #include "station/producao_automatizada.h"
 
 #include "host/database_routines.h"
+#include "host/texto_controle.h"
 #include "platform/exception_guard.h"
 #include "forms/preview.h"
 #include "forms/report/report.h"
@@ -60,7 +61,7 @@ QFrame *quadroCor(const QColor &cor, QWidget *parent)
 TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
+    setWindowTitle(TextoControle(QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial")));
     resize(1137, 634);
 
     auto *principal = new QVBoxLayout(this);
@@ -76,28 +77,33 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     DBLookupComboBox1 = new QComboBox(this);
     DBLookupComboBox1->setFont(fontePx(20));
     DBLookupComboBox1->setMinimumWidth(300);
-    campo(QStringLiteral("Linha de Produção"), DBLookupComboBox1);
+    campo(TextoControle(QStringLiteral("Linha de Produção")), DBLookupComboBox1);
     cxDateEdit1 = new QDateEdit(this);
     cxDateEdit1->setCalendarPopup(true);
     cxDateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     cxDateEdit1->setFont(fontePx(20));
-    campo(QStringLiteral("Data de Produção"), cxDateEdit1);
+    campo(TextoControle(QStringLiteral("Data de Produção")), cxDateEdit1);
     edtestacao = new QLineEdit(this);
     edtestacao->setEnabled(false);
-    campo(QStringLiteral("Estação de Trabalho"), edtestacao);
+    campo(TextoControle(QStringLiteral("Estação de Trabalho")), edtestacao);
     edtprogresso = new QLineEdit(parado, this);
     edtprogresso->setReadOnly(true);
-    edtprogresso->setFixedSize(700, 47);
+    // 700 pixels wide where the screen has room; narrower screens (1366 x 768)
+    // shrink the status line rather than push the start button off screen.
+    edtprogresso->setFixedHeight(47);
+    edtprogresso->setMinimumWidth(300);
+    edtprogresso->setMaximumWidth(700);
+    edtprogresso->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     edtprogresso->setFont(fontePx(32));
     topo->addWidget(edtprogresso);
     principal->addLayout(topo);
 
     auto *centro = new QHBoxLayout;
     auto *barra = new QVBoxLayout;
-    btnatualizar = new QPushButton(QStringLiteral("Atualizar"), this);
-    btnatualizar->setToolTip(QStringLiteral("Atualizar registros"));
-    btnTabelaErros = new QPushButton(QStringLiteral("Erros"), this);
-    btnTabelaErros->setToolTip(QStringLiteral("Imprimir tabela de erros"));
+    btnatualizar = new QPushButton(TextoControle(QStringLiteral("Atualizar")), this);
+    btnatualizar->setToolTip(TextoControle(QStringLiteral("Atualizar registros")));
+    btnTabelaErros = new QPushButton(TextoControle(QStringLiteral("Erros")), this);
+    btnTabelaErros->setToolTip(TextoControle(QStringLiteral("Imprimir tabela de erros")));
     barra->addWidget(btnatualizar);
     barra->addWidget(btnTabelaErros);
     barra->addStretch();
@@ -124,21 +130,21 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     principal->addLayout(centro, 1);
 
     auto *rodape = new QHBoxLayout;
-    rodape->addWidget(new QLabel(QStringLiteral("Legendas:"), this));
+    rodape->addWidget(new QLabel(TextoControle(QStringLiteral("Legendas:")), this));
     pnERROR_9999 = quadroCor(QColor(255, 117, 117), this);
     rodape->addWidget(pnERROR_9999);
-    rodape->addWidget(new QLabel(QStringLiteral("Erros gerais"), this));
+    rodape->addWidget(new QLabel(TextoControle(QStringLiteral("Erros gerais")), this));
     pnERROR_0005 = quadroCor(QColor(255, 255, 128), this);
     rodape->addWidget(pnERROR_0005);
-    rodape->addWidget(new QLabel(QStringLiteral("Caixa já utilizada"), this));
+    rodape->addWidget(new QLabel(TextoControle(QStringLiteral("Caixa já utilizada")), this));
     rodape->addStretch();
-    cbMonitorar = new QCheckBox(QStringLiteral("Monitorar"), this);
+    cbMonitorar = new QCheckBox(TextoControle(QStringLiteral("Monitorar")), this);
     cbMonitorar->hide();
     rodape->addWidget(cbMonitorar);
     pnInicio = new QFrame(this);
     pnInicio->setAutoFillBackground(true);
     pnInicio->setFixedSize(124, 50);
-    btnInicio = new QPushButton(QStringLiteral("Iniciar"), pnInicio);
+    btnInicio = new QPushButton(TextoControle(QStringLiteral("Iniciar")), pnInicio);
     btnInicio->setFlat(true);
     btnInicio->setGeometry(0, 0, 124, 50);
     btnInicio->setFont(fontePx(20, true));
@@ -228,8 +234,8 @@ void TF_ProducaoAutomatizada::FormShow()
         DBLookupComboBox1->setCurrentIndex(0);
     }
     setWindowTitle(estado.Q_Empresa.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString() == QLatin1String("Asuan")
-                       ? QStringLiteral("Produção Automática - Asuan")
-                       : QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
+                       ? TextoControle(QStringLiteral("Produção Automática - Asuan"))
+                       : TextoControle(QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial")));
     cxDateEdit1->setDate(DataHoraServidor().date());
     estado.estacao = NomeEstacao();
     edtestacao->setText(estado.estacao);
@@ -288,7 +294,7 @@ void TF_ProducaoAutomatizada::AtualizarBotaoInicio()
     const bool pronto = !edtestacao->text().isEmpty() && !DBLookupComboBox1->currentText().isEmpty() &&
                         !cxDateEdit1->text().isEmpty();
     if (pronto) {
-        colorirInicio(btnInicio->text() == QLatin1String("Parar") ? vermelhoParar : verde);
+        colorirInicio(btnInicio->text() == TextoControle(QStringLiteral("Parar")) ? vermelhoParar : verde);
         pnInicio->setEnabled(true);
     } else {
         colorirInicio(cinza);
@@ -312,7 +318,7 @@ void TF_ProducaoAutomatizada::edtprogressoChange(const QString &texto)
 
 bool TF_ProducaoAutomatizada::emExecucao() const
 {
-    return btnInicio->text() == QLatin1String("Parar");
+    return btnInicio->text() == TextoControle(QStringLiteral("Parar"));
 }
 
 void TF_ProducaoAutomatizada::btnInicioClick()
@@ -320,7 +326,7 @@ void TF_ProducaoAutomatizada::btnInicioClick()
     // Opening a link lets events run; a second click meanwhile starts nothing.
     if (m_iniciando || m_esperaThreads)
         return;
-    if (btnInicio->text() != QLatin1String("Iniciar")) {
+    if (btnInicio->text() != TextoControle(QStringLiteral("Iniciar"))) {
         ControlarProcesso(Processo::Parar);
         return;
     }
@@ -348,7 +354,7 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
     if (acao == Processo::Iniciar) {
         estado.vErroThread = false;
         edtprogresso->setText(QStringLiteral("Aguardando a pesagem..."));
-        btnInicio->setText(QStringLiteral("Parar"));
+        btnInicio->setText(TextoControle(QStringLiteral("Parar")));
         colorirInicio(vermelhoParar);
         if (thread->vEsteira == QLatin1String("Asuan"))
             TimerThread->start();
@@ -362,7 +368,7 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
         return;
     }
     edtprogresso->setText(parado);
-    btnInicio->setText(QStringLiteral("Iniciar"));
+    btnInicio->setText(TextoControle(QStringLiteral("Iniciar")));
     colorirInicio(verde);
     TimerThread->stop();
     // The PLC learns that the station no longer takes boxes.

@@ -20,6 +20,7 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     const QCommandLineOption unattended(QStringLiteral("unattended"), QStringLiteral("answer every operator dialog with its default button"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("with --quit-after: save an image of the station form, grid refreshed, before it closes"), QStringLiteral("FILE"));
     parser.addOptions({db, language, company, modeless, line, date, start, echo, quitAfter, unattended, screenshot});
+    addSearchOptions(parser);
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -68,5 +69,7 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     }
     options.unattended = parser.isSet(unattended);
     options.screenshot = parser.value(screenshot);
+    if (!readSearchOptions(parser, options.search, error))
+        return std::nullopt;
     return options;
 }

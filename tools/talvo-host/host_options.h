@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search_options.h"
+
 #include <QString>
 #include <optional>
 
@@ -15,6 +17,7 @@ struct HostOptions {
     std::optional<double> quitAfterSeconds;
     bool unattended = false;
     QString screenshot;
+    std::optional<SearchOptions> search;
 };
 
 // Parses the options after Qt has taken its own; on a bad option returns
