@@ -172,6 +172,10 @@ void TThreadLeitura::ProcessarCaixa()
     if (vERRO.isEmpty())
         SepararLote();
 
+    // The warehouse is read only for a box to record: a box refused before
+    // its line was found has no line row to read it from.
+    if (!vERRO.isEmpty())
+        return;
     if (estado.Q_Processo.isActive() && !estado.Q_Processo.isEmpty() &&
         estado.Q_Processo.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() > 0)
         codigo_almoxarifado = estado.Q_Processo.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat();
@@ -179,9 +183,7 @@ void TThreadLeitura::ProcessarCaixa()
         codigo_almoxarifado = Q_LinhaProducao.fieldByName(QStringLiteral("codigo_almoxarifado_producao")).asFloat();
     else
         codigo_almoxarifado = Q_OrdemProducao.isActive() ? Q_OrdemProducao.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0;
-
-    if (vERRO.isEmpty())
-        GravarCaixa();
+    GravarCaixa();
 }
 
 void TThreadLeitura::GravarCaixa()

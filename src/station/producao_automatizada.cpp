@@ -10,6 +10,7 @@
 #include "station/grade_producao.h"
 #include "station/relatorio_erros.h"
 #include "station/thread_leitura.h"
+#include "station/vinculo_asuan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,6 +159,10 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     log->addWidget(mmMonitorar);
     pnlLog->hide();
     principal->addWidget(pnlLog);
+
+    // Kept from the original screen, never shown.
+    for (const QString &legenda : {QStringLiteral("F10"), QStringLiteral("Parar Automação Asuan")})
+        (new QLabel(legenda, this))->hide();
 
     TimerThread = new QTimer(this);
     TimerThread->setInterval(1500000);
@@ -367,6 +372,9 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
     btnInicio->setText(TextoControle(QStringLiteral("Iniciar")));
     colorirInicio(verde);
     TimerThread->stop();
+    // The PLC learns that the station no longer takes boxes.
+    if (thread)
+        thread->EscreverItemOPC(TVinculoAsuan::slotEscrita, QStringLiteral("0"));
     if (thread && thread->isRunning()) {
         thread->DesconectarThread();
         thread->pedirParada();

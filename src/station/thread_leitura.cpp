@@ -5,11 +5,8 @@
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "platform/exception_guard.h"
-#include "station/vinculo_esteira.h"
+#include "station/vinculo_asuan.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <dlfcn.h>
 
 TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
     : estado(estado_), FEdit(AEdit), m_aleatorio(std::random_device{}())
@@ -27,17 +24,8 @@ TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
         VerificarPerifericos();
         return;
     }
-    // The OPC client library is loaded from the host's folder; without it the
-    // station cannot reach the PLC.
-    const QString biblioteca = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libwtclient.so"));
-    if (!dlopen(biblioteca.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL)) {
-        vERRO = mensagens_erro::ERROR_9994;
-        estado.vErroThread = true;
-        GravarProducaoAutomatica(QVariant(), QVariant(), QVariant(), QVariant(), vERRO, QVariant(),
-                                 int(linha.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger()));
-        throw AbortoSilencioso{};
-    }
-    throw std::runtime_error("O vínculo OPC da esteira Asuan não está disponível nesta estação.");
+    m_vinculo = CriarVinculoEsteira(*this, QString(), 0);
+    m_vinculo->Conectar();
 }
 
 TThreadLeitura::~TThreadLeitura() = default;
@@ -129,9 +117,20 @@ void TThreadLeitura::LimparVariaveis()
     vEmpresa = 0;
 }
 
+void TThreadLeitura::EscreverItemOPC(int slot, const QString &texto)
+{
+    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get()))
+        asuan->EscreverItemOPC(slot, texto);
+}
+
 void TThreadLeitura::Aguardando()
 {
-    if (vEsteira == QLatin1String("Aplipack"))
+    // Asuan's tags are written from this thread, before the next poll, so
+    // the PLC never sees the station ready while a box is still open.
+    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get())) {
+        asuan->Aguardando();
+        estado.setStatus(QStringLiteral("ERP Disponível - Aguardando Retorno..."));
+    } else if (vEsteira == QLatin1String("Aplipack"))
         estado.setStatus(QStringLiteral("ERP Disponível - Aguardando Retorno Server Aplipack..."));
     else
         estado.setStatus(QStringLiteral("ERP Disponível - Aguardando..."));
@@ -139,7 +138,10 @@ void TThreadLeitura::Aguardando()
 
 void TThreadLeitura::Sincronizar()
 {
-    if (vEsteira == QLatin1String("Aplipack"))
+    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get())) {
+        estado.setStatus(QStringLiteral("Processando Retorno..."));
+        asuan->Sincronizar();
+    } else if (vEsteira == QLatin1String("Aplipack"))
         estado.setStatus(QStringLiteral("Executando Processo..."));
     else
         estado.setStatus(QStringLiteral("Lendo Peso..."));

@@ -149,6 +149,8 @@ public:
     // The next box text (or empty); may set vERRO.
     QString LerRetornoEsteira();
     static QString CompletarZeros(const QString &texto, int tamanho);
+    // Asuan: writes the text to the slot's tag; nothing for other suppliers.
+    void EscreverItemOPC(int slot, const QString &texto);
     // Opens Q_LinhaProducao for the line; false when it is not an active
     // automated line of the user.
     bool AbrirLinhaProducao(int idLinhaProducao);

@@ -2,6 +2,7 @@
 
 #include "station/thread_leitura.h"
 #include "station/vinculo_aplipack.h"
+#include "station/vinculo_asuan.h"
 #include "station/vinculo_leitor_serial.h"
 #include "station/vinculo_servidor_esteira.h"
 
@@ -12,6 +13,8 @@ void TVinculoEsteira::Responder(const QString &)
 
 std::unique_ptr<TVinculoEsteira> CriarVinculoEsteira(TThreadLeitura &thread, const QString &host, quint16 porta)
 {
+    if (thread.vEsteira == QLatin1String("Asuan"))
+        return std::make_unique<TVinculoAsuan>(thread);
     if (thread.vEsteira == QLatin1String("Aplipack"))
         return std::make_unique<TVinculoAplipack>(thread, host, porta);
     if (thread.esteiraCliente())
