@@ -1,119 +1,198 @@
-// Time of the whole box path: a Torfresma text sent to the station until the
-// box's label bytes reach the printer (a loopback raw listener here). Needs a
-// database with the host stand-in and the demo plant (see scripts/bench).
-// Prints p50, p99 and the mean over the boxes sent.
-#include "host/datamodule_library.h"
-#include "platform/operator_dialogs.h"
-#include "station/estado_estacao.h"
-#include "station/thread_leitura.h"
+// Time of the box path as a plant sees it, with the Torfresma line 102 of the
+// demo plant (see scripts/bench):
+//   box_cycle CONNINFO [--boxes N] [--history [ROWS]]
+// The conveyor peer and the printer listener live on their own thread and
+// take their timestamps where bytes arrive; nothing here sleeps. Refused
+// boxes (unknown pre-labels) are timed from text to reply; recorded boxes
+// from text to their label's last byte at the printer and from text to the
+// reply, which comes after the fixed 800 ms confirmation pause of the label
+// generator and is shown net of it. Three boxes of each kind go first
+// unmeasured. With --history the history of db/history (default 1,000,000
+// boxes) is loaded first. Prints rows of the table of scripts/bench.
+#include "bench_support.h"
+#include "estacao_bench.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTest>
-#include <algorithm>
+#include <QTimer>
 #include <cstdio>
 #include <libpq-fe.h>
 
 namespace {
 
-bool executar(PGconn *conn, const QString &sql)
-{
-    PGresult *r = PQexec(conn, sql.toUtf8().constData());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (!ok)
-        std::fprintf(stderr, "box_cycle: %s\n", PQresultErrorMessage(r));
-    PQclear(r);
-    return ok;
-}
+constexpr int aquecimento = 3;
+constexpr double pausaConfirmacaoMs = 800;
+
+struct Fase {
+    QList<double> resposta;
+    QList<double> etiqueta;
+    bench::TempoServidor servidor;
+    quint64 instrucoes = 0;
+    QStringList maisCaras;
+};
+
+// Sends the boxes one after the other from the measuring thread: the next
+// text leaves when the previous box is answered (and, when recorded, its
+// label has arrived).
+class Roteiro : public QObject {
+public:
+    Roteiro(bench::EstacaoBench &estacao, PGconn *controle, int caixas, std::function<void()> aoTerminar)
+        : m_estacao(estacao), m_controle(controle), m_caixas(caixas), m_aoTerminar(std::move(aoTerminar))
+    {
+    }
+
+    void iniciar(quint16 porta)
+    {
+        m_esteira = new bench::Esteira(porta, [this](const QByteArray &, double chegada) { respondida(chegada); });
+        connect(m_esteira, &bench::Esteira::conectada, this, [this] { enviar(); });
+    }
+
+    void etiquetaCompleta(double chegada)
+    {
+        if (m_aguardaEtiqueta && m_etiqueta < 0) {
+            m_etiqueta = chegada;
+            concluirSeCompleta();
+        }
+    }
+
+    Fase recusadas, gravadas;
+
+private:
+    bool gravando() const { return m_enviadas >= aquecimento + m_caixas; }
+    int indiceNaFase() const { return (gravando() ? m_enviadas - aquecimento - m_caixas : m_enviadas) - aquecimento; }
+
+    void enviar()
+    {
+        if (m_enviadas == 2 * (aquecimento + m_caixas)) {
+            fecharFase(gravadas);
+            m_aoTerminar();
+            return;
+        }
+        if (m_enviadas == aquecimento + m_caixas)
+            fecharFase(recusadas);
+        if (indiceNaFase() == 0)
+            abrirFase();
+        m_aguardaEtiqueta = gravando();
+        m_etiqueta = m_resposta = -1;
+        const qint64 preEtiqueta = gravando() ? m_estacao.primeiraPreEtiqueta() + (m_enviadas - aquecimento - m_caixas)
+                                              : 8000000 + m_estacao.primeiraPreEtiqueta() % 1000000 + m_enviadas;
+        m_envio = m_esteira->enviar(bench::textoCaixa("101", preEtiqueta));
+    }
+
+    void respondida(double chegada)
+    {
+        if (m_resposta >= 0)
+            return;
+        m_resposta = chegada;
+        concluirSeCompleta();
+    }
+
+    void concluirSeCompleta()
+    {
+        if (m_resposta < 0 || (m_aguardaEtiqueta && m_etiqueta < 0))
+            return;
+        if (indiceNaFase() >= 0) {
+            Fase &fase = gravando() ? gravadas : recusadas;
+            fase.resposta.append(m_resposta - m_envio);
+            if (m_aguardaEtiqueta)
+                fase.etiqueta.append(m_etiqueta - m_envio);
+        }
+        ++m_enviadas;
+        enviar();
+    }
+
+    void abrirFase()
+    {
+        bench::zerarTempoServidor(m_controle);
+        m_instrucoesInicio = m_estacao.instrucoes();
+    }
+
+    void fecharFase(Fase &fase)
+    {
+        fase.servidor = bench::tempoServidor(m_controle);
+        fase.instrucoes = m_estacao.instrucoes() - m_instrucoesInicio;
+        fase.maisCaras = bench::instrucoesMaisCaras(m_controle, 3);
+    }
+
+    bench::EstacaoBench &m_estacao;
+    PGconn *m_controle;
+    int m_caixas;
+    std::function<void()> m_aoTerminar;
+    bench::Esteira *m_esteira = nullptr;
+    int m_enviadas = 0;
+    bool m_aguardaEtiqueta = false;
+    double m_envio = 0, m_resposta = -1, m_etiqueta = -1;
+    quint64 m_instrucoesInicio = 0;
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("ClientName", "ESTACAO-DEMO");
     QApplication app(argc, argv);
-    const int caixas = argc > 2 ? QByteArray(argv[2]).toInt() : 200;
-    PGconn *conn = PQconnectdb(argc > 1 ? argv[1] : "");
-    if (PQstatus(conn) != CONNECTION_OK) {
-        std::fprintf(stderr, "box_cycle: %s\n", PQerrorMessage(conn));
-        return 1;
+    const QStringList args = app.arguments();
+    const QString conninfo = args.value(1);
+    int caixas = 500;
+    int historico = 0;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--boxes"))
+            caixas = args.value(++i).toInt();
+        else if (args[i] == QLatin1String("--history"))
+            historico = (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) ? args.value(++i).toInt() : 1000000;
     }
-    platform::setDialogHandler(platform::answerUnattended);
+    PGconn *controle = bench::conectar(conninfo);
+    if (historico > 0)
+        bench::carregarHistorico(controle, historico);
+    const QString rotulo = historico > 0 ? QStringLiteral("box_cycle, %1 rows of history: ").arg(historico)
+                                         : QStringLiteral("box_cycle, empty history: ");
 
-    QTcpServer impressora;
-    impressora.listen(QHostAddress::LocalHost, 0);
-    qint64 bytesImpressos = 0;
-    QObject::connect(&impressora, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *job = impressora.nextPendingConnection()) {
-            QObject::connect(job, &QTcpSocket::readyRead, job, [job, &bytesImpressos] { bytesImpressos += job->readAll().size(); });
-            QObject::connect(job, &QTcpSocket::disconnected, job, &QObject::deleteLater);
-        }
-    });
-    const bool preparado =
-        executar(conn, QStringLiteral("insert into talvo_pcp.usuario_linha_producao (id_linha_producao, usuario) values (102, session_user) on conflict do nothing")) &&
-        executar(conn, QStringLiteral("update talvo_pcp.linha_producao set port_automatizacao = 0, imprime_etiqueta_erro = 0 where id_linha_producao = 102")) &&
-        executar(conn, QStringLiteral("update talvo_pcp.item_tabela_pcp set quantidade_produzir = 1000000")) &&
-        executar(conn, QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:%1'").arg(impressora.serverPort())) &&
-        executar(conn, QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto, codigo_empresa) "
-                                      "select 5000000 + n, 102, 1001, 1 from generate_series(1, %1) n on conflict do nothing").arg(caixas));
-    if (!preparado)
-        return 1;
-
+    Roteiro *roteiro = nullptr;
+    bench::Impressora *impressora = nullptr;
+    bench::ThreadMedicao medicao;
+    medicao.executar([&] { impressora = new bench::Impressora([&](double t) { roteiro->etiquetaCompleta(t); }); });
+    double cpuOcioso = 0;
     {
-        TDataModule_Library modulo{DeploymentSettings{}};
-        DataModule_Library = &modulo;
-        modulo.Database1.bindHandle(conn);
-        TEstadoEstacao estado;
-        estado.estacao = QStringLiteral("ESTACAO-DEMO");
-        estado.dataProducao = QDate::currentDate();
-        estado.AbrirLinhas();
-        estado.AbrirConfiguracaoDaLinha(102);
-        auto *thread = new TThreadLeitura(estado);
-        thread->LimparVariaveis();
-        thread->utiliza_rendimento = 0;
-        thread->start();
+        bench::EstacaoBench estacao(conninfo, controle, impressora->porta(), caixas + aquecimento);
+        medicao.executar([&] {
+            roteiro = new Roteiro(estacao, controle, caixas, [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
+            roteiro->iniciar(estacao.portaEsteira());
+        });
+        app.exec();
 
-        QTcpSocket esteira;
-        esteira.connectToHost(QHostAddress::LocalHost, estado.ssServerAutomatizacao->serverPort());
-        esteira.waitForConnected(5000);
-        QTest::qWait(100);
-
-        QList<double> tempos;
-        for (int i = 1; i <= caixas; ++i) {
-            const qint64 antes = bytesImpressos;
-            const QByteArray texto = QByteArray("000000101") + QByteArray::number(5000000 + i).rightJustified(10, '0') + "R1005%12345g";
-            QElapsedTimer relogio;
-            relogio.start();
-            esteira.write(texto);
-            esteira.flush();
-            if (!QTest::qWaitFor([&] { return bytesImpressos > antes; }, 10000)) {
-                std::fprintf(stderr, "box_cycle: no label for box %d\n", i);
-                break;
-            }
-            tempos.append(relogio.nsecsElapsed() / 1e6);
-            if (QTest::qWaitFor([&] { return esteira.bytesAvailable() > 0; }, 2000))
-                esteira.readAll();
-        }
-        thread->pedirParada();
-        if (!QTest::qWaitFor([&] { return thread->isFinished(); }, 10000))
-            std::fprintf(stderr, "box_cycle: the reading thread did not stop\n");
-        thread->wait();
-        delete thread;
-        DataModule_Library = nullptr;
-
-        if (tempos.isEmpty())
-            return 1;
-        std::sort(tempos.begin(), tempos.end());
-        double soma = 0;
-        for (double t : tempos)
-            soma += t;
-        auto percentil = [&](double p) { return tempos[qMin(qsizetype(p * tempos.size()), tempos.size() - 1)]; };
-        std::printf("box_cycle: %lld boxes, text to label bytes: p50 %.1f ms, p99 %.1f ms, mean %.1f ms\n",
-                    static_cast<long long>(tempos.size()), percentil(0.50), percentil(0.99), soma / tempos.size());
+        // The station stays running with nothing to do.
+        const double inicio = bench::cpuProcessoSegundos();
+        QTimer::singleShot(10000, &app, &QCoreApplication::quit);
+        app.exec();
+        cpuOcioso = (bench::cpuProcessoSegundos() - inicio) / 10.0 * 100.0;
     }
-    PQfinish(conn);
+    const Fase recusadas = roteiro->recusadas;
+    const Fase gravadas = roteiro->gravadas;
+    medicao.executar([&] {
+        delete roteiro;
+        delete impressora;
+    });
+
+    const bench::Resumo recusa = bench::resumir(recusadas.resposta);
+    const bench::Resumo etiqueta = bench::resumir(gravadas.etiqueta);
+    QList<double> liquidas;
+    for (double t : gravadas.resposta)
+        liquidas.append(t - pausaConfirmacaoMs);
+    const bench::Resumo resposta = bench::resumir(liquidas);
+    bench::linha(rotulo + QStringLiteral("refused box, text -> reply p50/p99 (n=%1)").arg(recusa.n),
+                 bench::ms(recusa.p50) + QStringLiteral(" / ") + bench::ms(recusa.p99), QStringLiteral("p99 <= 10 ms"));
+    bench::linha(rotulo + QStringLiteral("recorded box, text -> label bytes p50/p99 (n=%1)").arg(etiqueta.n),
+                 bench::ms(etiqueta.p50) + QStringLiteral(" / ") + bench::ms(etiqueta.p99), QStringLiteral("p99 <= 25 ms"));
+    bench::linha(rotulo + QStringLiteral("recorded box, text -> reply net of 800 ms pause p50/p99"),
+                 bench::ms(resposta.p50) + QStringLiteral(" / ") + bench::ms(resposta.p99));
+    for (const auto &[nome, fase] : {std::pair{QStringLiteral("refused"), &recusadas}, std::pair{QStringLiteral("recorded"), &gravadas}}) {
+        const double n = qMax<qsizetype>(1, fase->resposta.size());
+        bench::linha(rotulo + nome + QStringLiteral(" box, statements per box (client) / server time per box"),
+                     QString::number(double(fase->instrucoes) / n, 'f', 1) + QStringLiteral(" / ") + bench::ms(fase->servidor.ms / n));
+        for (const QString &instrucao : fase->maisCaras)
+            bench::linha(rotulo + nome + QStringLiteral(" box, costliest statement"), instrucao);
+    }
+    bench::linha(rotulo + QStringLiteral("idle running station, CPU over 10 s"), QString::number(cpuOcioso, 'f', 2) + QStringLiteral(" % of a core"),
+                 QStringLiteral("<= 1 %"));
+    PQfinish(controle);
     return 0;
 }

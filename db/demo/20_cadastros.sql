@@ -76,7 +76,8 @@ values (2, 'Etiqueta de erro ZPL', 'ER', 'zpl', 'ZPL', 1, 1, 1,
 'select pa.id_producao_automatica,
        pa.mensagem_erro,
        to_char(pa.data_criacao, ''DD/MM/YYYY HH24:MI:SS'') data_criacao,
-       pa.string_plc
+       pa.string_plc,
+       (select e.razao_social from talvo_fis.empresa e where e.codigo_empresa = :CODIGO_EMPRESA) empresa
   from talvo_pcp.producao_automatica pa
  where pa.id_producao_automatica = to_number(:NUMERO_CAIXA)',
 '^XA^CI28^PW812^LL406
@@ -84,30 +85,34 @@ values (2, 'Etiqueta de erro ZPL', 'ER', 'zpl', 'ZPL', 1, 1, 1,
 ^FO30,80^A0N,26,26^FB750,4,0,L^FD<<MENSAGEM_ERRO>>^FS
 ^FO30,220^A0N,26,26^FDRegistro <<ID_PRODUCAO_AUTOMATICA>> em <<DATA_CRIACAO>>^FS
 ^FO30,260^A0N,22,22^FD<<STRING_PLC>>^FS
+^FO30,300^A0N,22,22^FD<<EMPRESA>>^FS
 ^XZ',
 '^XA^CI28^PW1218^LL609
 ^FO45,30^A0N,60,60^FDCAIXA RECUSADA^FS
 ^FO45,120^A0N,39,39^FB1125,4,0,L^FD<<MENSAGEM_ERRO>>^FS
 ^FO45,330^A0N,39,39^FDRegistro <<ID_PRODUCAO_AUTOMATICA>> em <<DATA_CRIACAO>>^FS
 ^FO45,390^A0N,33,33^FD<<STRING_PLC>>^FS
+^FO45,450^A0N,33,33^FD<<EMPRESA>>^FS
 ^XZ',
 '^XA^CI28^PW2436^LL1218
 ^FO90,60^A0N,120,120^FDCAIXA RECUSADA^FS
 ^FO90,240^A0N,78,78^FB2250,4,0,L^FD<<MENSAGEM_ERRO>>^FS
 ^FO90,660^A0N,78,78^FDRegistro <<ID_PRODUCAO_AUTOMATICA>> em <<DATA_CRIACAO>>^FS
 ^FO90,780^A0N,66,66^FD<<STRING_PLC>>^FS
+^FO90,900^A0N,66,66^FD<<EMPRESA>>^FS
 ^XZ');
 
--- 3: field-by-field layout.  Its statement names its columns in quoted upper
--- case because the engine refers to them as quoted identifiers.
+-- 3: field-by-field layout.  Its statement names its columns unquoted, as the
+-- plant's stored layouts do; the fields refer to them in upper case.  The print
+-- file is Windows-1252 text, hence ^CI27.
 insert into talvo_ven.layout_exp (id_layout_exp, descricao, prefixo, extensao, tipo, id_idioma, ativo,
                                   novo_layout, sql)
 values (3, 'Etiqueta de caixa campo a campo', 'CC', 'txt', 'ZPL', 1, 1, 0,
-'select p.codigo_produto "CODIGO_PRODUTO",
-       p.descricao "DESCRICAO",
-       l.peso "PESO",
-       l.data_producao "DATA_PRODUCAO",
-       l.numero_caixa "NUMERO_CAIXA"
+'select p.codigo_produto,
+       p.descricao,
+       l.peso,
+       l.data_producao,
+       l.numero_caixa
   from talvo_pcp.lote_entrada l, talvo_ven.produto p
  where p.sequencial_produto = l.sequencial_produto
    and l.numero_caixa = :NUMERO_CAIXA');
@@ -122,7 +127,7 @@ insert into talvo_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp
 
 insert into talvo_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, formato,
                                         tamanho, conteudo, nome, elimina_espaco_vazio) values
-  (311, 31, 1, 'C', null, null, '^XA^CI28', 'inicio', 0),
+  (311, 31, 1, 'C', null, null, '^XA^CI27', 'inicio', 0),
   (321, 32, 1, 'C', null, 22, '^FO30,30^A0N,30,30^FD', 'comando', 1),
   (322, 32, 2, 'V', null, 40, 'DESCRICAO', 'descricao', 0),
   (323, 32, 3, 'C', null, 3, '^FS', 'fim', 1),

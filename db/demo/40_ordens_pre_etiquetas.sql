@@ -30,7 +30,8 @@ insert into talvo_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequen
   (90032, 9003, 1002, 'A', 2, 10, null, 1, 1, 1, 30, 500,  0, 'U', 1, 99, 0, 0, 1, null),
   (90041, 9004, 1001, 'A', 1, 10, null, 1, 1, 1, 30, 500,  0, 'U', 1, 99, 0, 0, 1, null),
   (90042, 9004, 1002, 'A', 2, 10, null, 1, 1, 1, 30, 500,  0, 'U', 1, 99, 0, 0, 1, null),
-  (90051, 9005, 1001, 'A', 1, 10, null, 1, 1, 1, 30, 500,  0, 'U', 1, 99, 0, 0, 1, null),
+  -- the serial line prints its boxes with the field-by-field layout
+  (90051, 9005, 1001, 'A', 1, 10, null, 1, 1, 3, 30, 500,  0, 'U', 1, 99, 0, 0, 1, null),
   (90052, 9005, 1002, 'A', 2, 10, null, 1, 1, 1, 30, 500,  0, 'U', 1, 99, 0, 0, 1, null),
   -- standard weight product printed with the field-by-field layout
   (90053, 9005, 1003, 'A', 3, 10, null, 1, 1, 3, 365, 500, 0, 'U', 1, 99, 0, 0, 1, null),

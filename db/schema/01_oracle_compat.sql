@@ -144,29 +144,3 @@ create function public.to_date(valor timestamp) returns oracle.date
   language sql immutable strict parallel safe
   as $$ select date_trunc('second', valor)::oracle.date $$;
 
--- to_char(number, format, 'NLS_NUMERIC_CHARACTERS=''<decimal><group>''').
--- The number is formatted with '.' and ',' and the two marks are then swapped
--- for the requested ones.
-create function public.to_char(valor numeric, formato text, nls text) returns text
-  language plpgsql immutable parallel safe
-as $$
-declare
-  marcas text;
-  txt text;
-begin
-  txt := pg_catalog.to_char(valor, replace(replace(upper(formato), 'D', '.'), 'G', ','));
-  -- A format with too few integer digits would give '#'; widen it instead.
-  if position('#' in txt) > 0 then
-    txt := ltrim(pg_catalog.to_char(valor, '999999999999999'
-             || replace(replace(upper(formato), 'D', '.'), 'G', ',')));
-  end if;
-  marcas := substring(nls from '(?i)nls_numeric_characters\s*=\s*''?(..)');
-  if marcas is null or length(marcas) <> 2 then
-    return txt;
-  end if;
-  return translate(txt, '.,', marcas);
-end
-$$;
-create function public.to_char(valor double precision, formato text, nls text) returns text
-  language sql immutable parallel safe
-  as $$ select public.to_char(valor::numeric, formato, nls) $$;

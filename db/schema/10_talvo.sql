@@ -1,13 +1,27 @@
 -- Schema TALVO: session hand-over, global configuration, IN-list scratch
 -- area, company visibility and the application role's password.
 
--- Settings the host writes for the library ("*BDE*LANGUAGE", ...).
-create table talvo.talvo_session (
+-- Settings the host writes for the library ("*BDE*LANGUAGE", ...).  They
+-- belong to the connection that wrote them, as with a temporary table: two
+-- hosts starting together must not read or delete each other's rows.  A row
+-- is keyed by the backend's process id and start time, so the rows a dead
+-- session left behind never reach a later session with the same process id.
+create function talvo.id_sessao() returns text
+  language sql stable
+  as $$ select pg_backend_pid() || '@' || (select backend_start from pg_stat_get_activity(pg_backend_pid())) $$;
+
+create table talvo.talvo_session_sessao (
+  sessao  text not null default talvo.id_sessao(),
   name    varchar(100),
   c_value varchar(4000),
   n_value numeric
 );
-create index talvo_session_name on talvo.talvo_session (name);
+create index talvo_session_sessao_name on talvo.talvo_session_sessao (sessao, name);
+
+create view talvo.talvo_session as
+  select name, c_value, n_value
+    from talvo.talvo_session_sessao
+   where sessao = talvo.id_sessao();
 
 -- Global configuration: one row, one column per setting.
 create table talvo.config_talvo (

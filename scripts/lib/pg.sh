@@ -7,7 +7,8 @@ PG_BIN=/usr/lib/postgresql/15/bin
 # since the server refuses to run as root.
 pg_as_owner() {
   if [ "$(id -u)" -eq 0 ]; then
-    runuser -u postgres -- "$@"
+    # From a folder postgres may enter: the caller's may be closed to it.
+    (cd / && runuser -u postgres -- "$@")
   else
     "$@"
   fi

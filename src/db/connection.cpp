@@ -5,6 +5,8 @@
 
 #include <libpq-fe.h>
 
+#include <map>
+
 namespace db {
 
 namespace {
@@ -20,11 +22,52 @@ QString serverMessage(const PGresult *result, PGconn *conn)
     return QString::fromUtf8(text).trimmed();
 }
 
+// The message followed by what the server adds to it, one "DETAIL: ", "HINT: "
+// and "CONTEXT: " line each, as psql shows them.
+QString technicalText(const QString &message, const PGresult *result)
+{
+    QString text = message;
+    const struct {
+        int field;
+        const char *label;
+    } extras[] = {{PG_DIAG_MESSAGE_DETAIL, "DETAIL: "}, {PG_DIAG_MESSAGE_HINT, "HINT: "}, {PG_DIAG_CONTEXT, "CONTEXT: "}};
+    for (const auto &extra : extras) {
+        const char *value = result ? PQresultErrorField(result, extra.field) : nullptr;
+        if (value && *value)
+            text += QLatin1Char('\n') + QLatin1String(extra.label) + QString::fromUtf8(value);
+    }
+    return text;
+}
+
 QString sqlState(const PGresult *result)
 {
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     return state ? QString::fromLatin1(state) : QString();
 }
+
+// Parameter types and text values in the layout libpq takes them.
+struct WireParams {
+    explicit WireParams(const QVector<const Param *> &params)
+        : types(params.size()), values(params.size()), pointers(params.size())
+    {
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            types[i] = params[i]->typeOid();
+            if (!params[i]->isNull()) {
+                values[i] = params[i]->wireValue();
+                pointers[i] = values[i].constData();
+            }
+        }
+    }
+    int count() const { return int(types.size()); }
+
+    QVector<unsigned int> types;
+    QVector<QByteArray> values;
+    QVector<const char *> pointers;
+};
+
+// Names are unique in the process, so a host handle adopted again never
+// meets a name it already holds.
+std::atomic<quint64> nextStatementNumber{1};
 
 } // namespace
 
@@ -32,8 +75,18 @@ std::shared_ptr<Connection> Connection::adopt(PGconn *hostHandle)
 {
     if (!hostHandle)
         throw DatabaseError(QStringLiteral("Conexão do banco de dados inválida."));
+    // A host handle is wrapped once while anyone still uses it: a second
+    // DBSync while a station runs must hand out the same connection (and its
+    // lock), never a second object over the same PGconn.
+    static std::mutex adoptedMutex;
+    static std::map<PGconn *, std::weak_ptr<Connection>> adopted;
+    std::lock_guard lock(adoptedMutex);
+    std::erase_if(adopted, [](const auto &entry) { return entry.second.expired(); });
+    if (auto existing = adopted[hostHandle].lock())
+        return existing;
     std::shared_ptr<Connection> connection(new Connection(hostHandle, false));
     connection->rememberSession();
+    adopted[hostHandle] = connection;
     return connection;
 }
 
@@ -57,26 +110,62 @@ Connection::~Connection()
 
 ResultHandle Connection::execute(const QString &text, const QVector<const Param *> &params)
 {
-    const int count = int(params.size());
-    QVector<unsigned int> types(count);
-    QVector<QByteArray> values(count);
-    QVector<const char *> pointers(count);
-    for (int i = 0; i < count; ++i) {
-        types[i] = params[i]->typeOid();
-        if (!params[i]->isNull()) {
-            values[i] = params[i]->wireValue();
-            pointers[i] = values[i].constData();
-        }
-    }
+    const WireParams wire(params);
     const QByteArray statement = text.toUtf8();
 
     std::lock_guard lock(m_mutex);
-    PGresult *raw = PQexecParams(m_handle, statement.constData(), count, types.constData(),
-                                 pointers.constData(), nullptr, nullptr, 0);
+    ++m_statementCount;
+    return checked(PQexecParams(m_handle, statement.constData(), wire.count(), wire.types.constData(),
+                                wire.pointers.constData(), nullptr, nullptr, 0));
+}
+
+ResultHandle Connection::executePrepared(const QString &text, const QVector<const Param *> &params)
+{
+    const WireParams wire(params);
+    const QByteArray statement = text.toUtf8();
+
+    std::lock_guard lock(m_mutex);
+    const QByteArray name = preparedStatement(statement, wire.types);
+    ++m_statementCount;
+    return checked(PQexecPrepared(m_handle, name.constData(), wire.count(), wire.pointers.constData(), nullptr,
+                                  nullptr, 0));
+}
+
+QByteArray Connection::preparedStatement(const QByteArray &text, const QVector<unsigned int> &types)
+{
+    QByteArray key = text;
+    for (unsigned int type : types)
+        key += '\0' + QByteArray::number(type);
+    const auto found = m_prepared.constFind(key);
+    if (found != m_prepared.constEnd())
+        return found.value();
+
+    const QByteArray name = "talvo_" + QByteArray::number(nextStatementNumber++);
+    checked(PQprepare(m_handle, name.constData(), text.constData(), int(types.size()), types.constData()));
+    m_prepared.insert(key, name);
+    return name;
+}
+
+void Connection::forgetPreparedStatements()
+{
+    std::lock_guard lock(m_mutex);
+    m_prepared.clear();
+}
+
+int Connection::preparedStatementCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_prepared.size());
+}
+
+ResultHandle Connection::checked(PGresult *raw)
+{
     ResultHandle result(raw, [](PGresult *r) { PQclear(r); });
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw DatabaseError(serverMessage(raw, m_handle), sqlState(raw));
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QString message = serverMessage(raw, m_handle);
+        throw DatabaseError(message, sqlState(raw), technicalText(message, raw));
+    }
     return result;
 }
 
@@ -97,8 +186,8 @@ void Connection::reset()
     PQreset(m_handle);
     if (PQstatus(m_handle) != CONNECTION_OK)
         throw DatabaseError(QString::fromUtf8(PQerrorMessage(m_handle)).trimmed());
-    // Statements prepared on the old session went with it; a cache of
-    // prepared statements is emptied here.
+    // Statements prepared on the old session went with it.
+    m_prepared.clear();
     if (m_owned)
         PQsetClientEncoding(m_handle, "UTF8");
     else

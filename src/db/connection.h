@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVector>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -38,6 +40,10 @@ public:
     // Runs one statement with its "$n" parameters; throws DatabaseError with the
     // server's message on failure.
     ResultHandle execute(const QString &text, const QVector<const Param *> &params);
+    // The same through a named prepared statement of this connection, found by
+    // the statement's text and parameter types: parsed and planned by the
+    // server on first use, afterwards only bound and executed.
+    ResultHandle executePrepared(const QString &text, const QVector<const Param *> &params);
     // A statement without parameters (transaction control, session settings).
     void executeCommand(const QString &text);
 
@@ -49,16 +55,34 @@ public:
     // DatabaseError while the server cannot be reached.
     void reset();
 
+    // Forgets every statement prepared on this connection, so each is
+    // prepared again on its next use. Call it whenever the server session
+    // behind the handle has been replaced (PQreset, a new login on the same
+    // object): the new session does not know the old statements.
+    void forgetPreparedStatements();
+    int preparedStatementCount() const;
+
+    // Statements sent through this connection since it was made, prepared or
+    // not (the benchmarks count them per box).
+    quint64 statementCount() const { return m_statementCount.load(); }
+
 private:
     Connection(PGconn *handle, bool owned) : m_handle(handle), m_owned(owned) {}
 
     // The role and the session-level settings of the handle, as the host left them.
     void rememberSession();
     void restoreSession();
+    // Server name of the prepared statement for text and types; prepares it
+    // when this connection has not yet. Runs under the mutex.
+    QByteArray preparedStatement(const QByteArray &text, const QVector<unsigned int> &types);
+    // Owns the result; throws DatabaseError with the server's message unless it succeeded.
+    ResultHandle checked(PGresult *raw);
 
     PGconn *m_handle;
     bool m_owned;
-    std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
+    QHash<QByteArray, QByteArray> m_prepared;
+    std::atomic<quint64> m_statementCount{0};
     QString m_role;
     QList<QPair<QString, QString>> m_sessionSettings;
 };

@@ -7,6 +7,7 @@
 
 namespace db {
 
+// Double is a decimal held as a double; it travels as numeric (see typeOid()).
 enum class ParamType { Unknown, Text, Integer, Double, DateTime, Date };
 
 // A named statement parameter. It is bound with an explicit type and sent
@@ -30,7 +31,11 @@ public:
     // The value as the given type; a null or invalid variant binds a typed null.
     void setAsVariant(const QVariant &value, ParamType type);
 
-    // Type OID and text form as the server takes them.
+    // Type OID and text form as the server takes them. A decimal goes as
+    // numeric, never float8: the keys and quantities it meets are numeric
+    // columns, and numeric = float8 would cast the column and lose its index.
+    // Integers go as int8, which meets numeric and integer columns without
+    // casting them.
     unsigned int typeOid() const;
     QByteArray wireValue() const;
 

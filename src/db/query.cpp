@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/database_error.h"
+#include "db/prepared_statement_scope.h"
 
 #include <libpq-fe.h>
 
@@ -77,7 +78,8 @@ void Query::run()
         bound.append(&param);
     }
     auto connection = registry::get(m_databaseName).connection();
-    m_result = connection->execute(m_scanned.text, bound);
+    m_result = PreparedStatementScope::active() ? connection->executePrepared(m_scanned.text, bound)
+                                                : connection->execute(m_scanned.text, bound);
     m_row = 0;
     const int columns = PQnfields(m_result.get());
     for (int c = 0; c < columns; ++c) {
@@ -146,6 +148,13 @@ Field Query::field(int column) const
     if (!m_result || column < 0 || column >= fieldCount())
         throw DatabaseError(QStringLiteral("Campo %1 fora do intervalo.").arg(column));
     return Field(m_result, eof() ? -1 : m_row, column, m_fieldNames[column]);
+}
+
+QString Query::serverFieldName(int column) const
+{
+    if (!m_result || column < 0 || column >= fieldCount())
+        throw DatabaseError(QStringLiteral("Campo %1 fora do intervalo.").arg(column));
+    return QString::fromUtf8(PQfname(m_result.get(), column));
 }
 
 bool Query::hasField(const QString &name) const

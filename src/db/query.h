@@ -48,6 +48,9 @@ public:
 
     int fieldCount() const;
     QStringList fieldNames() const { return m_fieldNames; }
+    // The column's name as the server spells it, for quoting it back into a
+    // statement (fieldNames() reports unquoted names in upper case).
+    QString serverFieldName(int column) const;
     Field field(int column) const;
     Field fieldByName(const QString &name) const;
     bool hasField(const QString &name) const;

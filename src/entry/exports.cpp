@@ -1,6 +1,7 @@
 #include "entry/exports.h"
 
 #include "entry/library.h"
+#include "search/pesquisa_externa.h"
 
 #include <QCoreApplication>
 
@@ -31,5 +32,17 @@ void Ex_F_ProducaoAutomatizada(void *, bool Modal)
 void LibExit()
 {
     library::exit();
+}
+
+bool Ex_PesquisaGlobal(const char *sql, int resultField, int style, bool multi,
+                       void (*receive)(const char *value, void *context), void *context)
+{
+    library::load();
+    const auto valores = PesquisaExterna(QString::fromUtf8(sql), resultField, style == 0 ? pgSingle : pgWordSearch, multi);
+    if (!valores)
+        return false;
+    for (const QString &valor : *valores)
+        receive(valor.toUtf8().constData(), context);
+    return true;
 }
 }

@@ -8,4 +8,13 @@ extern "C" {
 __attribute__((visibility("default"))) void DBSync(void *ignored1, void *hostConnection, void *ignored2);
 __attribute__((visibility("default"))) void Ex_F_ProducaoAutomatizada(void *ignored, bool Modal);
 __attribute__((visibility("default"))) void LibExit();
+
+// Not called by the host ERP: the stand-in host's --search. Opens a load-time
+// search dialog over the statement on the connection handed over by DBSync
+// and passes each chosen value (UTF-8) to receive; false when cancelled.
+// resultField counts the statement's columns from 1; style 0 grid only, 1 with
+// the filter panel; multi selects rows by the SEL first column.
+__attribute__((visibility("default"))) bool Ex_PesquisaGlobal(const char *sql, int resultField, int style, bool multi,
+                                                              void (*receive)(const char *value, void *context),
+                                                              void *context);
 }

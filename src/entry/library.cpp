@@ -7,6 +7,10 @@
 #include "platform/format_settings.h"
 #include "platform/local_clock.h"
 #include "platform/operator_dialogs.h"
+#include "search/pesquisa_global.h"
+#include "search/pesquisa_global2.h"
+#include "search/pesquisa_global5.h"
+#include "search/pesquisa_global5_report.h"
 #include "station/producao_automatizada.h"
 
 #include <QApplication>
@@ -30,6 +34,14 @@ int languageFrom(const QString &value)
     return ok ? language : 1;
 }
 
+template <typename Object>
+void release(Object *&global)
+{
+    Object *object = global;
+    global = nullptr;
+    delete object;
+}
+
 } // namespace
 
 void load()
@@ -38,6 +50,10 @@ void load()
         return;
     if (qEnvironmentVariableIsSet("TALVO_UNATTENDED"))
         platform::setDialogHandler(platform::answerUnattended);
+    F_PesquisaGlobal = new TF_PesquisaGlobal;
+    F_PesquisaGlobal2 = new TF_PesquisaGlobal2;
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report;
     F_Erro = new TF_Erro;
     DataModule_Library = new TDataModule_Library;
     platform::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
@@ -64,6 +80,7 @@ void dbSync(void *hostConnection)
     database.setParams(parametros.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     database.bindHandle(handle);
     DataModule_Library->setActiveLanguage(languageFrom(database.paramValue(QStringLiteral("LANGUAGE"))));
+    erro->TraduzirTextos();
 }
 
 bool clockWithinTolerance(const QDateTime &local, const QDateTime &server)
@@ -108,12 +125,13 @@ void exit()
     openForms.clear();
     F_ProducaoAutomatizada = nullptr;
 
-    TF_Erro *erro = F_Erro;
-    F_Erro = nullptr;
-    delete erro;
-    TDataModule_Library *dataModule = DataModule_Library;
-    DataModule_Library = nullptr;
-    delete dataModule;
+    // In load order: each global is cleared before its object goes.
+    release(F_PesquisaGlobal);
+    release(F_PesquisaGlobal2);
+    release(F_PesquisaGlobal5);
+    release(F_PesquisaGlobal5Report);
+    release(F_Erro);
+    release(DataModule_Library);
     loaded = false;
 }
 

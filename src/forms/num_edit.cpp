@@ -112,6 +112,13 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    // Any other Ctrl+letter (select all, undo, redo) would type a control
+    // character: refused like every character that is not accepted.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (modifiers == Qt::ControlModifier && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+        platform::beep();
+        return;
+    }
     const bool backspace = event->key() == Qt::Key_Backspace;
     const QString typed = event->text();
     // Keys that type nothing (caret movement, Delete, Enter) keep their usual meaning.

@@ -4,6 +4,7 @@
 #include "forms/page_scroller.h"
 #include "forms/report/report_output.h"
 #include "forms/report/report_renderer.h"
+#include "host/texto_controle.h"
 #include "platform/exception_guard.h"
 #include "platform/operator_dialogs.h"
 
@@ -29,7 +30,7 @@ constexpr int pageKeySteps = 10;
 
 TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Visualização"));
+    setWindowTitle(TextoControle(QStringLiteral("Visualização")));
     setWindowFlags(Qt::Window);
     setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -46,25 +47,25 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     m_toolBarLayout->setSpacing(2);
     layout->addWidget(ToolBar1);
 
-    B_Sair = addButton(QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+    B_Sair = addButton(TextoControle(QStringLiteral("&Sair")), TextoControle(QStringLiteral("Fechar a janela")),
                        style()->standardIcon(QStyle::SP_DialogCloseButton), 87);
-    B_Imprime = addButton(QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
+    B_Imprime = addButton(TextoControle(QStringLiteral("&Imprime")), TextoControle(QStringLiteral("Imprimir o relatório")),
                           style()->standardIcon(QStyle::SP_FileIcon), 87);
     m_toolBarLayout->addSpacing(8);
-    SpeedButton3 = addButton(QString(), QStringLiteral("Primeira página"),
+    SpeedButton3 = addButton(QString(), TextoControle(QStringLiteral("Primeira página")),
                              style()->standardIcon(QStyle::SP_MediaSkipBackward), 50);
-    SpeedButton4 = addButton(QString(), QStringLiteral("Página anterior"),
+    SpeedButton4 = addButton(QString(), TextoControle(QStringLiteral("Página anterior")),
                              style()->standardIcon(QStyle::SP_MediaSeekBackward), 50);
-    SpeedButton5 = addButton(QString(), QStringLiteral("Próxima página"),
+    SpeedButton5 = addButton(QString(), TextoControle(QStringLiteral("Próxima página")),
                              style()->standardIcon(QStyle::SP_MediaSeekForward), 50);
-    SpeedButton6 = addButton(QString(), QStringLiteral("Última página"),
+    SpeedButton6 = addButton(QString(), TextoControle(QStringLiteral("Última página")),
                              style()->standardIcon(QStyle::SP_MediaSkipForward), 50);
     m_toolBarLayout->addSpacing(8);
 
-    Label2 = new QLabel(QStringLiteral("Paginação"), ToolBar1);
+    Label2 = new QLabel(TextoControle(QStringLiteral("Paginação")), ToolBar1);
     m_toolBarLayout->addWidget(Label2);
     NumEdit1 = new TNumEdit(ToolBar1);
-    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setToolTip(TextoControle(QStringLiteral("Ir para a página ...")));
     NumEdit1->setAlignment(Qt::AlignCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setValue(1);
@@ -75,11 +76,11 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     NumEdit1->installEventFilter(this);
     m_toolBarLayout->addWidget(NumEdit1);
 
-    Label3 = new QLabel(QStringLiteral("Zoom"), ToolBar1);
+    Label3 = new QLabel(TextoControle(QStringLiteral("Zoom")), ToolBar1);
     m_toolBarLayout->addWidget(Label3);
     AdrockComboBox1 = new QComboBox(ToolBar1);
-    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
+    AdrockComboBox1->addItems({TextoControle(QStringLiteral("Largura da Página")), TextoControle(QStringLiteral("Página Inteira")),
+                               TextoControle(QStringLiteral("Tamanho Normal")), QStringLiteral("10%"), QStringLiteral("25%"),
                                QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                                QStringLiteral("150%")});
     m_toolBarLayout->addWidget(AdrockComboBox1);
@@ -97,13 +98,13 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     layout->addWidget(L_Status);
 
     PopupMenu1 = new QMenu(this);
-    Imprime1 = PopupMenu1->addAction(QStringLiteral("Imprime"));
+    Imprime1 = PopupMenu1->addAction(TextoControle(QStringLiteral("Imprime")));
     Imprime1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    IrParaPagina1 = PopupMenu1->addAction(QStringLiteral("Ir para página ..."));
+    IrParaPagina1 = PopupMenu1->addAction(TextoControle(QStringLiteral("Ir para página ...")));
     IrParaPagina1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = PopupMenu1->addAction(QStringLiteral("Zoom"));
+    Zoom1 = PopupMenu1->addAction(TextoControle(QStringLiteral("Zoom")));
     Zoom1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    Sair1 = PopupMenu1->addAction(QStringLiteral("Sair"));
+    Sair1 = PopupMenu1->addAction(TextoControle(QStringLiteral("Sair")));
     Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
     // The shortcuts work anywhere in the window, not only with the menu up.
     addActions(PopupMenu1->actions());
@@ -241,6 +242,16 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
         case QEvent::FocusIn: NumEdit1Enter(); break;
         case QEvent::FocusOut: NumEdit1Exit(); break;
         case QEvent::KeyPress: return NumEdit1KeyDown(static_cast<QKeyEvent *>(event));
+        case QEvent::ShortcutOverride: {
+            // The window's keys (Ctrl+Z is "Zoom") win over the box's own
+            // editing keys (undo).
+            const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+            for (const QAction *action : PopupMenu1->actions()) {
+                if (action->shortcut() == pressed)
+                    return true;
+            }
+            break;
+        }
         default: break;
         }
     }

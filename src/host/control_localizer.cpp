@@ -34,6 +34,11 @@ void ControlLocalizer::setLanguageIndex(int index)
     m_index = qBound(0, index, qMax(0, int(m_languages.size()) - 1));
 }
 
+void ControlLocalizer::setLanguageName(const QString &name)
+{
+    m_index = int(m_languages.indexOf(name));
+}
+
 QString ControlLocalizer::language() const
 {
     return m_languages.value(m_index);

@@ -13,6 +13,9 @@ public:
     QStringList languages() const { return m_languages; }
     // Selects a language by index; an index past the end selects the last one.
     void setLanguageIndex(int index);
+    // Selects the file's language of that name; a language the file does not
+    // define keeps the built-in texts.
+    void setLanguageName(const QString &name);
     QString language() const;
     void setActive(bool active) { m_active = active; }
     bool isActive() const { return m_active; }
@@ -22,6 +25,6 @@ public:
 private:
     QStringList m_languages;
     QHash<QString, QHash<QString, QString>> m_texts;
-    int m_index = 0;
+    int m_index = 0;  // -1: no language of the file
     bool m_active = false;
 };

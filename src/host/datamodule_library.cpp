@@ -37,6 +37,15 @@ QString TDataModule_Library::translationFilePath()
     return QFileInfo(program).dir().filePath(QStringLiteral("traducaodevexpress.ini"));
 }
 
+void TDataModule_Library::setActiveLanguage(int language)
+{
+    m_activeLanguage = language;
+    // The dispatcher's languages, in its order; any other number has no
+    // translation.
+    static const QStringList nomes = {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")};
+    cxLocalizer.setLanguageName(nomes.value(language - 1));
+}
+
 void TDataModule_Library::DataModuleCreate()
 {
     const QString path = translationFilePath();

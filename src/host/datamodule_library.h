@@ -24,7 +24,9 @@ public:
     ControlLocalizer cxLocalizer;
 
     int activeLanguage() const { return m_activeLanguage; }
-    void setActiveLanguage(int language) { m_activeLanguage = language; }
+    // Also selects the language of the controls' translation, by the
+    // dispatcher's language names.
+    void setActiveLanguage(int language);
     const DeploymentSettings &settings() const { return m_settings; }
 
     static QStringList defaultParams();

@@ -1,7 +1,9 @@
 #include "host/erro.h"
 
+#include "db/database_error.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "host/texto_controle.h"
 #include "host/processar_contabilizacao_inconsistencia.h"
 #include "platform/operator_dialogs.h"
 
@@ -18,7 +20,6 @@ TF_Erro *F_Erro = nullptr;
 
 TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
-    setWindowTitle(QStringLiteral("Mensagem"));
     setFixedSize(479, 208);
     setStyleSheet(QStringLiteral("TF_Erro { background: white; }"));
     setAutoFillBackground(true);
@@ -39,15 +40,15 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { color: navy; background: white; }"));
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    SpeedButton1 = new QPushButton(QStringLiteral("&OK"), this);
+    SpeedButton1 = new QPushButton(this);
     SpeedButton1->setGeometry(379, 168, 88, 28);
     SpeedButton1->setFlat(true);
     SpeedButton1->setStyleSheet(QStringLiteral("QPushButton { color: navy; font-weight: bold; }"));
     connect(SpeedButton1, &QPushButton::clicked, this, &TF_Erro::SpeedButton1Click);
 
     PopupMenu1 = new QMenu(this);
-    Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
-    Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+    Copiarinformaestcnicas1 = PopupMenu1->addAction(QString());
+    Fechar1 = PopupMenu1->addAction(QString());
     Fechar1->setShortcut(QKeySequence(Qt::Key_Return));
     // The shortcut works while the dialog is open, not only with the menu up.
     addAction(Fechar1);
@@ -55,6 +56,15 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt
     connect(Fechar1, &QAction::triggered, this, &TF_Erro::SpeedButton1Click);
     connect(Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(Memo1->mapToGlobal(pos)); });
+    TraduzirTextos();
+}
+
+void TF_Erro::TraduzirTextos()
+{
+    setWindowTitle(TextoControle(QStringLiteral("Mensagem")));
+    SpeedButton1->setText(TextoControle(QStringLiteral("&OK")));
+    Copiarinformaestcnicas1->setText(TextoControle(QStringLiteral("Copiar informações técnicas")));
+    Fechar1->setText(TextoControle(QStringLiteral("Fechar")));
 }
 
 void TF_Erro::Translate(QObject *, const std::exception &E)
@@ -65,10 +75,13 @@ void TF_Erro::Translate(QObject *, const std::exception &E)
         return;
     }
 
-    sMensagemTecnica = message;
+    // The raw text of a database error keeps what the server added to it
+    // (the key of a duplicate, the statement's place).
+    const auto *databaseError = dynamic_cast<const db::DatabaseError *>(&E);
+    sMensagemTecnica = databaseError ? databaseError->technicalText() : message;
     db::Query query;
     query.addLine(QStringLiteral("select pkg_erro.mensagem_erro(:1) mensagem from dual"));
-    query.paramByName(QStringLiteral("1")).setAsString(message);
+    query.paramByName(QStringLiteral("1")).setAsString(sMensagemTecnica);
     query.open();
     Memo1->setPlainText(query.fieldByName(QStringLiteral("mensagem")).asString());
     platform::execDialog(*this, {QStringLiteral("error"), windowTitle(), Memo1->toPlainText()});

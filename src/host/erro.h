@@ -20,6 +20,8 @@ public:
     void Translate(QObject *Sender, const std::exception &E);
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
+    // The dialog lives from load time on; DBSync sets the language later.
+    void TraduzirTextos();
 
     QLabel *Image1;
     QLabel *Image2;

@@ -1,6 +1,7 @@
 #include "host/mensagem_padrao.h"
 
 #include "host/datamodule_library.h"
+#include "host/texto_controle.h"
 #include "platform/error_sound.h"
 #include "platform/operator_dialogs.h"
 
@@ -13,7 +14,7 @@
 TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
-    setWindowTitle(QStringLiteral("Mensagem"));
+    setWindowTitle(TextoControle(QStringLiteral("Mensagem")));
     setFixedSize(710, 295);
 
     pnlMsg = new QFrame(this);
@@ -29,16 +30,16 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent)
 
     QFont bold = font();
     bold.setBold(true);
-    btnOk = new QPushButton(QStringLiteral("Ok"), pnlMsg);
+    btnOk = new QPushButton(TextoControle(QStringLiteral("Ok")), pnlMsg);
     btnOk->setGeometry(286, 256, 137, 28);
     btnOk->setFont(bold);
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    btnSim = new QPushButton(QStringLiteral("&Sim"), pnlMsg);
+    btnSim = new QPushButton(TextoControle(QStringLiteral("&Sim")), pnlMsg);
     btnSim->setGeometry(210, 256, 137, 28);
     connect(btnSim, &QPushButton::clicked, this, [this] { done(QMessageBox::Yes); });
-    btnNao = new QPushButton(QStringLiteral("&Não"), pnlMsg);
+    btnNao = new QPushButton(TextoControle(QStringLiteral("&Não")), pnlMsg);
     btnNao->setGeometry(362, 256, 137, 28);
     connect(btnNao, &QPushButton::clicked, this, [this] { done(QMessageBox::No); });
 

@@ -22,6 +22,10 @@ public:
     bool DisparaSomErro = false;
     QString arquivoSomErro;
 
+    // Acknowledge-only: Esc and the window manager's close leave the message
+    // up; only its buttons close it.
+    void reject() override {}
+
 protected:
     void showEvent(QShowEvent *event) override;
 };

@@ -1,7 +1,9 @@
 #include "labels/saida_impressora.h"
 
+#include "labels/codigo_pagina.h"
 #include "labels/impressora_cups.h"
 #include "labels/mensagem_operador.h"
+#include "labels/ultima_etiqueta.h"
 
 #include <QFile>
 #include <cups/cups.h>
@@ -43,9 +45,11 @@ bool EnviarArquivoPorta(TMensagemOperador &gerador, const QString &arquivo, cons
         return gerador.disparaSomErro;
 
     if (porta.toUpper() == QLatin1String("GENERIC")) {
-        if (!EnviarTextoImpressora(porta, QString::fromLatin1(texto)))
+        if (!EnviarTextoImpressora(porta, DeCodigoPagina(texto)))
             avisar(gerador, QStringLiteral("Problemas ao abrir a porta ") + porta + QStringLiteral(" da impressora !"),
                    20);
+        else
+            TUltimaEtiqueta::instancia().registrar(texto);
         return gerador.disparaSomErro;
     }
     try {
@@ -57,10 +61,15 @@ bool EnviarArquivoPorta(TMensagemOperador &gerador, const QString &arquivo, cons
                    20);
             return gerador.disparaSomErro;
         }
-        if (!canal->escrever(texto + "\r\n"))
+        // The print queue reads plain text as UTF-8; a port takes the file's
+        // own bytes.
+        const QByteArray dados = textoImpressora ? DeCodigoPagina(texto).toUtf8() : texto;
+        if (!canal->escrever(dados + "\r\n"))
             avisar(gerador, QStringLiteral("Problemas ao enviar dados para a impressora !"), 20);
         if (!canal->fechar())
             avisar(gerador, QStringLiteral("Problemas ao fechar a conexão com a impressora !"), 20);
+        if (!gerador.disparaSomErro)
+            TUltimaEtiqueta::instancia().registrar(texto);
     } catch (...) {
         avisar(gerador,
                QStringLiteral("Problemas ao abrir conexão com a porta ") + porta + QStringLiteral(" da impressora !"),

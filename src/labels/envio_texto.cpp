@@ -2,6 +2,7 @@
 
 #include "labels/erro_etiqueta.h"
 #include "labels/impressora_cups.h"
+#include "labels/ultima_etiqueta.h"
 
 #include <cups/cups.h>
 
@@ -20,6 +21,7 @@ void EnviarTextoPorta(const QString &texto, const QString &porta, bool)
     if (!enviado)
         throw TErroEtiqueta(QStringLiteral("Problemas ao abrir conexão com a porta ") + porta +
                             QStringLiteral(" da impressora !"));
+    TUltimaEtiqueta::instancia().registrar(texto.toUtf8());
 }
 
 bool EnviarTextoImpressora(const QString &parteNome, const QString &texto)

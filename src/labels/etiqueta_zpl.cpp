@@ -65,49 +65,6 @@ QString Modelo(const db::Query &layout, const QString &resolucao)
     return QString();
 }
 
-// Gives the parameter the entry's type and value; false when the value does
-// not fit the type.
-bool Vincular(db::Param &param, const TParametrosEtiqueta &entrada)
-{
-    const QVariant &valor = entrada.valor;
-    const bool nulo = valor.isNull();
-    bool ok = true;
-    switch (entrada.tipoDados) {
-    case ftString:
-        if (nulo)
-            param.clear(db::ParamType::Text);
-        else
-            param.setAsString(valor.toString());
-        return true;
-    case ftInteger:
-        if (nulo)
-            param.clear(db::ParamType::Integer);
-        else
-            param.setAsInteger(valor.toLongLong(&ok));
-        return ok;
-    case ftFloat:
-        if (nulo)
-            param.clear(db::ParamType::Double);
-        else
-            param.setAsFloat(valor.toDouble(&ok));
-        return ok;
-    case ftDateTime:
-        if (nulo) {
-            param.clear(db::ParamType::DateTime);
-            return true;
-        }
-        if (valor.metaType().id() == QMetaType::QDate) {
-            param.setAsDateTime(QDateTime(valor.toDate(), QTime(0, 0)));
-            return true;
-        }
-        if (valor.metaType().id() != QMetaType::QDateTime || !valor.toDateTime().isValid())
-            return false;
-        param.setAsDateTime(valor.toDateTime());
-        return true;
-    }
-    return false;
-}
-
 // Presence is tested with the name exactly as the column reports it;
 // replacement then ignores letter case.
 bool Substituir(QString &texto, const QString &marcador, const QString &valor)
@@ -148,7 +105,7 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QStrin
     }
     for (const QString &nome : nomes) {
         const TParametrosEtiqueta &entrada = *parametros.GetParam(nome);
-        if (!Vincular(dados.paramByName(nome), entrada))
+        if (!VincularParametro(dados.paramByName(nome), entrada))
             throw TErroEtiqueta(QStringLiteral("Atenção Problemas no parâmetro ") + nome +
                                 QStringLiteral(" com valor ") + entrada.valor.toString() +
                                 QStringLiteral(" e tipo de dados ") + QString::number(int(entrada.tipoDados)));

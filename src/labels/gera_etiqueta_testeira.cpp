@@ -1,5 +1,6 @@
 #include "labels/gera_etiqueta_testeira.h"
 
+#include "db/prepared_statement_scope.h"
 #include "labels/processo_etiqueta.h"
 #include "labels/secao_impressao.h"
 
@@ -45,19 +46,21 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &etq, bool etqInter
 
 void TGeraEtiquetaTesteira::run()
 {
+    const db::PreparedStatementScope porCaixa;
     std::unique_lock secao(SecaoImpressao, std::defer_lock);
+    bool produzidas = false;
     try {
         if (!etiqueta.usaSpoolImpressora)
             secao.lock();
         IniciarProcesso();
-        ProduzirEtiquetas();
+        produzidas = ProduzirEtiquetas();
     } catch (...) {
         // Whatever stopped the run was reported by its step, or is a database
         // error of a step without handling of its own: the run just ends.
     }
     if (secao.owns_lock())
         secao.unlock();
-    processo->concluir(etiqueta.retornoValidacaoTesteira);
+    processo->concluir(etiqueta.retornoValidacaoTesteira, produzidas);
 }
 
 void TGeraEtiquetaTesteira::IniciarProcesso()
@@ -69,12 +72,13 @@ void TGeraEtiquetaTesteira::IniciarProcesso()
     IniciarBarra();
 }
 
-void TGeraEtiquetaTesteira::ProduzirEtiquetas()
+bool TGeraEtiquetaTesteira::ProduzirEtiquetas()
 {
     const int total = etiqueta.qtdEtiquetas;
+    bool produzidas = true;
     for (int n = 0; n < total; ++n) {
         if (processo->terminoSolicitado())
-            return;
+            return false;
         ++etiqueta.iteracaoEtiquetas;
 
         // The first label of a request that brings a number keeps it.
@@ -90,7 +94,7 @@ void TGeraEtiquetaTesteira::ProduzirEtiquetas()
                 etiqueta.pesoRetornoMateriaPrima -= etiqueta.pesoLiquido;
                 etiqueta.qtdeEtiquetaRetorno -= 1;
                 if (!validouEtq)
-                    return;
+                    return false;
             }
         }
         if (validouEtq && etiqueta.geraLoteEntrada) {
@@ -124,8 +128,10 @@ void TGeraEtiquetaTesteira::ProduzirEtiquetas()
             OcultarConfirmacao();
         } else {
             etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+            produzidas = false;
         }
     }
+    return produzidas;
 }
 
 QString TGeraEtiquetaTesteira::GerarNumeroCaixa()

@@ -39,14 +39,25 @@ private:
     TGeraEtiquetaTesteira(const TEtiqueta &etq, bool etqInterna, std::shared_ptr<TProcessoEtiqueta> processo);
 
     void IniciarProcesso();
-    void ProduzirEtiquetas();
+    // Returns whether every label was produced.
+    bool ProduzirEtiquetas();
     QString GerarNumeroCaixa();
     void ValidarEtiqueta();
+    void ValidarRastreabilidade();
+    void ValidarOrdemItem();
+    void ValidarSituacaoItem();
+    void ValidarOrdemGenerica();
+    void ValidarOrdemIniciada();
+    void ValidarSaldoRetorno();
+    void FalharValidacao(const QString &texto, int tamanho);
     void GerarLoteEntrada();
     void AtualizarLoteAbate();
     bool AtualizarPrateleira();
     bool ImprimirEtiqueta(bool secundaria);
     bool ImprimirLayoutCampoACampo(const TLayoutExp &layout);
+    bool RenderizarCampoACampo(const TLayoutExp &layout, QString &arquivo);
+    TParametrosEtiquetaList ParametrosCampoACampo(const QStringList &declarados);
+    TParametrosEtiquetaList ParametrosDeclarados(const QStringList &declarados, bool campoACampo);
     TParametrosEtiquetaList ParametrosLayout(const QString &sqlLayout);
     void CancelarLoteEntrada(const QString &motivo);
     void FalharGravacao(const QString &codigo, const std::exception &erro);
@@ -62,6 +73,8 @@ private:
 
     bool validouEtq = false;
     bool etiquetaImpressa = false;
+    // The field-by-field layout being rendered holds a decoded-text field.
+    bool Impressaodll = false;
     // mensagemSincronizada, tamanhoFonteMsg, disparaSomErro.
     TMensagemOperador mensagem;
     int quantidadeEtiquetasInternas = 0;

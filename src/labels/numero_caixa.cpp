@@ -12,7 +12,7 @@ QString TGravacaoLote::GerarNumeroCaixa()
 {
     try {
         db::Query linha(m_dataBaseName);
-        linha.addLine(QStringLiteral("select lp.codigo_fabrica "));
+        linha.addLine(QStringLiteral(" select /*PRG #8214*/ lp.codigo_fabrica "));
         linha.addLine(QStringLiteral("  from talvo_pcp.linha_producao lp "));
         linha.addLine(QStringLiteral(" where lp.id_linha_producao = :id_linha_producao "));
         linha.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(etiqueta.idLinhaProducao);
@@ -26,7 +26,7 @@ QString TGravacaoLote::GerarNumeroCaixa()
         const QVariant empresa = BuscaValor(QStringLiteral("TALVO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
                                             QStringLiteral("ID_LINHA_PRODUCAO"), etiqueta.idLinhaProducao);
         db::Query parametros(m_dataBaseName);
-        parametros.addLine(QStringLiteral("select p.*, e.sif, p.imprime_empresa "));
+        parametros.addLine(QStringLiteral(" select /*PRG #8214*/ p.*, e.sif, p.imprime_empresa "));
         parametros.addLine(QStringLiteral("  from talvo_pcp.parametro_numero_etiqueta p, "));
         parametros.addLine(QStringLiteral("       talvo_fis.empresa e "));
         parametros.addLine(QStringLiteral(" where p.codigo_empresa = e.codigo_empresa "));

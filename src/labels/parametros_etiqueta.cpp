@@ -1,5 +1,7 @@
 #include "labels/parametros_etiqueta.h"
 
+#include "db/param.h"
+
 #include <QLocale>
 
 int TParametrosEtiquetaList::Add(TParametrosEtiqueta parametro)
@@ -22,4 +24,45 @@ const TParametrosEtiqueta *TParametrosEtiquetaList::GetParam(const QString &nome
             return item.get();
     }
     return nullptr;
+}
+
+bool VincularParametro(db::Param &param, const TParametrosEtiqueta &entrada)
+{
+    const QVariant &valor = entrada.valor;
+    const bool nulo = valor.isNull();
+    bool ok = true;
+    switch (entrada.tipoDados) {
+    case ftString:
+        if (nulo)
+            param.clear(db::ParamType::Text);
+        else
+            param.setAsString(valor.toString());
+        return true;
+    case ftInteger:
+        if (nulo)
+            param.clear(db::ParamType::Integer);
+        else
+            param.setAsInteger(valor.toLongLong(&ok));
+        return ok;
+    case ftFloat:
+        if (nulo)
+            param.clear(db::ParamType::Double);
+        else
+            param.setAsFloat(valor.toDouble(&ok));
+        return ok;
+    case ftDateTime:
+        if (nulo) {
+            param.clear(db::ParamType::DateTime);
+            return true;
+        }
+        if (valor.metaType().id() == QMetaType::QDate) {
+            param.setAsDateTime(QDateTime(valor.toDate(), QTime(0, 0)));
+            return true;
+        }
+        if (valor.metaType().id() != QMetaType::QDateTime || !valor.toDateTime().isValid())
+            return false;
+        param.setAsDateTime(valor.toDateTime());
+        return true;
+    }
+    return false;
 }

@@ -16,6 +16,14 @@ struct TParametrosEtiqueta {
     TFieldType tipoDados = ftString;
 };
 
+namespace db {
+class Param;
+}
+
+// Gives a statement parameter the entry's type and value; false when the
+// value does not fit the type.
+bool VincularParametro(db::Param &param, const TParametrosEtiqueta &entrada);
+
 // The named, typed parameters handed from the label generator to the layout
 // renderer. The list owns its records.
 class TParametrosEtiquetaList {

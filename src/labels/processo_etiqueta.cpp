@@ -16,6 +16,12 @@ bool TProcessoEtiqueta::retornoValidacaoTesteira() const
     return m_retorno;
 }
 
+bool TProcessoEtiqueta::etiquetasProduzidas() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_produzidas;
+}
+
 void TProcessoEtiqueta::aguardar()
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -39,11 +45,12 @@ void TProcessoEtiqueta::aguardar()
     }
 }
 
-void TProcessoEtiqueta::concluir(bool retornoValidacaoTesteira)
+void TProcessoEtiqueta::concluir(bool retornoValidacaoTesteira, bool etiquetasProduzidas)
 {
     std::lock_guard lock(m_mutex);
     m_terminado = true;
     m_retorno = retornoValidacaoTesteira;
+    m_produzidas = etiquetasProduzidas;
     // Queued: the loop belongs to the user-interface thread and quits from there.
     if (m_laco)
         QMetaObject::invokeMethod(m_laco, &QEventLoop::quit, Qt::QueuedConnection);

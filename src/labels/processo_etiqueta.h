@@ -16,6 +16,10 @@ public:
     // Outcome of the last label processed (retornoValidacaoTesteira); read it
     // after the run has ended.
     bool retornoValidacaoTesteira() const;
+    // Every label of the request was produced: valid and, where the request
+    // prints, printed. False when any label failed or the run ended early,
+    // so that the caller can tell a box left without its label.
+    bool etiquetasProduzidas() const;
 
     // Blocks until the run has ended. On the user-interface thread it keeps
     // serving events meanwhile, since the generator hands its screen work to
@@ -27,13 +31,14 @@ public:
     bool terminoSolicitado() const { return m_terminoSolicitado; }
 
     // Called by the generator as its run ends.
-    void concluir(bool retornoValidacaoTesteira);
+    void concluir(bool retornoValidacaoTesteira, bool etiquetasProduzidas);
 
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_condicao;
     bool m_terminado = false;
     bool m_retorno = false;
+    bool m_produzidas = false;
     QEventLoop *m_laco = nullptr;
     std::atomic_bool m_terminoSolicitado{false};
 };

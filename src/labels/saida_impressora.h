@@ -10,7 +10,9 @@ struct TMensagemOperador;
 // it), "TSPRN" and, for print files, "PRN" (plain text on the current
 // printer).
 
-// Sends a print file with its line breaks dropped. Failures become operator
+// Sends a print file with its line breaks dropped: to a port in its own
+// 8-bit bytes, to the print queue (GENERIC, TSPRN, PRN) as UTF-8, so accents
+// survive the queue's text filter. Failures become operator
 // messages through the generator's triple; returns true when the output
 // failed (the triple's disparaSomErro).
 bool EnviarArquivoPorta(TMensagemOperador &gerador, const QString &arquivo, const QString &porta);

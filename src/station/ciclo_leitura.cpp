@@ -1,10 +1,12 @@
 #include "station/thread_leitura.h"
 
+#include "db/prepared_statement_scope.h"
 #include "db/transaction.h"
 #include "host/database_routines.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "station/recuperacao_conexao.h"
+#include "station/vinculo_esteira.h"
 
 #include <QHash>
 #include <stdexcept>
@@ -40,6 +42,7 @@ int TThreadLeitura::linhaDaRecusa() const
 
 void TThreadLeitura::run()
 {
+    const db::PreparedStatementScope porCaixa;
     TRecuperacaoConexao recuperacao(estado, TDiarioProducao(TDiarioProducao::caminhoPadrao()), [this] {
         Aguardando();
         ExecutaBotaoAtualizar();
@@ -186,6 +189,10 @@ void TThreadLeitura::ProcessarCaixa()
     if (vERRO.isEmpty())
         SepararLote();
 
+    // The warehouse is read only for a box to record: a box refused before
+    // its line was found has no line row to read it from.
+    if (!vERRO.isEmpty())
+        return;
     if (estado.Q_Processo.isActive() && !estado.Q_Processo.isEmpty() &&
         estado.Q_Processo.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() > 0)
         codigo_almoxarifado = estado.Q_Processo.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat();
@@ -193,9 +200,7 @@ void TThreadLeitura::ProcessarCaixa()
         codigo_almoxarifado = Q_LinhaProducao.fieldByName(QStringLiteral("codigo_almoxarifado_producao")).asFloat();
     else
         codigo_almoxarifado = Q_OrdemProducao.isActive() ? Q_OrdemProducao.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0;
-
-    if (vERRO.isEmpty())
-        GravarCaixa();
+    GravarCaixa();
 }
 
 void TThreadLeitura::GravarCaixa()
@@ -265,7 +270,7 @@ void TThreadLeitura::GravarCaixa()
     if (!vERRO.isEmpty())
         return;
     if (vEsteira == QLatin1String("Torfresma"))
-        estado.EnviarRespostaEsteira(QStringLiteral("200: Transação OK"));
+        EnviarRespostaEsteira(QStringLiteral("200: Transação OK"));
     Aguardando();
     ExecutaBotaoAtualizar();
 }
@@ -284,7 +289,7 @@ void TThreadLeitura::RegistrarRecusa()
     if (vImprimiEtiquetaErro == 1)
         ImpressaoErro(1, idioma_padrao, QString::number(chave, 'f', 0));
     if (vEsteira == QLatin1String("Torfresma"))
-        estado.EnviarRespostaEsteira(QStringLiteral("400: ") + vERRO);
+        EnviarRespostaEsteira(QStringLiteral("400: ") + vERRO);
     Aguardando();
     ExecutaBotaoAtualizar();
 }
@@ -295,7 +300,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
         estado.Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
         vERRO = mensagens_erro::ERROR_9999;
         if (esteiraCliente())
-            estado.EnviarRespostaEsteira(QStringLiteral("500: ") + vERRO + QLatin1Char('-') + mensagem);
+            EnviarRespostaEsteira(QStringLiteral("500: ") + vERRO + QLatin1Char('-') + mensagem);
         estado.vErroThread = true;
         GravarProducaoAutomatica(numeroOuNulo(FNumeroCaixa), QVariant(), data_producao,
                                  FRetorno.isEmpty() ? QVariant() : QVariant(FRetorno),
@@ -329,20 +334,12 @@ void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QSt
                            QStringLiteral("): ") + mensagem + QStringLiteral(" / ") + FRetorno);
     }
     if (esteiraCliente())
-        estado.EnviarRespostaEsteira(QStringLiteral("500: ") + mensagem);
+        EnviarRespostaEsteira(QStringLiteral("500: ") + mensagem);
 }
 
 void TThreadLeitura::FecharLinks()
 {
-    // The links live on the user-interface thread; they are closed there.
-    QMetaObject::invokeMethod(
-        &estado,
-        [est = &estado] {
-            if (est->ssClientAutomatizacao)
-                est->ssClientAutomatizacao->abort();
-            if (est->ssServerAutomatizacao)
-                est->ssServerAutomatizacao->close();
-        },
-        Qt::QueuedConnection);
-    FecharDispositivosSerial();
+    // The link lives on the user-interface thread and is closed there; it
+    // is this run's own, whatever run the form has started since.
+    QMetaObject::invokeMethod(m_vinculo.get(), &TVinculoEsteira::Desconectar, Qt::QueuedConnection);
 }

@@ -1,10 +1,11 @@
 #include "station/estado_estacao.h"
 
+#include "db/prepared_statement_scope.h"
 #include "devices/parametrizacao_periferico_sql.h"
+#include "labels/ultima_etiqueta.h"
 #include "station/consultas_formulario.h"
 
 #include <QDateTime>
-#include <QStringEncoder>
 #include <cstdio>
 
 TEstadoEstacao::TEstadoEstacao(QObject *parent) : QObject(parent)
@@ -17,6 +18,7 @@ TEstadoEstacao::TEstadoEstacao(QObject *parent) : QObject(parent)
     PrepararParametrosProducao(Q_ParametrosProducao);
     prepararQ_Processo(Q_Processo);
     prepararMainTable(MainTable);
+    connect(&TUltimaEtiqueta::instancia(), &TUltimaEtiqueta::registrada, this, &TEstadoEstacao::etiquetaImpressa);
 }
 
 TEstadoEstacao::~TEstadoEstacao() = default;
@@ -71,6 +73,7 @@ bool TEstadoEstacao::AbrirConfiguracaoDaLinha(int idLinhaProducao)
 
 void TEstadoEstacao::AtualizarRegistros()
 {
+    const db::PreparedStatementScope porCaixa;
     MainTable.close();
     MainTable.paramByName(QStringLiteral("data_criacao")).setAsDate(dataProducao);
     MainTable.paramByName(QStringLiteral("id_linha_producao"))
@@ -89,26 +92,6 @@ void TEstadoEstacao::setControleValor(const QString &value)
 {
     std::lock_guard lock(m_controleMutex);
     m_controleValor = value;
-}
-
-void TEstadoEstacao::EnviarRespostaEsteira(const QString &texto)
-{
-    QMetaObject::invokeMethod(this, [this, texto] { enviarResposta(texto); }, Qt::QueuedConnection);
-}
-
-void TEstadoEstacao::enviarResposta(const QString &texto)
-{
-    if (!ssServerAutomatizacao)
-        return;
-    const QList<QTcpSocket *> clients = ssServerAutomatizacao->findChildren<QTcpSocket *>();
-    for (QTcpSocket *client : clients) {
-        if (client->state() != QAbstractSocket::ConnectedState)
-            continue;
-        QStringEncoder encoder("windows-1252");
-        client->write(encoder.encode(texto));
-        client->flush();
-        return;
-    }
 }
 
 void TEstadoEstacao::Monitoragem(const QString &FMsg)

@@ -5,17 +5,14 @@
 
 #include <QDate>
 #include <QObject>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <atomic>
 #include <mutex>
 
 class TThreadLeitura;
 
 // The station form's non-visual state: the configuration datasets the reading
-// thread reads, the hand-over fields its links fill, the link components and
-// the current thread. Widgets only show it; tests drive the cycle through it.
+// thread reads, the hand-over fields its links fill and the current thread;
+// the links themselves belong to each run (TVinculoEsteira). Widgets only show it; tests drive the cycle through it.
 // Lives on the user-interface thread; the members marked thread-safe may be
 // used from the reading thread.
 class TEstadoEstacao : public QObject {
@@ -63,18 +60,6 @@ public:
     std::atomic<bool> vErroThread{false};
     std::atomic<int> codigoSIF{0};
 
-    // Link components; the thread's links are created as their children.
-    QPointer<QTcpSocket> ssClientAutomatizacao;
-    QPointer<QTcpServer> ssServerAutomatizacao;
-    // One serial port or socket per scale port of the station, built on the
-    // first start of a serial station and kept.
-    QList<QObject *> FListaDeBalanca;
-    bool listaBalancaCriada = false;
-
-    // Sends a reply to the first conveyor client connected to the station's
-    // server, in Windows-1252, without terminator (thread-safe).
-    void EnviarRespostaEsteira(const QString &texto);
-
     // Monitor log line (thread-safe; performed on the user-interface thread).
     void Monitoragem(const QString &FMsg);
     void setStatus(const QString &text);
@@ -86,11 +71,10 @@ signals:
     void statusChanged(const QString &text);
     void monitorLine(const QString &line);
     void registrosAtualizados();
+    // A label went to a printer (from any thread; delivered on this one).
+    void etiquetaImpressa(const QByteArray &etiqueta);
 
 private:
-    void enviarResposta(const QString &texto);
-    void aoReceberCliente();
-
     mutable std::mutex m_controleMutex;
     QString m_controleValor;
     TThreadLeitura *m_thread = nullptr;

@@ -1,6 +1,7 @@
 #include "station/grade_producao.h"
 
 #include "db/query.h"
+#include "host/texto_controle.h"
 
 #include <QLocale>
 
@@ -99,7 +100,7 @@ QVariant TGradeProducaoModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || section < 0 || section >= quantidadeColunas)
         return QVariant();
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(colunas[section].titulo);
+        return TextoControle(QString::fromUtf8(colunas[section].titulo));
     if (role == Qt::TextAlignmentRole && colunas[section].direita)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return QVariant();

@@ -32,10 +32,12 @@ inline const QString ERROR_0026 = QStringLiteral("ERROR_0026: Falha comunicaçõ
 inline const QString ERROR_0027 = QStringLiteral("ERROR_0027: Falha balança (ERRO4) Torfresma");
 inline const QString ERROR_0028 = QStringLiteral("ERROR_0028: Timeout do leitor (No Read) WR");
 inline const QString ERROR_9992 = QStringLiteral("ERROR_9992: Erro na impressão da etiqueta testeira");
+inline const QString ERROR_9993 = QStringLiteral("ERROR_9993: Erro ao montar estrutura de leitura: Quantidade de tag's divergente");
 inline const QString ERROR_9994 = QStringLiteral("ERROR_9994: Erro ao buscar nomes da tag's na tabela de parâmetros");
 inline const QString ERROR_9995 = QStringLiteral("ERROR_9995: Tag referente ao servidor divergente ou não parametrizada");
 inline const QString ERROR_9996 = QStringLiteral("ERROR_9996: Tag referente ao identificador de leitura divergente ou não parametrizada");
 inline const QString ERROR_9997 = QStringLiteral("ERROR_9997: Tag referente aos dados da balança divergente ou não parametrizada");
+inline const QString ERROR_9998 = QStringLiteral("ERROR_9998: Tag referente a confirmação de leitura divergente ou não parametrizada");
 inline const QString ERROR_9999 = QStringLiteral("ERROR_9999: Erro geral");
 
 inline const QString GeradoLoteEntrada = QStringLiteral("Gerado Lote Entrada");

@@ -10,6 +10,8 @@
 #include "station/pedido_etiqueta.h"
 #include "station/thread_leitura.h"
 
+#include <stdexcept>
+
 void TThreadLeitura::CalcularDatas()
 {
     const db::Query &parametros = estado.Q_Parametros;
@@ -161,12 +163,10 @@ void TThreadLeitura::GerarEtiqueta(int n, const QString &b)
         estado.Monitoragem(QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)"));
         const std::shared_ptr<TProcessoEtiqueta> processo = TGeraEtiquetaTesteira::CriarEtq(etq, false);
         estado.Monitoragem(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)"));
-        // The generator shows its own failures to the operator; the box only
-        // waits for its label before the next one.
+        // The generator shows its own failures to the operator; a box left
+        // without its label ends as a print failure.
         processo->aguardar();
-        // A recorded box whose label never reached the printer is answered
-        // and logged as not labelled, so it can be found and labelled again.
-        if (processo->retornoValidacaoTesteira())
+        if (processo->etiquetasProduzidas())
             return;
     } catch (const std::exception &) {
     }

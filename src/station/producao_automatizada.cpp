@@ -1,15 +1,18 @@
 #include "station/producao_automatizada.h"
 
 #include "host/database_routines.h"
+#include "host/texto_controle.h"
 #include "platform/exception_guard.h"
 #include "forms/preview.h"
 #include "forms/report/report.h"
+#include "labels/ultima_etiqueta.h"
+#include "labels/visualizacao/renderizacao_zpl.h"
 #include "station/grade_producao.h"
 #include "station/relatorio_erros.h"
 #include "station/thread_leitura.h"
+#include "station/vinculo_asuan.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEventLoop>
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -57,7 +61,7 @@ QFrame *quadroCor(const QColor &cor, QWidget *parent)
 TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
+    setWindowTitle(TextoControle(QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial")));
     resize(1137, 634);
 
     auto *principal = new QVBoxLayout(this);
@@ -73,28 +77,33 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     DBLookupComboBox1 = new QComboBox(this);
     DBLookupComboBox1->setFont(fontePx(20));
     DBLookupComboBox1->setMinimumWidth(300);
-    campo(QStringLiteral("Linha de Produção"), DBLookupComboBox1);
+    campo(TextoControle(QStringLiteral("Linha de Produção")), DBLookupComboBox1);
     cxDateEdit1 = new QDateEdit(this);
     cxDateEdit1->setCalendarPopup(true);
     cxDateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     cxDateEdit1->setFont(fontePx(20));
-    campo(QStringLiteral("Data de Produção"), cxDateEdit1);
+    campo(TextoControle(QStringLiteral("Data de Produção")), cxDateEdit1);
     edtestacao = new QLineEdit(this);
     edtestacao->setEnabled(false);
-    campo(QStringLiteral("Estação de Trabalho"), edtestacao);
+    campo(TextoControle(QStringLiteral("Estação de Trabalho")), edtestacao);
     edtprogresso = new QLineEdit(parado, this);
     edtprogresso->setReadOnly(true);
-    edtprogresso->setFixedSize(700, 47);
+    // 700 pixels wide where the screen has room; narrower screens (1366 x 768)
+    // shrink the status line rather than push the start button off screen.
+    edtprogresso->setFixedHeight(47);
+    edtprogresso->setMinimumWidth(300);
+    edtprogresso->setMaximumWidth(700);
+    edtprogresso->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     edtprogresso->setFont(fontePx(32));
     topo->addWidget(edtprogresso);
     principal->addLayout(topo);
 
     auto *centro = new QHBoxLayout;
     auto *barra = new QVBoxLayout;
-    btnatualizar = new QPushButton(QStringLiteral("Atualizar"), this);
-    btnatualizar->setToolTip(QStringLiteral("Atualizar registros"));
-    btnTabelaErros = new QPushButton(QStringLiteral("Erros"), this);
-    btnTabelaErros->setToolTip(QStringLiteral("Imprimir tabela de erros"));
+    btnatualizar = new QPushButton(TextoControle(QStringLiteral("Atualizar")), this);
+    btnatualizar->setToolTip(TextoControle(QStringLiteral("Atualizar registros")));
+    btnTabelaErros = new QPushButton(TextoControle(QStringLiteral("Erros")), this);
+    btnTabelaErros->setToolTip(TextoControle(QStringLiteral("Imprimir tabela de erros")));
     barra->addWidget(btnatualizar);
     barra->addWidget(btnTabelaErros);
     barra->addStretch();
@@ -109,24 +118,33 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
         cxGrid1->setColumnWidth(c, TGradeProducaoModel::larguraColuna(c));
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     centro->addWidget(cxGrid1, 1);
+    // The last printed label as the printer drew it, beside the day's boxes.
+    auto *ultimaEtiqueta = new QVBoxLayout;
+    ultimaEtiqueta->addWidget(new QLabel(QStringLiteral("Última etiqueta impressa"), this));
+    imgUltimaEtiqueta = new QLabel(this);
+    imgUltimaEtiqueta->setFixedWidth(300);
+    imgUltimaEtiqueta->setFrameShape(QFrame::StyledPanel);
+    imgUltimaEtiqueta->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    ultimaEtiqueta->addWidget(imgUltimaEtiqueta, 1);
+    centro->addLayout(ultimaEtiqueta);
     principal->addLayout(centro, 1);
 
     auto *rodape = new QHBoxLayout;
-    rodape->addWidget(new QLabel(QStringLiteral("Legendas:"), this));
+    rodape->addWidget(new QLabel(TextoControle(QStringLiteral("Legendas:")), this));
     pnERROR_9999 = quadroCor(QColor(255, 117, 117), this);
     rodape->addWidget(pnERROR_9999);
-    rodape->addWidget(new QLabel(QStringLiteral("Erros gerais"), this));
+    rodape->addWidget(new QLabel(TextoControle(QStringLiteral("Erros gerais")), this));
     pnERROR_0005 = quadroCor(QColor(255, 255, 128), this);
     rodape->addWidget(pnERROR_0005);
-    rodape->addWidget(new QLabel(QStringLiteral("Caixa já utilizada"), this));
+    rodape->addWidget(new QLabel(TextoControle(QStringLiteral("Caixa já utilizada")), this));
     rodape->addStretch();
-    cbMonitorar = new QCheckBox(QStringLiteral("Monitorar"), this);
+    cbMonitorar = new QCheckBox(TextoControle(QStringLiteral("Monitorar")), this);
     cbMonitorar->hide();
     rodape->addWidget(cbMonitorar);
     pnInicio = new QFrame(this);
     pnInicio->setAutoFillBackground(true);
     pnInicio->setFixedSize(124, 50);
-    btnInicio = new QPushButton(QStringLiteral("Iniciar"), pnInicio);
+    btnInicio = new QPushButton(TextoControle(QStringLiteral("Iniciar")), pnInicio);
     btnInicio->setFlat(true);
     btnInicio->setGeometry(0, 0, 124, 50);
     btnInicio->setFont(fontePx(20, true));
@@ -141,6 +159,10 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     log->addWidget(mmMonitorar);
     pnlLog->hide();
     principal->addWidget(pnlLog);
+
+    // Kept from the original screen, never shown.
+    for (const QString &legenda : {QStringLiteral("F10"), QStringLiteral("Parar Automação Asuan")})
+        (new QLabel(legenda, this))->hide();
 
     TimerThread = new QTimer(this);
     TimerThread->setInterval(1500000);
@@ -162,27 +184,31 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     connect(&estado, &TEstadoEstacao::statusChanged, edtprogresso, &QLineEdit::setText);
     connect(&estado, &TEstadoEstacao::monitorLine, this, &TF_ProducaoAutomatizada::acrescentarMonitor);
     connect(&estado, &TEstadoEstacao::registrosAtualizados, this, [this] { grade->carregar(estado.MainTable); });
+    connect(&estado, &TEstadoEstacao::etiquetaImpressa, this, &TF_ProducaoAutomatizada::mostrarEtiqueta);
+    mostrarEtiqueta(TUltimaEtiqueta::instancia().etiqueta());
     edtprogressoChange(edtprogresso->text());
 }
 
 TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada()
 {
-    aguardarFimDaThread();
-    delete estado.thread();
+    aguardarFimDasThreads();
+    for (const QPointer<TThreadLeitura> &thread : std::as_const(m_threads))
+        delete thread.data();
 }
 
-void TF_ProducaoAutomatizada::aguardarFimDaThread()
+void TF_ProducaoAutomatizada::aguardarFimDasThreads()
 {
-    // The thread may need this thread's event loop (label runs) before it can
-    // end, so the wait runs one.
-    TThreadLeitura *thread = estado.thread();
-    if (!thread || !thread->isRunning())
+    // A run may need this thread's event loop (label runs) before it can
+    // end, so the wait runs one; it ends when the last run's termination
+    // handler has run.
+    for (TThreadLeitura *thread : std::as_const(m_threadsAtivas))
+        thread->pedirParada();
+    if (m_threadsAtivas.isEmpty())
         return;
-    thread->pedirParada();
     QEventLoop espera;
-    connect(thread, &QThread::finished, &espera, &QEventLoop::quit);
-    if (thread->isRunning())
-        espera.exec();
+    m_esperaThreads = &espera;
+    espera.exec();
+    m_esperaThreads = nullptr;
 }
 
 void TF_ProducaoAutomatizada::showEvent(QShowEvent *event)
@@ -208,8 +234,8 @@ void TF_ProducaoAutomatizada::FormShow()
         DBLookupComboBox1->setCurrentIndex(0);
     }
     setWindowTitle(estado.Q_Empresa.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString() == QLatin1String("Asuan")
-                       ? QStringLiteral("Produção Automática - Asuan")
-                       : QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
+                       ? TextoControle(QStringLiteral("Produção Automática - Asuan"))
+                       : TextoControle(QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial")));
     cxDateEdit1->setDate(DataHoraServidor().date());
     estado.estacao = NomeEstacao();
     edtestacao->setText(estado.estacao);
@@ -236,12 +262,24 @@ void TF_ProducaoAutomatizada::aplicarOpcoesDoHost()
     if (qEnvironmentVariableIsSet("TALVO_QUIT_AFTER_MS")) {
         QTimer::singleShot(qEnvironmentVariableIntValue("TALVO_QUIT_AFTER_MS"), this, [this] {
             platform::guarded([this] {
+                salvarImagemDoHost();
                 if (emExecucao())
                     ControlarProcesso(Processo::Parar);
                 close();
             });
         });
     }
+}
+
+void TF_ProducaoAutomatizada::salvarImagemDoHost()
+{
+    // talvo-host --screenshot: the form as the run leaves it, grid refreshed.
+    const QString arquivo = qEnvironmentVariable("TALVO_STATION_SCREENSHOT");
+    if (arquivo.isEmpty())
+        return;
+    btnatualizarClick();
+    if (!grab().save(arquivo))
+        qWarning("cannot write the station screenshot %s", qPrintable(arquivo));
 }
 
 void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll()
@@ -256,7 +294,7 @@ void TF_ProducaoAutomatizada::AtualizarBotaoInicio()
     const bool pronto = !edtestacao->text().isEmpty() && !DBLookupComboBox1->currentText().isEmpty() &&
                         !cxDateEdit1->text().isEmpty();
     if (pronto) {
-        colorirInicio(btnInicio->text() == QLatin1String("Parar") ? vermelhoParar : verde);
+        colorirInicio(btnInicio->text() == TextoControle(QStringLiteral("Parar")) ? vermelhoParar : verde);
         pnInicio->setEnabled(true);
     } else {
         colorirInicio(cinza);
@@ -280,12 +318,16 @@ void TF_ProducaoAutomatizada::edtprogressoChange(const QString &texto)
 
 bool TF_ProducaoAutomatizada::emExecucao() const
 {
-    return btnInicio->text() == QLatin1String("Parar");
+    return btnInicio->text() == TextoControle(QStringLiteral("Parar"));
 }
 
 void TF_ProducaoAutomatizada::btnInicioClick()
 {
-    if (btnInicio->text() != QLatin1String("Iniciar")) {
+    // Opening a link and closing the form let events run; a click meanwhile
+    // starts nothing.
+    if (m_iniciando || m_esperaThreads)
+        return;
+    if (btnInicio->text() != TextoControle(QStringLiteral("Iniciar"))) {
         ControlarProcesso(Processo::Parar);
         return;
     }
@@ -293,11 +335,16 @@ void TF_ProducaoAutomatizada::btnInicioClick()
     estado.vErroThread = false;
     TThreadLeitura *thread = nullptr;
     try {
+        m_iniciando = true;
+        const auto fim = qScopeGuard([this] { m_iniciando = false; });
         thread = new TThreadLeitura(estado, edtprogresso);
     } catch (const AbortoSilencioso &) {
         return;
     }
     estado.setThread(thread);
+    m_threads.removeAll(nullptr);
+    m_threads.append(thread);
+    m_threadsAtivas.append(thread);
     connect(thread, &QThread::finished, this, &TF_ProducaoAutomatizada::ExecutarDepoisThread);
     ControlarProcesso(Processo::Iniciar);
 }
@@ -308,7 +355,7 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
     if (acao == Processo::Iniciar) {
         estado.vErroThread = false;
         edtprogresso->setText(QStringLiteral("Aguardando a pesagem..."));
-        btnInicio->setText(QStringLiteral("Parar"));
+        btnInicio->setText(TextoControle(QStringLiteral("Parar")));
         colorirInicio(vermelhoParar);
         if (thread->vEsteira == QLatin1String("Asuan"))
             TimerThread->start();
@@ -322,9 +369,12 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
         return;
     }
     edtprogresso->setText(parado);
-    btnInicio->setText(QStringLiteral("Iniciar"));
+    btnInicio->setText(TextoControle(QStringLiteral("Iniciar")));
     colorirInicio(verde);
     TimerThread->stop();
+    // The PLC learns that the station no longer takes boxes.
+    if (thread)
+        thread->EscreverItemOPC(TVinculoAsuan::slotEscrita, QStringLiteral("0"));
     if (thread && thread->isRunning()) {
         thread->DesconectarThread();
         thread->pedirParada();
@@ -337,13 +387,17 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
 void TF_ProducaoAutomatizada::ExecutarDepoisThread()
 {
     auto *thread = qobject_cast<TThreadLeitura *>(sender());
-    edtprogresso->setText(parado);
-    if (estado.vErroThread && thread == estado.thread())
-        ControlarProcesso(Processo::Parar);
-    if (thread == estado.thread())
+    m_threadsAtivas.removeOne(thread);
+    // An earlier run that ends late leaves the current one alone.
+    if (thread == estado.thread()) {
+        edtprogresso->setText(parado);
+        if (estado.vErroThread)
+            ControlarProcesso(Processo::Parar);
         estado.setThread(nullptr);
-    if (thread)
-        thread->deleteLater();
+    }
+    thread->deleteLater();
+    if (m_esperaThreads && m_threadsAtivas.isEmpty())
+        m_esperaThreads->quit();
 }
 
 void TF_ProducaoAutomatizada::btnatualizarClick()
@@ -364,6 +418,16 @@ void TF_ProducaoAutomatizada::acrescentarMonitor(const QString &linha)
         mmMonitorar->appendPlainText(linha);
 }
 
+void TF_ProducaoAutomatizada::mostrarEtiqueta(const QByteArray &etiqueta)
+{
+    const QList<TEtiquetaRenderizada> etiquetas = RenderizarEtiquetasZPL(etiqueta);
+    if (etiquetas.isEmpty())
+        return;
+    const QImage imagem = etiquetas.last().imagem.convertToFormat(QImage::Format_RGB32);
+    imgUltimaEtiqueta->setPixmap(
+        QPixmap::fromImage(imagem.scaledToWidth(imgUltimaEtiqueta->contentsRect().width(), Qt::SmoothTransformation)));
+}
+
 void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F10) {
@@ -374,15 +438,12 @@ void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TF_ProducaoAutomatizada::closeEvent(QCloseEvent *event)
+void TF_ProducaoAutomatizada::reject()
 {
-    // The station can be closed only while it is stopped.
-    if (emExecucao()) {
-        event->ignore();
+    if (emExecucao())
         return;
-    }
-    aguardarFimDaThread();
-    QDialog::closeEvent(event);
+    aguardarFimDasThreads();
+    QDialog::reject();
 }
 
 void TF_ProducaoAutomatizada::btnTabelaErrosClick()

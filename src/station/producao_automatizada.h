@@ -3,11 +3,15 @@
 #include "station/estado_estacao.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QEventLoop;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -37,6 +41,7 @@ public:
     QFrame *pnERROR_0005;
     QFrame *pnInicio;
     QPushButton *btnInicio;
+    QLabel *imgUltimaEtiqueta;
     QCheckBox *cbMonitorar;
     QFrame *pnlLog;
     QPlainTextEdit *mmMonitorar;
@@ -51,9 +56,12 @@ public:
     void ExecutarDepoisThread();
     bool emExecucao() const;
 
+    // Esc and the title bar both end here: a running station is not closed,
+    // and a stopped one first waits for every run it started.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -62,11 +70,20 @@ private:
     void edtprogressoChange(const QString &texto);
     void cbMonitorarClick(bool marcado);
     void acrescentarMonitor(const QString &linha);
+    void mostrarEtiqueta(const QByteArray &etiqueta);
     void colorirInicio(const QColor &cor);
     void aplicarOpcoesDoHost();
-    void aguardarFimDaThread();
+    void salvarImagemDoHost();
+    void aguardarFimDasThreads();
 
     bool m_mostrado = false;
+    bool m_iniciando = false;
+    // Every run this form started and has not yet released; a run stopped
+    // while its label still prints can outlive the next one.
+    QList<QPointer<TThreadLeitura>> m_threads;
+    // Runs whose end (ExecutarDepoisThread) has not come yet.
+    QList<TThreadLeitura *> m_threadsAtivas;
+    QEventLoop *m_esperaThreads = nullptr;
 };
 
 extern TF_ProducaoAutomatizada *F_ProducaoAutomatizada;

@@ -90,7 +90,6 @@ report::Report relatorioTabelaErros(db::Query &Q_ListError, const QImage &logoti
         r.header.elements.append(image(QRectF(0, 0, 40, 18), logotipo));
     r.header.elements.append(text(QRectF(45, 2, largura - 45, 10), r.title, font(14, true), Qt::AlignRight | Qt::AlignVCenter));
     r.header.elements.append(line(QRectF(0, 20, largura, 0)));
-    r.header.elements.append(text(QRectF(0, 21, 30, 7), QStringLiteral("Código"), font(9, true), Qt::AlignCenter));
     r.header.elements.append(text(QRectF(30, 21, 95, 7), QStringLiteral("Descrição do Erro"), font(9, true)));
     r.header.elements.append(text(QRectF(125, 21, largura - 125, 7), QStringLiteral("Código DataMatrix"), font(9, true), Qt::AlignCenter));
     r.header.elements.append(line(QRectF(0, 29, largura, 0)));

@@ -5,39 +5,17 @@
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "platform/exception_guard.h"
-#include "platform/operator_dialogs.h"
+#include "station/vinculo_asuan.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QEventLoop>
-#include <QLineEdit>
-#include <QTimer>
-#include <dlfcn.h>
 
-namespace {
-
-const QString advertencia = QStringLiteral(".:: Advertência ::.");
-
-void esperar(int ms)
+TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
+    : estado(estado_), FEdit(AEdit), m_aleatorio(std::random_device{}())
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Waits for a client socket to connect, letting its events run, as the
-// original checked twice after 300 ms.
-bool verificarConexaoSocket(QTcpSocket *socket)
-{
-    for (int i = 0; i < 2 && socket->state() != QAbstractSocket::ConnectedState; ++i)
-        esperar(300);
-    return socket->state() == QAbstractSocket::ConnectedState;
-}
-
-} // namespace
-
-TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit) : estado(estado_), FEdit(AEdit)
-{
+    // A run starts from nothing its predecessor received: a text that came
+    // while the station was stopped is never recorded.
+    for (HandOver *campo : {&estado.vRetornoComPortLeitor, &estado.vRetornoComPortBalanca, &estado.vRetornossClientBalanca,
+                            &estado.vRetornossClientAutomatizacao, &estado.vRetornossServerAutomatizacao})
+        campo->clear();
     db::Query &linha = estado.Q_Empresa;
     vEsteira = linha.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString();
     vImprimiEtiquetaErro = int(linha.fieldByName(QStringLiteral("IMPRIME_ETIQUETA_ERRO")).asInteger());
@@ -46,17 +24,8 @@ TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit) : esta
         VerificarPerifericos();
         return;
     }
-    // The OPC client library is loaded from the host's folder; without it the
-    // station cannot reach the PLC.
-    const QString biblioteca = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libwtclient.so"));
-    if (!dlopen(biblioteca.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL)) {
-        vERRO = mensagens_erro::ERROR_9994;
-        estado.vErroThread = true;
-        GravarProducaoAutomatica(QVariant(), QVariant(), QVariant(), QVariant(), vERRO, QVariant(),
-                                 int(linha.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger()));
-        throw AbortoSilencioso{};
-    }
-    throw std::runtime_error("O vínculo OPC da esteira Asuan não está disponível nesta estação.");
+    m_vinculo = CriarVinculoEsteira(*this, QString(), 0);
+    m_vinculo->Conectar();
 }
 
 TThreadLeitura::~TThreadLeitura() = default;
@@ -109,63 +78,18 @@ void TThreadLeitura::VerificarPerifericos()
     const QString host = origem.fieldByName(QStringLiteral("host_automatizacao")).asString();
     const quint16 porta = quint16(origem.fieldByName(QStringLiteral("port_automatizacao")).asInteger());
 
-    if (vEsteira == QLatin1String("Aplipack")) {
-        auto *socket = new QTcpSocket(&estado);
-        // Handlers reach the form's state only: the link outlives this thread.
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, est = &estado] {
-            est->vRetornossClientAutomatizacao.set(QString::fromLatin1(socket->readAll()).trimmed());
-        });
-        if (estado.ssClientAutomatizacao)
-            estado.ssClientAutomatizacao->deleteLater();
-        estado.ssClientAutomatizacao = socket;
-        esperar(250);
-        socket->connectToHost(host, porta);
-        if (!verificarConexaoSocket(socket)) {
-            platform::messageBox(QMessageBox::Warning, advertencia,
-                                 QStringLiteral("Porta de Comunicação parametrizada \"%1:%2\" não existe ou está indisponível.")
-                                     .arg(host)
-                                     .arg(porta));
-        }
-        return;
-    }
-    if (esteiraCliente()) {
-        if (estado.ssServerAutomatizacao) {
-            estado.ssServerAutomatizacao->close();
-            estado.ssServerAutomatizacao->deleteLater();
-        }
-        auto *server = new QTcpServer(&estado);
-        estado.ssServerAutomatizacao = server;
-        esperar(250);
-        QObject::connect(server, &QTcpServer::newConnection, server, [server, est = &estado] {
-            while (QTcpSocket *client = server->nextPendingConnection()) {
-                client->setParent(server);
-                QObject::connect(client, &QTcpSocket::readyRead, client, [client, est] {
-                    est->vRetornossServerAutomatizacao.set(QString::fromLatin1(client->readAll()));
-                });
-                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-            }
-        });
-        if (!server->listen(QHostAddress::Any, porta)) {
-            platform::messageBox(QMessageBox::Warning, advertencia,
-                                 QStringLiteral("Não foi possível abrir a porta de comunicação \"") + server->errorString());
-        }
-        return;
-    }
-    IniciarEstacaoSerial();
+    m_vinculo = CriarVinculoEsteira(*this, host, porta);
+    m_vinculo->Conectar();
 }
 
 void TThreadLeitura::DesconectarThread()
 {
-    if (vEsteira == QLatin1String("Aplipack")) {
-        if (estado.ssClientAutomatizacao)
-            estado.ssClientAutomatizacao->abort();
-    } else if (esteiraCliente()) {
-        if (estado.ssServerAutomatizacao)
-            estado.ssServerAutomatizacao->close();
-    } else {
-        pesagemAtiva = false;
-        FecharDispositivosSerial();
-    }
+    m_vinculo->Desconectar();
+}
+
+void TThreadLeitura::EnviarRespostaEsteira(const QString &texto)
+{
+    m_vinculo->Responder(texto);
 }
 
 void TThreadLeitura::LimparVariaveis()
@@ -193,9 +117,20 @@ void TThreadLeitura::LimparVariaveis()
     vEmpresa = 0;
 }
 
+void TThreadLeitura::EscreverItemOPC(int slot, const QString &texto)
+{
+    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get()))
+        asuan->EscreverItemOPC(slot, texto);
+}
+
 void TThreadLeitura::Aguardando()
 {
-    if (vEsteira == QLatin1String("Aplipack"))
+    // Asuan's tags are written from this thread, before the next poll, so
+    // the PLC never sees the station ready while a box is still open.
+    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get())) {
+        asuan->Aguardando();
+        estado.setStatus(QStringLiteral("ERP Disponível - Aguardando Retorno..."));
+    } else if (vEsteira == QLatin1String("Aplipack"))
         estado.setStatus(QStringLiteral("ERP Disponível - Aguardando Retorno Server Aplipack..."));
     else
         estado.setStatus(QStringLiteral("ERP Disponível - Aguardando..."));
@@ -203,7 +138,10 @@ void TThreadLeitura::Aguardando()
 
 void TThreadLeitura::Sincronizar()
 {
-    if (vEsteira == QLatin1String("Aplipack"))
+    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get())) {
+        estado.setStatus(QStringLiteral("Processando Retorno..."));
+        asuan->Sincronizar();
+    } else if (vEsteira == QLatin1String("Aplipack"))
         estado.setStatus(QStringLiteral("Executando Processo..."));
     else
         estado.setStatus(QStringLiteral("Lendo Peso..."));

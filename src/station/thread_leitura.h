@@ -10,16 +10,13 @@
 #include <QThread>
 #include <QVariant>
 #include <atomic>
+#include <memory>
 #include <random>
 
 class TEstadoEstacao;
 class TRecuperacaoConexao;
+class TVinculoEsteira;
 class QLineEdit;
-class QSerialPort;
-class QTcpSocket;
-namespace platform {
-class PacketSplitter;
-}
 
 // Raised by the constructor when the serial station lacks its scale or serial
 // port: the operator was warned and the form stays stopped.
@@ -27,7 +24,8 @@ struct AbortoSilencioso {};
 
 // The station's reading thread: one per run of the process. Its constructor
 // (on the user-interface thread) copies the form's queries and opens the
-// conveyor link; run() handles one box per turn until asked to stop.
+// run's own link; run() handles one box per turn until asked to stop. It is
+// destroyed on the user-interface thread, and its link with it.
 class TThreadLeitura : public QThread {
     Q_OBJECT
 public:
@@ -47,8 +45,12 @@ public:
     // Suppliers whose repeated box text is ignored (Asuan, Torfresma, WR Automação).
     bool comparaTextoAnterior() const;
 
-    // The sample draw of lot separation; tests seed it.
+    // The sample draw of lot separation, seeded for each run; tests seed it
+    // again.
     std::mt19937 &geradorAleatorio() { return m_aleatorio; }
+
+    // This run's link to the conveyor, or to the station's reader and scale.
+    TVinculoEsteira *vinculo() const { return m_vinculo.get(); }
 
     // --- start-up state
     TEstadoEstacao &estado;
@@ -59,12 +61,6 @@ public:
     std::atomic<bool> pesagemAtiva{false};
     TParametrizacaoPeriferico parametroPeriferico;
     TBalanca objBalanca;
-    // Serial station links, owned by the form's state (user-interface thread).
-    QSerialPort *ComPortLeitor = nullptr;
-    platform::PacketSplitter *DataPacketLeitor = nullptr;
-    QSerialPort *ComPortBalanca = nullptr;
-    platform::PacketSplitter *DataPacketBalanca = nullptr;
-    QTcpSocket *ssClientBalanca = nullptr;
 
     // --- thread copies of the form's queries
     db::Query Q_Balanca, Q_ListaBalanca, Q_DetalhesProduto, Q_OrdemProducao, Q_Prioridade_OP,
@@ -154,6 +150,19 @@ public:
     // The next box text (or empty); may set vERRO.
     QString LerRetornoEsteira();
     static QString CompletarZeros(const QString &texto, int tamanho);
+    // Asuan: writes the text to the slot's tag; nothing for other suppliers.
+    void EscreverItemOPC(int slot, const QString &texto);
+    // Opens Q_LinhaProducao for the line; false when it is not an active
+    // automated line of the user.
+    bool AbrirLinhaProducao(int idLinhaProducao);
+    // A pre-label of this run was found: later refusals carry its line.
+    void PreEtiquetaEncontrada() { m_preEtiquetaEncontrada = true; }
+    // Serial station weighing.
+    void SetarConfiguracaoBalancaGenerica();
+    // Appends the weight in grams and "g" to the reader text, or sets ERROR_0002.
+    void PesarCaixa(QString &resultado);
+    // Answers the conveyor on this run's link.
+    void EnviarRespostaEsteira(const QString &texto);
 
 protected:
     void run() override;
@@ -170,21 +179,7 @@ private:
     void RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QString &falha);
     void FecharLinks();
 
-    QString LerAplipack();
-    QString LerTorfresmaWR(bool torfresma);
-    QString LerLeitorSerial();
-    // Serial station: scale and reader links, weighing.
-    void IniciarEstacaoSerial();
-    void CriaListaBalanca();
-    void SetarConfiguracaoLeitor();
-    void SetarConfiguracaoBalancaGenerica();
-    void SetarConfiguracaoBalanca();
     QString LeituraGenerica(const QString &vString);
-    void FecharDispositivosSerial();
-    // Appends the weight in grams and "g" to the reader text, or sets ERROR_0002.
-    void PesarCaixa(QString &resultado);
-    void LimparBuffersSerial();
-    bool AbrirLinhaProducao(int idLinhaProducao);
 
     void Aguardando();
     void Sincronizar();
@@ -196,4 +191,5 @@ private:
     std::atomic<bool> m_parar{false};
     bool m_preEtiquetaEncontrada = false;
     std::mt19937 m_aleatorio;
+    std::unique_ptr<TVinculoEsteira> m_vinculo;
 };

@@ -44,11 +44,61 @@ TEST_F(QueryTest, ParametersTravelWithTheirType)
 {
     EXPECT_EQ(typeOf([](db::Param &p) { p.setAsString(QStringLiteral("x")); }), "text");
     EXPECT_EQ(typeOf([](db::Param &p) { p.setAsInteger(7); }), "bigint");
-    EXPECT_EQ(typeOf([](db::Param &p) { p.setAsFloat(1.5); }), "double precision");
+    EXPECT_EQ(typeOf([](db::Param &p) { p.setAsFloat(1.5); }), "numeric");
     EXPECT_EQ(typeOf([](db::Param &p) { p.setAsDateTime(QDateTime::currentDateTime()); }),
               "timestamp without time zone");
     EXPECT_EQ(typeOf([](db::Param &p) { p.setAsDate(QDate(2026, 12, 15)); }), "date");
-    EXPECT_EQ(typeOf([](db::Param &p) { p.clear(db::ParamType::Double); }), "double precision");
+    EXPECT_EQ(typeOf([](db::Param &p) { p.clear(db::ParamType::Double); }), "numeric");
+}
+
+// A decimal reaches the server as the decimal it stands for, so it equals the
+// numeric it was read from and keeps every digit a double can carry.
+TEST_F(QueryTest, DecimalsTravelAsTheShortestExactNumeric)
+{
+    const struct {
+        double value;
+        const char *text;
+    } casos[] = {
+        {12.345, "12.345"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {5000001, "5000001"},
+        {-0.001, "-0.001"},
+        {1e21, "1000000000000000000000"},
+        {9007199254740993.0, "9007199254740992"},
+    };
+    for (const auto &caso : casos) {
+        db::Query query;
+        query.addLine(QStringLiteral("select :v::text texto"));
+        query.paramByName(QStringLiteral("v")).setAsFloat(caso.value);
+        query.open();
+        EXPECT_EQ(query.fieldByName(QStringLiteral("texto")).asString(), QString::fromLatin1(caso.text)) << caso.text;
+    }
+    db::Query igual;
+    igual.addLine(QStringLiteral("select (12.345::numeric = :v)::int igual"));
+    igual.paramByName(QStringLiteral("v")).setAsFloat(12.345);
+    igual.open();
+    EXPECT_EQ(igual.fieldByName(QStringLiteral("igual")).asInteger(), 1);
+}
+
+// A key compared with a bound number keeps its index: the parameter takes
+// the column's side of the comparison instead of casting the column.
+TEST_F(QueryTest, BoundNumbersKeepTheIndexOfANumericKey)
+{
+    testsupport::exec(host, QStringLiteral("create temp table chave (id numeric primary key, n int);"
+                                           "insert into chave select g, g from generate_series(1, 1000) g;"
+                                           "analyze chave; set enable_seqscan = off"));
+    const std::function<void(db::Param &)> vinculos[] = {
+        [](db::Param &p) { p.setAsFloat(500); },
+        [](db::Param &p) { p.setAsInteger(500); },
+    };
+    for (const auto &vincular : vinculos) {
+        db::Query plano;
+        plano.addLine(QStringLiteral("explain select n from chave where id = :id"));
+        vincular(plano.paramByName(QStringLiteral("id")));
+        plano.open();
+        EXPECT_TRUE(plano.fieldByName(QStringLiteral("QUERY PLAN")).asString().startsWith(QLatin1String("Index Scan")))
+            << plano.fieldByName(QStringLiteral("QUERY PLAN")).asString().toStdString();
+    }
 }
 
 TEST_F(QueryTest, ValuesRoundTripIncludingNulls)

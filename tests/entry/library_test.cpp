@@ -5,11 +5,16 @@
 #include "host/erro.h"
 #include "platform/exception_guard.h"
 #include "platform/local_clock.h"
+#include "search/pesquisa_global.h"
+#include "search/pesquisa_global2.h"
+#include "search/pesquisa_global5.h"
+#include "search/pesquisa_global5_report.h"
 #include "station/producao_automatizada.h"
 #include "support/dialog_recorder.h"
 #include "support/test_database.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -61,6 +66,26 @@ TEST_F(Library, DBSyncTakesTheSessionParametersEachTime)
     EXPECT_EQ(testsupport::scalar(host, QStringLiteral("select count(*) from talvo.talvo_session")), "0");
     // The host's connection is still the host's.
     EXPECT_EQ(PQstatus(host), CONNECTION_OK);
+}
+
+// A station still running holds the connection of the first DBSync; a second
+// DBSync must hand out that same connection, whose lock serialises the
+// threads, never a second wrapper with a lock of its own over one PGconn.
+TEST_F(Library, DBSyncAgainKeepsTheOneConnectionOfTheHostHandle)
+{
+    library::dbSync(host);
+    const std::shared_ptr<db::Connection> running = DataModule_Library->Database1.connection();
+    library::dbSync(host);
+    EXPECT_EQ(DataModule_Library->Database1.connection(), running);
+    EXPECT_EQ(&DataModule_Library->Database1.connection()->mutex(), &running->mutex());
+
+    // Another host connection is another connection.
+    PGconn *other = testsupport::connect();
+    library::dbSync(other);
+    EXPECT_NE(DataModule_Library->Database1.connection(), running);
+    EXPECT_EQ(DataModule_Library->Database1.connection()->handle(), other);
+    library::dbSync(host);
+    PQfinish(other);
 }
 
 TEST_F(Library, LanguageDefaultsToPortuguese)
@@ -144,13 +169,26 @@ TEST_F(Library, ModelessOpensSkipTheClockCheckAndAreIndependent)
     EXPECT_TRUE(recorder.dialogs.isEmpty());
 }
 
-TEST_F(Library, ExitClearsEveryGlobalAndTheTranslator)
+TEST_F(Library, LoadCreatesTheSixLongLivedObjectsAndExitClearsThemAll)
 {
     library::dbSync(host);
+    ASSERT_NE(DataModule_Library, nullptr);
+    const QList<QObject *> dialogos{F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
+                                    F_Erro};
+    for (QObject *dialogo : dialogos)
+        ASSERT_NE(dialogo, nullptr);
+    const QList<QPointer<QObject>> vivos(dialogos.begin(), dialogos.end());
     library::openStation(false);
     library::exit();
+    EXPECT_EQ(F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5Report, nullptr);
     EXPECT_EQ(F_Erro, nullptr);
     EXPECT_EQ(DataModule_Library, nullptr);
+    // Cleared and destroyed, not only forgotten.
+    for (const QPointer<QObject> &vivo : vivos)
+        EXPECT_TRUE(vivo.isNull());
     EXPECT_EQ(F_ProducaoAutomatizada, nullptr);
     EXPECT_FALSE(platform::hasExceptionHandler());
     // An exception now reaches the plain fallback, not the destroyed dialog.

@@ -1,6 +1,12 @@
+#include "support/demo_plant.h"
 #include "support/test_database.h"
 
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,18 +29,75 @@ HostRun runHost(const QStringList &arguments, const QProcessEnvironment &environ
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
-TEST(TalvoHost, OpensTheStationAndClosesNormally)
+// The build places the demo's translation file next to talvo-host, so the
+// station speaks the language the host hands over; Portuguese is the
+// system's own text.
+TEST(TalvoHost, OpensTheStationInTheHostsLanguageAndClosesNormally)
 {
-    const HostRun run = runHost({QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--unattended"),
-                                 QStringLiteral("--quit-after"), QStringLiteral("1"), QStringLiteral("--language"),
-                                 QStringLiteral("2")});
-    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
-    EXPECT_TRUE(run.out.contains(QLatin1String("library loaded")));
-    EXPECT_TRUE(run.out.contains(QLatin1String("connection handed over")));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("window shown: Produção Automática"))) << qPrintable(run.out);
-    EXPECT_TRUE(run.out.contains(QLatin1String("station closed")));
+    const struct {
+        const char *language;
+        const char *title;
+    } cases[] = {{"1", "Produção Automática - Conexão Balança/Leitor Serial"},
+                 {"2", "Producción Automática - Conexión Balanza/Lector Serial"},
+                 {"3", "Automated Production - Scale/Serial Reader Connection"}};
     testsupport::Connection check;
-    EXPECT_EQ(check.scalar(QStringLiteral("select count(*) from talvo.talvo_session")), "0");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString rowsBefore = check.scalar(QStringLiteral("select count(*) from talvo.talvo_session_sessao"));
+        const HostRun run = runHost({QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--unattended"),
+                                     QStringLiteral("--quit-after"), QStringLiteral("1"), QStringLiteral("--language"),
+                                     QString::fromLatin1(c.language)});
+        EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+        EXPECT_TRUE(run.out.contains(QLatin1String("library loaded")));
+        EXPECT_TRUE(run.out.contains(QLatin1String("connection handed over")));
+        EXPECT_TRUE(run.out.contains(QStringLiteral("window shown: ") + QString::fromUtf8(c.title) + QLatin1Char('\n')))
+            << qPrintable(run.out);
+        EXPECT_TRUE(run.out.contains(QLatin1String("station closed")));
+        // The rows the host wrote were taken by its own session.
+        EXPECT_EQ(check.scalar(QStringLiteral("select count(*) from talvo.talvo_session_sessao")), rowsBefore);
+    }
+}
+
+TEST(TalvoHost, ScreenshotIsTheStationFormAsItCloses)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("station.png"));
+    const HostRun run = runHost({QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--unattended"),
+                                 QStringLiteral("--quit-after"), QStringLiteral("1"), QStringLiteral("--screenshot"), file});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+    const QImage image(file);
+    ASSERT_FALSE(image.isNull()) << qPrintable(run.err);
+    // The form's own minimum: the status line alone is 700 dots wide.
+    EXPECT_GT(image.width(), 700);
+    EXPECT_GT(image.height(), 300);
+}
+
+TEST(TalvoHost, SearchPrintsTheFirstRowWhenUnattended)
+{
+    const QString cortes = QStringLiteral("(values ('PICANHA', 101), ('COSTELA', 103), ('FRALDINHA', 104)) v(descricao, codigo)");
+    const struct {
+        QStringList opcoes;
+        QString valor;
+    } casos[] = {
+        {{QStringLiteral("--search"), QStringLiteral("select descricao, codigo from ") + cortes}, QStringLiteral("PICANHA")},
+        {{QStringLiteral("--search"), QStringLiteral("select codigo, descricao from ") + cortes, QStringLiteral("--result-field"),
+          QStringLiteral("2"), QStringLiteral("--style"), QStringLiteral("single")},
+         QStringLiteral("PICANHA")},
+        {{QStringLiteral("--search"), QStringLiteral("select 0 sel, codigo, descricao from ") + cortes, QStringLiteral("--multi")},
+         QStringLiteral("101")},
+    };
+    for (const auto &caso : casos) {
+        const HostRun run = runHost(QStringList{QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--unattended")} +
+                                    caso.opcoes);
+        EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+        const QStringList valores = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                        .filter(QRegularExpression(QStringLiteral("^(?!talvo-host: )")));
+        EXPECT_EQ(valores, QStringList{caso.valor}) << qPrintable(run.out);
+        EXPECT_TRUE(run.err.contains(QLatin1String("[search] Pesquisa"))) << qPrintable(run.err);
+    }
+    const HostRun semSearch = runHost({QStringLiteral("--multi")});
+    EXPECT_NE(semSearch.status, 0);
+    EXPECT_TRUE(semSearch.err.contains(QLatin1String("--multi needs --search"))) << qPrintable(semSearch.err);
 }
 
 TEST(TalvoHost, FailuresExitNonZeroWithTheReason)
@@ -53,7 +116,7 @@ TEST(TalvoHost, FailuresExitNonZeroWithTheReason)
     admin.exec(QStringLiteral("grant usage on schema talvo to talvo_sem_sessao; grant insert on talvo.talvo_session to talvo_sem_sessao"));
     const HostRun noRead = runHost({QStringLiteral("--db"), testsupport::conninfo() + QStringLiteral(" user=talvo_sem_sessao"),
                                     QStringLiteral("--unattended")});
-    admin.exec(QStringLiteral("delete from talvo.talvo_session; drop owned by talvo_sem_sessao; drop role talvo_sem_sessao"));
+    admin.exec(QStringLiteral("delete from talvo.talvo_session_sessao; drop owned by talvo_sem_sessao; drop role talvo_sem_sessao"));
     EXPECT_NE(noRead.status, 0);
     EXPECT_TRUE(noRead.err.contains(QLatin1String("permission denied"))) << qPrintable(noRead.err);
 }
@@ -69,6 +132,71 @@ TEST(TalvoHost, UnattendedAnswersTheClockWarningOfTheModalOpen)
     EXPECT_TRUE(run.err.contains(QStringLiteral("[warning] Aviso: Data/hora do servidor é muito diferente do computador local.")))
         << qPrintable(run.err);
     EXPECT_TRUE(run.out.contains(QLatin1String("station closed")));
+}
+
+// Reads a process's standard output until a line matches, or it ends.
+QString waitForOutput(QProcess &process, const QRegularExpression &pattern, QString &seen)
+{
+    while (true) {
+        const QRegularExpressionMatch match = pattern.match(seen);
+        if (match.hasMatch())
+            return match.captured(1);
+        if (process.state() == QProcess::NotRunning || !process.waitForReadyRead(60000))
+            return QString();
+        seen += QString::fromUtf8(process.readAllStandardOutput());
+    }
+}
+
+// The host's --company is the current company of its own session: the error
+// label of a refused box names the current company, so it shows company 2.
+TEST(TalvoHost, CompanyOptionIsTheCurrentCompanyOfTheHostsSession)
+{
+    testsupport::carregarPlantaDemo();
+    testsupport::Connection admin;
+    QTemporaryDir pasta;
+    const QString etiquetas = pasta.filePath(QStringLiteral("labels.zpl"));
+
+    QProcess sink;
+    sink.start(QStringLiteral(TALVO_BIN_DIR "/label-sink"), {QStringLiteral("--port"), QStringLiteral("0"),
+                                                             QStringLiteral("--output"), etiquetas});
+    QString sinkOut;
+    const QString printerPort = waitForOutput(sink, QRegularExpression(QStringLiteral("listening on 127.0.0.1:(\\d+)")), sinkOut);
+    ASSERT_FALSE(printerPort.isEmpty()) << qPrintable(sinkOut);
+    admin.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:%1' "
+                              "where estacao = 'ESTACAO-DEMO'").arg(printerPort));
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+    const quint16 conveyorPort = livre.serverPort();
+    livre.close();
+    admin.exec(QStringLiteral("update talvo_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 102")
+                   .arg(conveyorPort));
+
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ClientName"), QStringLiteral("ESTACAO-DEMO"));
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(TALVO_BIN_DIR "/talvo-host"),
+               {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--db"), testsupport::conninfo(),
+                QStringLiteral("--company"), QStringLiteral("2"), QStringLiteral("--line"), QStringLiteral("102"),
+                QStringLiteral("--start"), QStringLiteral("--unattended")});
+    // An unknown pre-label: refused, and line 102 prints an error label for it.
+    QProcess conveyor;
+    conveyor.start(QStringLiteral(TALVO_BIN_DIR "/talvo-conveyor-sim"),
+                   {QStringLiteral("--port"), QString::number(conveyorPort), QStringLiteral("--interval"),
+                    QStringLiteral("1000"), QStringLiteral("0000001010001029999R1005%12000g")});
+
+    const QString received = waitForOutput(sink, QRegularExpression(QStringLiteral("received (\\d+) bytes")), sinkOut);
+    host.kill();
+    host.waitForFinished();
+    conveyor.kill();
+    conveyor.waitForFinished();
+    sink.kill();
+    sink.waitForFinished();
+    ASSERT_FALSE(received.isEmpty()) << qPrintable(sinkOut) << qPrintable(QString::fromUtf8(host.readAllStandardError()));
+    QFile arquivo(etiquetas);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString etiqueta = QString::fromUtf8(arquivo.readAll());
+    EXPECT_TRUE(etiqueta.contains(QStringLiteral("^FDFrigorífico Demonstração Filial Sul^FS"))) << qPrintable(etiqueta);
 }
 
 } // namespace

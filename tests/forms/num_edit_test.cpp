@@ -2,6 +2,7 @@
 #include "platform/beep.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -79,6 +80,31 @@ TEST_F(NumEditTest, TypingRules)
         EXPECT_EQ(edit->cursorPosition(), c.expectedCaret);
         EXPECT_EQ(platform::beepCount() - beeps, c.expectedBeeps);
     }
+}
+
+// Only the clipboard keys pass; select all, undo and redo beep and change nothing.
+TEST_F(NumEditTest, ControlKeysOtherThanTheClipboardBeep)
+{
+    edit->setDecimals(2);
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_Z, Qt::Key_Y}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        edit->setText(QStringLiteral("12,50"));
+        edit->setCursorPosition(2);
+        QTest::keyClicks(edit, QStringLiteral("3"));
+        ASSERT_EQ(edit->text(), QStringLiteral("123,50"));
+        const int beeps = platform::beepCount();
+        QTest::keyClick(edit, key, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), QStringLiteral("123,50"));
+        EXPECT_FALSE(edit->hasSelectedText());
+        EXPECT_EQ(platform::beepCount() - beeps, 1);
+    }
+    const int beeps = platform::beepCount();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("123,50"));
+    edit->setCursorPosition(6);
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(platform::beepCount(), beeps);
 }
 
 TEST_F(NumEditTest, ValueReadsDigitsFirstSeparatorAndSign)

@@ -176,6 +176,17 @@ TEST_F(Preview, ZoomList)
     }
 }
 
+// Ctrl+Z in the page box is "Zoom", not the box's undo.
+TEST_F(Preview, CtrlZInThePageBoxGoesToTheZoomList)
+{
+    preview.NumEdit1->setFocus();
+    ASSERT_TRUE(preview.NumEdit1->hasFocus());
+    QTest::keyClicks(preview.NumEdit1, QStringLiteral("4"));
+    QTest::keyClick(preview.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(preview.AdrockComboBox1->hasFocus());
+    EXPECT_EQ(preview.NumEdit1->text(), QStringLiteral("4"));
+}
+
 TEST_F(Preview, PrintingWithoutPrinterTellsTheOperator)
 {
     DialogRecorder recorder;

@@ -175,11 +175,37 @@ TEST(HexParaTexto, ConvertsUtf16LittleEndianPairs)
 
 TEST_F(DatabaseRoutines, LerParametrosSessaoTakesTheRowsOnce)
 {
-    fixture.exec(QStringLiteral("insert into talvo.talvo_session (name, c_value, n_value) values "
-                                "('*BDE*DEFAULT COMPANY', '2', 2), ('*BDE*LANGUAGE', '3', 1), ('OUTRO', 'x', 0)"));
+    PGconn *host = dataModule.hostConnection();
+    testsupport::exec(host, QStringLiteral("insert into talvo.talvo_session (name, c_value, n_value) values "
+                                           "('*BDE*DEFAULT COMPANY', '2', 2), ('*BDE*LANGUAGE', '3', 1), ('OUTRO', 'x', 0)"));
     EXPECT_EQ(LerParametrosSessao(), QStringLiteral("LANGUAGE=3\nDEFAULT COMPANY=2\n"));
-    EXPECT_EQ(fixture.scalar(QStringLiteral("select string_agg(name, ',') from talvo.talvo_session")), "OUTRO");
+    EXPECT_EQ(testsupport::scalar(host, QStringLiteral("select string_agg(name, ',') from talvo.talvo_session")), "OUTRO");
     EXPECT_EQ(LerParametrosSessao(), QString());
+}
+
+// Two hosts starting together: each session sees, reads and deletes only the
+// rows its own connection wrote.
+TEST_F(DatabaseRoutines, SessionRowsBelongToTheConnectionThatWroteThem)
+{
+    PGconn *host = dataModule.hostConnection();
+    testsupport::exec(host, QStringLiteral("insert into talvo.talvo_session (name, c_value, n_value) values "
+                                           "('*BDE*LANGUAGE', '2', 1), ('*BDE*DEFAULT COMPANY', '1', 2)"));
+    fixture.exec(QStringLiteral("insert into talvo.talvo_session (name, c_value, n_value) values "
+                                "('*BDE*LANGUAGE', '3', 1), ('*BDE*DEFAULT COMPANY', '4', 2)"));
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select string_agg(c_value, ',' order by n_value) from talvo.talvo_session")),
+              "3,4");
+
+    EXPECT_EQ(LerParametrosSessao(), QStringLiteral("LANGUAGE=2\nDEFAULT COMPANY=1\n"));
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select string_agg(c_value, ',' order by n_value) from talvo.talvo_session")),
+              "3,4");
+
+    // The other host's own reading takes its rows.
+    dataModule.module().Database1.close();
+    dataModule.module().Database1.bindHandle(fixture.get());
+    EXPECT_EQ(LerParametrosSessao(), QStringLiteral("LANGUAGE=3\nDEFAULT COMPANY=4\n"));
+    dataModule.module().Database1.close();
+    dataModule.module().Database1.bindHandle(host);
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo.talvo_session")), "0");
 }
 
 TEST_F(DatabaseRoutines, SetarDataUtilizacaoLayoutRecordsTheUse)

@@ -1,4 +1,5 @@
 #include "db/database_error.h"
+#include "db/query.h"
 #include "host/erro.h"
 #include "support/bound_data_module.h"
 #include "support/dialog_recorder.h"
@@ -30,6 +31,31 @@ TEST_F(ErrorDialog, ShowsTheDatabaseTranslationAndKeepsTheRawText)
     EXPECT_EQ(recorder.dialogs[0].text, QStringLiteral("Registro já cadastrado (pk_lote). Por favor verifique."));
     EXPECT_EQ(dialog.Memo1->toPlainText(), recorder.dialogs[0].text);
     EXPECT_EQ(dialog.sMensagemTecnica, raw);
+}
+
+TEST_F(ErrorDialog, TechnicalTextOfADatabaseErrorKeepsWhatTheServerAdded)
+{
+    DialogRecorder recorder;
+    fixture.exec(QStringLiteral("create table public.caixa_dialogo (numero int primary key); insert into public.caixa_dialogo values (3)"));
+    db::Query insert;
+    insert.addLine(QStringLiteral("insert into public.caixa_dialogo values (3)"));
+    try {
+        insert.execSql();
+        ADD_FAILURE() << "the insert must fail";
+    } catch (const db::DatabaseError &e) {
+        dialog.Translate(nullptr, e);
+    }
+    fixture.exec(QStringLiteral("drop table public.caixa_dialogo"));
+    ASSERT_EQ(recorder.dialogs.size(), 1);
+    EXPECT_EQ(dialog.Memo1->toPlainText(), QStringLiteral("Registro já cadastrado (caixa_dialogo_pkey). Por favor verifique."));
+    const QString tecnica = QStringLiteral("duplicate key value violates unique constraint \"caixa_dialogo_pkey\"\n"
+                                           "DETAIL: Key (numero)=(3) already exists.");
+    EXPECT_EQ(dialog.sMensagemTecnica, tecnica);
+    dialog.Copiarinformaestcnicas1Click();
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(
+        QStringLiteral("****** Mensagem Técnica ******\r\n") + QString(tecnica).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) +
+        QStringLiteral("\r\n")))
+        << qPrintable(QApplication::clipboard()->text());
 }
 
 TEST_F(ErrorDialog, CopiesShownAndTechnicalMessage)

@@ -1,6 +1,7 @@
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "station/thread_leitura.h"
+#include "station/vinculo_servidor_esteira.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
@@ -61,9 +62,10 @@ protected:
     // The conveyor connects to the station's server, as Torfresma and WR do.
     void conectarEsteira()
     {
-        ASSERT_TRUE(estado.ssServerAutomatizacao);
+        auto *servidor = qobject_cast<TVinculoServidorEsteira *>(thread->vinculo());
+        ASSERT_TRUE(servidor);
         conveyor = std::make_unique<QTcpSocket>();
-        conveyor->connectToHost(QHostAddress::LocalHost, estado.ssServerAutomatizacao->serverPort());
+        conveyor->connectToHost(QHostAddress::LocalHost, servidor->portaEscuta());
         ASSERT_TRUE(conveyor->waitForConnected(5000));
         QTest::qWait(50);
     }

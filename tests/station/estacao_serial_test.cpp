@@ -122,3 +122,29 @@ TEST_F(EstacaoSerial, LeituraForaDoTamanhoRecusaComErro0019)
 }
 
 } // namespace
+
+namespace {
+
+// The ports, splitters and scale socket of a run go with it: the next run
+// reads the same devices alone, and its scale text completes its box.
+TEST_F(EstacaoSerial, NovaExecucaoPesaComSuasPropriasPortas)
+{
+    thread->DesconectarThread();
+    thread->pedirParada();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->isFinished(); }, 10000));
+    QCoreApplication::processEvents();
+    delete thread;
+    thread = new TThreadLeitura(estado);
+    thread->LimparVariaveis();
+    thread->utiliza_rendimento = 0;
+    thread->start();
+
+    escrever(leitor, codigoLeitor + "\r");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->pesagemAtiva.load(); }, 5000));
+    escrever(balanca, "E012345\r");
+    const QStringList linha = aguardarLog();
+    ASSERT_EQ(linha.size(), 2);
+    EXPECT_EQ(linha[1], QString::fromLatin1(codigoLeitor) + QStringLiteral("12345g")) << qPrintable(linha[0]);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "support/demo_plant.h"
 #include "support/test_database.h"
+#include "station/vinculo_servidor_esteira.h"
 
 #include <QTest>
 #include <libpq-fe.h>
@@ -45,11 +46,13 @@ void EsteiraTorfresma::iniciar(const QString &portaImpressora)
     thread->utiliza_rendimento = 0;
     thread->start();
 
-    ASSERT_TRUE(estado.ssServerAutomatizacao);
+    auto *servidor = qobject_cast<TVinculoServidorEsteira *>(thread->vinculo());
+    ASSERT_TRUE(servidor);
     conveyor = std::make_unique<QTcpSocket>();
-    conveyor->connectToHost(QHostAddress::LocalHost, estado.ssServerAutomatizacao->serverPort());
+    conveyor->connectToHost(QHostAddress::LocalHost, servidor->portaEscuta());
     ASSERT_TRUE(conveyor->waitForConnected(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !estado.ssServerAutomatizacao->findChildren<QTcpSocket *>().isEmpty(); }, 5000));
+    // The run's server keeps each conveyor it took as a child.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !servidor->findChildren<QTcpSocket *>().isEmpty(); }, 5000));
 }
 
 void EsteiraTorfresma::enviar(const QByteArray &texto)

@@ -1,6 +1,8 @@
+#include "labels/saida_impressora.h"
 #include "station/grade_producao.h"
 #include "station/producao_automatizada.h"
 #include "station/thread_leitura.h"
+#include "station/vinculo_servidor_esteira.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
@@ -8,12 +10,15 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -123,7 +128,9 @@ TEST_F(FormularioEstacao, FimDaThreadComErroVoltaAoEstadoParado)
     form->btnInicioClick();
     ASSERT_TRUE(form->emExecucao());
     QTcpSocket esteira;
-    esteira.connectToHost(QHostAddress::LocalHost, form->estado.ssServerAutomatizacao->serverPort());
+    auto *servidor = qobject_cast<TVinculoServidorEsteira *>(form->estado.thread()->vinculo());
+    ASSERT_TRUE(servidor);
+    esteira.connectToHost(QHostAddress::LocalHost, servidor->portaEscuta());
     ASSERT_TRUE(esteira.waitForConnected(5000));
     QTest::qWait(50);
     esteira.write("XXXXXXXXX1020003R1005%12345g");
@@ -131,6 +138,30 @@ TEST_F(FormularioEstacao, FimDaThreadComErroVoltaAoEstadoParado)
     EXPECT_EQ(form->edtprogresso->text(), QStringLiteral("Parado"));
     EXPECT_TRUE(form->DBLookupComboBox1->isEnabled());
     EXPECT_EQ(form->estado.thread(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormularioEstacao, UltimaEtiquetaImpressaApareceAoLadoDaGrade)
+{
+    QTemporaryDir pasta;
+    QSignalSpy impressa(&form->estado, &TEstadoEstacao::etiquetaImpressa);
+    // Sent from another thread, as a label generator sends it: a 400 x 200
+    // dot label whose left half is one black box.
+    std::thread gerador([&] {
+        EnviarTextoPorta(QStringLiteral("^XA^PW400^LL200^FO0,0^GB200,200,200^FS^XZ"),
+                         pasta.filePath(QStringLiteral("impressora.out")), false);
+    });
+    gerador.join();
+    ASSERT_TRUE(impressa.count() > 0 || impressa.wait());
+
+    const QImage vista = form->imgUltimaEtiqueta->pixmap().toImage();
+    ASSERT_EQ(vista.width(), form->imgUltimaEtiqueta->contentsRect().width());
+    EXPECT_NEAR(vista.height(), vista.width() / 2, 1);
+    EXPECT_LT(qGray(vista.pixel(vista.width() / 4, vista.height() / 2)), 64);
+    EXPECT_GT(qGray(vista.pixel(vista.width() * 3 / 4, vista.height() / 2)), 192);
 }
 
 } // namespace

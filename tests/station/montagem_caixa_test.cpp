@@ -2,6 +2,7 @@
 
 #include "station/mensagens_erro.h"
 #include "station/pedido_etiqueta.h"
+#include "support/dialog_recorder.h"
 
 namespace {
 
@@ -243,6 +244,32 @@ TEST_F(MontagemCaixa, BoxWithoutValidityEndsWithAPrintingError)
     // The box's one ERROR_9992 row is the cycle's refusal row (see
     // impressora_falha_test.cpp), not a second one written here.
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_linha_producao = 711 and mensagem_erro = '%1'")
+                            .arg(mensagens_erro::ERROR_9992)),
+              QStringLiteral("0"));
+}
+
+TEST_F(MontagemCaixa, BoxWhoseLabelIsNotPrintedEndsWithAPrintingError)
+{
+    // The item prints with layout 72, a field-by-field layout that is
+    // inactive: the generator shows its two messages, and the recorded box
+    // still ends as a print failure, whose one row the cycle's refusal step
+    // writes.
+    DialogRecorder recorder;
+    db.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set id_layout_exp = 72 where id_item_tabela_pcp = 7100101;"
+                           "update talvo_ven.layout_exp set ativo = 0 where id_layout_exp = 72"));
+    resolverOrdem();
+    TThreadLeitura &t = thread();
+    t.FNumeroCaixa = QStringLiteral("0000071001");
+    t.FRetorno = QStringLiteral("000007101000007100111005 20500g");
+    t.vIdLoteEntrada = 987655;
+    t.GerarEtiqueta(1, QStringLiteral("00004521008"));
+
+    EXPECT_EQ(t.vERRO, mensagens_erro::ERROR_9992);
+    ASSERT_EQ(recorder.dialogs.size(), 2);
+    EXPECT_EQ(recorder.dialogs[0].text,
+              QStringLiteral("O Layout Informado(72) encontra-se inativo! Por favor, verifique!"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_lote_entrada = "
+                                       "987655 and mensagem_erro = '%1'")
                             .arg(mensagens_erro::ERROR_9992)),
               QStringLiteral("0"));
 }

@@ -34,6 +34,15 @@ TEST(TabelaErros, ListaOsTrintaCodigosNaOrdem)
                                  "Vandrelo - Sistemas Coperativos", "CB1_Balanza = CCCCCCCCCSSSSSSSSSSTPP Peso = 00000g"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado;
     EXPECT_FALSE(texto.contains(QLatin1String("ERROR_0023")));
+
+    // The header names two columns, the sample codes and the description.
+    QStringList legendas;
+    for (const report::Element &elemento : relatorioTabelaErros(Q_ListError, QImage()).header.elements) {
+        if (elemento.kind == report::Element::Kind::Text && elemento.content == report::Content::Text)
+            legendas.append(elemento.text);
+    }
+    EXPECT_EQ(legendas, (QStringList{QStringLiteral("Tabela de Erros do PLC / ERP"), QStringLiteral("Descrição do Erro"),
+                                     QStringLiteral("Código DataMatrix")}));
 }
 
 TEST(TabelaErros, BotaoMostraORelatorioNaVisualizacao)

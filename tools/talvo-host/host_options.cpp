@@ -18,7 +18,9 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     const QCommandLineOption echo(QStringLiteral("echo-monitor"), QStringLiteral("print every monitor line to standard output"));
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("close the station and exit after SECONDS"), QStringLiteral("SECONDS"));
     const QCommandLineOption unattended(QStringLiteral("unattended"), QStringLiteral("answer every operator dialog with its default button"));
-    parser.addOptions({db, language, company, modeless, line, date, start, echo, quitAfter, unattended});
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("with --quit-after: save an image of the station form, grid refreshed, before it closes"), QStringLiteral("FILE"));
+    parser.addOptions({db, language, company, modeless, line, date, start, echo, quitAfter, unattended, screenshot});
+    addSearchOptions(parser);
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -66,5 +68,8 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
         }
     }
     options.unattended = parser.isSet(unattended);
+    options.screenshot = parser.value(screenshot);
+    if (!readSearchOptions(parser, options.search, error))
+        return std::nullopt;
     return options;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search_options.h"
+
 #include <QString>
 #include <optional>
 
@@ -14,6 +16,8 @@ struct HostOptions {
     bool echoMonitor = false;
     std::optional<double> quitAfterSeconds;
     bool unattended = false;
+    QString screenshot;
+    std::optional<SearchOptions> search;
 };
 
 // Parses the options after Qt has taken its own; on a bad option returns

@@ -2,6 +2,7 @@
 // station plug-in and opens the station, in the order the real host does.
 #include "host_options.h"
 #include "plugin.h"
+#include "search_run.h"
 #include "session_rows.h"
 
 #include <QApplication>
@@ -37,6 +38,8 @@ void exportStationOptions(const HostOptions &options)
     // The station stops its own process and closes; the host then exits.
     if (options.quitAfterSeconds)
         qputenv("TALVO_QUIT_AFTER_MS", QByteArray::number(qint64(*options.quitAfterSeconds * 1000)));
+    if (!options.screenshot.isEmpty())
+        qputenv("TALVO_STATION_SCREENSHOT", options.screenshot.toLocal8Bit());
 }
 
 void closeTopLevelWindows()
@@ -87,6 +90,11 @@ int main(int argc, char **argv)
         PQfinish(conn);
         return fail(3, QStringLiteral("cannot write the session parameters: ") + error);
     }
+    error = makeCompanyCurrent(conn, options->company);
+    if (!error.isEmpty()) {
+        PQfinish(conn);
+        return fail(3, QStringLiteral("cannot make company %1 current: ").arg(options->company) + error);
+    }
 
     int status = 0;
     {
@@ -111,10 +119,14 @@ int main(int argc, char **argv)
                     app.quit();
                 });
             }
-            plugin.Ex_F_ProducaoAutomatizada(nullptr, !options->modeless);
-            if (options->modeless)
-                app.exec();
-            std::printf("talvo-host: station closed\n");
+            if (options->search) {
+                status = runSearch(plugin, *options->search);
+            } else {
+                plugin.Ex_F_ProducaoAutomatizada(nullptr, !options->modeless);
+                if (options->modeless)
+                    app.exec();
+                std::printf("talvo-host: station closed\n");
+            }
         } catch (const std::exception &e) {
             status = fail(5, QString::fromUtf8(e.what()));
         }

@@ -20,3 +20,8 @@ QString Plugin::load(const QString &path)
         return QStringLiteral("%1 does not export DBSync, Ex_F_ProducaoAutomatizada and LibExit").arg(path);
     return QString();
 }
+
+void *Plugin::symbol(const char *name) const
+{
+    return m_handle ? dlsym(m_handle, name) : nullptr;
+}

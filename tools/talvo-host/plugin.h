@@ -12,6 +12,8 @@ public:
     ~Plugin();
     // Empty text when loaded, else the reason.
     QString load(const QString &path);
+    // A further export of the library, or null.
+    void *symbol(const char *name) const;
 
     DBSyncFn DBSync = nullptr;
     OpenFn Ex_F_ProducaoAutomatizada = nullptr;

@@ -23,3 +23,14 @@ QString writeSessionRows(PGconn *conn, int language, int company)
     }
     return QString();
 }
+
+QString makeCompanyCurrent(PGconn *conn, int company)
+{
+    const QByteArray value = QByteArray::number(company);
+    const char *values[] = {value.constData()};
+    PGresult *result = PQexecParams(conn, "select pkg_talvo.set_empresa($1)", 1, nullptr, values, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
+    const QString message = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    PQclear(result);
+    return message;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "labels/visualizacao/elemento_zpl.h"
+
+#include <QString>
+
+enum class TSimbologiaZPL { Code128, Ean13, DataMatrix, QrCode };
+
+// How one barcode field is drawn, in printer dots.
+struct TCodigoBarrasZPL {
+    TSimbologiaZPL simbologia = TSimbologiaZPL::Code128;
+    // Width of a narrow bar (linear) or side of a module (2-D); for a 2-D
+    // symbol 0 lets altura fix the symbol's height.
+    int modulo = 2;
+    int altura = 10;            // bar height (linear)
+    bool legivel = false;       // interpretation line (linear)
+    bool legivelAcima = false;
+    char correcaoQr = 'Q';      // QR error correction level: L, M, Q or H
+};
+
+// Encodes the data with libzint and draws its modules; on data the symbology
+// cannot hold, returns libzint's reason in erro and an empty element.
+TElementoZPL CampoCodigoBarras(const TCodigoBarrasZPL &codigo, const QString &dados, QString &erro);

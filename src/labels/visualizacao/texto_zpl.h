@@ -1,0 +1,33 @@
+#pragma once
+
+#include "labels/visualizacao/elemento_zpl.h"
+
+#include <QString>
+
+// The printer's scalable font in a cell of altura by largura dots: every
+// Latin-1 glyph fits the cell's height and the widest one fills its width, so
+// a text of n characters never inks more than n cells.
+struct TFonteZPL {
+    int altura = 9;
+    int largura = 5;
+};
+
+// A field block (^FB): text wrapped at blanks (and at "\&") into lines of at
+// most largura dots, at most linhas lines, espacamento extra dots between
+// lines, justified 'L', 'C' or 'R'. Text beyond the last line is printed over
+// it, as the printer does.
+struct TBlocoZPL {
+    int largura = 0;
+    int linhas = 1;
+    int espacamento = 0;
+    char justificacao = 'L';
+};
+
+// A text field of one line.
+TElementoZPL CampoTexto(const QString &texto, const TFonteZPL &fonte);
+
+// A text field set in a field block.
+TElementoZPL CampoTextoEmBloco(const QString &texto, const TFonteZPL &fonte, const TBlocoZPL &bloco);
+
+// A line of text centred in a width, as under a barcode.
+TElementoZPL CampoTextoCentralizado(const QString &texto, const TFonteZPL &fonte, int largura);

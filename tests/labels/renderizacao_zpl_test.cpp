@@ -1,0 +1,249 @@
+// The label preview draws a label the way the printer would: each field only
+// inside the cell its origin, font size and field block give it, text decoded
+// by the label's character set, and barcodes a scanner (ZXing) reads back.
+#include "labels/visualizacao/renderizacao_zpl.h"
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <ZXing/ReadBarcode.h>
+#include <algorithm>
+#include <cctype>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage Renderizar(const QByteArray &zpl)
+{
+    const QList<TEtiquetaRenderizada> etiquetas = RenderizarEtiquetasZPL(zpl);
+    EXPECT_EQ(etiquetas.size(), 1);
+    return etiquetas.isEmpty() ? QImage() : etiquetas.first().imagem.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// A 600 x 400 dot label around the fields.
+QImage Etiqueta(const QByteArray &campos)
+{
+    return Renderizar("^XA^PW600^LL400" + campos + "^XZ");
+}
+
+bool Tinta(const QImage &imagem, int x, int y)
+{
+    return imagem.constScanLine(y)[x] < 128;
+}
+
+// Bounding rectangle of the inked dots inside the area.
+QRect TintaEm(const QImage &imagem, const QRect &area)
+{
+    QRect tinta;
+    const QRect dentro = area & imagem.rect();
+    for (int y = dentro.top(); y <= dentro.bottom(); ++y) {
+        for (int x = dentro.left(); x <= dentro.right(); ++x) {
+            if (Tinta(imagem, x, y))
+                tinta |= QRect(x, y, 1, 1);
+        }
+    }
+    return tinta;
+}
+
+int TintaFora(const QImage &imagem, const QList<QRect> &caixas)
+{
+    int pontos = 0;
+    for (int y = 0; y < imagem.height(); ++y) {
+        for (int x = 0; x < imagem.width(); ++x) {
+            const bool dentro = std::any_of(caixas.begin(), caixas.end(), [&](const QRect &c) { return c.contains(x, y); });
+            pontos += !dentro && Tinta(imagem, x, y);
+        }
+    }
+    return pontos;
+}
+
+// Case names as test names: letters and digits, blanks as underscores.
+template <typename Caso>
+std::string NomeDoCaso(const ::testing::TestParamInfo<Caso> &info)
+{
+    std::string nome = info.param.nome;
+    std::replace(nome.begin(), nome.end(), ' ', '_');
+    std::erase_if(nome, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '_'; });
+    return nome;
+}
+
+struct TCampoEsperado {
+    QRect caixa;
+    // The least extent of the field's ink, so a field drawn too small (or
+    // not at all) fails as well as one drawn too large.
+    QSize tintaMinima;
+};
+
+struct TCasoCampos {
+    const char *nome;
+    QByteArray campos;
+    QList<TCampoEsperado> esperados;
+};
+
+// A text of n characters in a cell of h by w dots: n * w wide, h tall; a
+// field block: its width, and its lines of h plus the spacing.
+const TCasoCampos casosCampos[] = {
+    {"uma linha", "^FO20,30^A0N,40,40^FDPeso 12,5 kg^FS", {{QRect(20, 30, 12 * 40, 40), QSize(150, 28)}}},
+    {"celula estreita", "^FO20,30^A0N,40,16^FDPeso 12,5 kg^FS", {{QRect(20, 30, 12 * 16, 40), QSize(60, 28)}}},
+    {"bloco quebrado em linhas", "^FO10,10^A0N,30,30^FB260,3,6,L^FDCaixa recusada por peso fora do limite^FS",
+     {{QRect(10, 10, 260, 3 * 30 + 2 * 6), QSize(150, 30 + 6 + 20)}}},
+    {"bloco centralizado", "^FO100,10^A0N,20,20^FB300,2,0,C^FDmeio^FS", {{QRect(100, 10, 300, 40), QSize(40, 10)}}},
+    {"inicio da etiqueta e fonte padrao", "^LH40,50^CF0,36^FO10,10^FDAbc^FS",
+     {{QRect(50, 60, 3 * 36, 36), QSize(50, 20)}}},
+    {"girado", "^FO100,20^A0R,30,30^FDRota^FS", {{QRect(100, 20, 30, 4 * 30), QSize(16, 50)}}},
+    {"invertido", "^FO100,20^A0I,30,30^FDRota^FS", {{QRect(100, 20, 4 * 30, 30), QSize(50, 16)}}},
+    {"acentos e descendentes", "^CI28^FO10,10^A0N,40,40^FDÁÉÇ ãõ jgpq^FS",
+     {{QRect(10, 10, 11 * 40, 40), QSize(200, 32)}}},
+    {"dois campos", "^FO10,10^A0N,20,20^FDum^FS^FO10,200^A0N,50,25^FDdois^FS",
+     {{QRect(10, 10, 2 * 20, 20), QSize(15, 10)}, {QRect(10, 200, 4 * 25, 50), QSize(40, 30)}}},
+    {"caixa e linha", "^FO10,10^GB100,50,3^FS^FO10,100^GB200,0,4^FS",
+     {{QRect(10, 10, 100, 50), QSize(100, 50)}, {QRect(10, 100, 200, 4), QSize(200, 4)}}},
+};
+
+class CamposNaCaixa : public ::testing::TestWithParam<TCasoCampos> {};
+
+TEST_P(CamposNaCaixa, InkFallsInsideEachFieldsBoxAndNowhereElse)
+{
+    const TCasoCampos &caso = GetParam();
+    const QImage imagem = Etiqueta(caso.campos);
+    ASSERT_EQ(imagem.size(), QSize(600, 400));
+    QList<QRect> caixas;
+    for (const TCampoEsperado &esperado : caso.esperados) {
+        const QRect tinta = TintaEm(imagem, esperado.caixa);
+        EXPECT_GE(tinta.width(), esperado.tintaMinima.width()) << caso.nome;
+        EXPECT_GE(tinta.height(), esperado.tintaMinima.height()) << caso.nome;
+        caixas.append(esperado.caixa);
+    }
+    EXPECT_EQ(TintaFora(imagem, caixas), 0) << caso.nome;
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelPreview, CamposNaCaixa, ::testing::ValuesIn(casosCampos), NomeDoCaso<TCasoCampos>);
+
+TEST(LabelPreview, AccentedTextIsDrawnAsCharactersNotAsItsUtf8Bytes)
+{
+    const QImage utf8 = Etiqueta("^CI28^FO10,10^A0N,40,40^FDAção^FS");
+    const QImage hex = Etiqueta("^CI28^FO10,10^A0N,40,40^FH^FDA_C3_A7_C3_A3o^FS");
+    const QImage windows1252 = Etiqueta("^FO10,10^A0N,40,40^FDA\xE7\xE3o^FS");
+    const QImage bytesComoLetras = Etiqueta("^FO10,10^A0N,40,40^FDAção^FS");
+    const QImage semAcentos = Etiqueta("^CI28^FO10,10^A0N,40,40^FDAcao^FS");
+
+    EXPECT_EQ(utf8, hex);
+    EXPECT_EQ(utf8, windows1252);
+    // Without ^CI28 the same bytes are four letters plus two: wider ink.
+    EXPECT_NE(utf8, bytesComoLetras);
+    EXPECT_LT(TintaEm(utf8, utf8.rect()).width(), TintaEm(bytesComoLetras, bytesComoLetras.rect()).width());
+    // The cedilla is drawn: ink below the plain letters' baseline.
+    EXPECT_GT(TintaEm(utf8, utf8.rect()).bottom(), TintaEm(semAcentos, semAcentos.rect()).bottom());
+}
+
+// Read as a scanner aimed at the symbol: the inked area and a quiet zone.
+QString Ler(const QImage &etiqueta, ZXing::BarcodeFormat formato)
+{
+    const QImage imagem = etiqueta.copy(TintaEm(etiqueta, etiqueta.rect()).adjusted(-20, -20, 20, 20));
+    ZXing::DecodeHints dicas;
+    dicas.setFormats(formato);
+    dicas.setTryHarder(true);
+    dicas.setTryRotate(true);
+    const ZXing::ImageView vista(imagem.constBits(), imagem.width(), imagem.height(), ZXing::ImageFormat::Lum,
+                                 int(imagem.bytesPerLine()));
+    const ZXing::Result lido = ZXing::ReadBarcode(vista, dicas);
+    return lido.isValid() ? QString::fromStdString(lido.text()) : QStringLiteral("(não lido)");
+}
+
+struct TCasoCodigo {
+    const char *nome;
+    QByteArray campo;
+    ZXing::BarcodeFormat formato;
+    QString dados;
+};
+
+const TCasoCodigo casosCodigo[] = {
+    {"code 128 numerico", "^BY2^BCN,100,Y,N,N^FD0001011020001^FS", ZXing::BarcodeFormat::Code128,
+     QStringLiteral("0001011020001")},
+    {"code 128 texto", "^BY2^BCN,80,N^FDCX-1020001 lote A^FS", ZXing::BarcodeFormat::Code128,
+     QStringLiteral("CX-1020001 lote A")},
+    {"code 128 girado", "^BY2^BCR,90,Y^FD1020001^FS", ZXing::BarcodeFormat::Code128, QStringLiteral("1020001")},
+    {"ean 13 com digito calculado", "^BY2^BEN,100,Y,N^FD590123412345^FS", ZXing::BarcodeFormat::EAN13,
+     QStringLiteral("5901234123457")},
+    {"datamatrix", "^BXN,6,200^FDCAIXA 1020001 PESO 12,345^FS", ZXing::BarcodeFormat::DataMatrix,
+     QStringLiteral("CAIXA 1020001 PESO 12,345")},
+    {"qr automatico", "^BQN,2,5^FDQA,https://exemplo.com.br/caixa/1020001^FS", ZXing::BarcodeFormat::QRCode,
+     QStringLiteral("https://exemplo.com.br/caixa/1020001")},
+    {"qr acentuado em utf-8", "^CI28^BQN,2,5^FDHM,B0016Coração bovino^FS", ZXing::BarcodeFormat::QRCode,
+     QStringLiteral("Coração bovino")},
+};
+
+class CodigoLido : public ::testing::TestWithParam<TCasoCodigo> {};
+
+TEST_P(CodigoLido, ScannerReadsBackTheFieldData)
+{
+    const TCasoCodigo &caso = GetParam();
+    const TEtiquetaRenderizada etiqueta = RenderizarEtiquetasZPL("^XA^PW600^LL400^FO40,40" + caso.campo + "^XZ").first();
+    EXPECT_TRUE(etiqueta.avisos.isEmpty()) << etiqueta.avisos.join(u'\n').toStdString();
+    EXPECT_EQ(Ler(etiqueta.imagem.convertToFormat(QImage::Format_Grayscale8), caso.formato), caso.dados) << caso.nome;
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelPreview, CodigoLido, ::testing::ValuesIn(casosCodigo), NomeDoCaso<TCasoCodigo>);
+
+TEST(LabelPreview, EveryLabelOfTheTextIsRenderedAndWhatIsNotDrawnIsListed)
+{
+    const QList<TEtiquetaRenderizada> etiquetas = RenderizarEtiquetasZPL(
+        "~SD20^XA^PW300^LL200^FO10,10^A0N,20,20^FDprimeira^FS^FT5,5^FDx^FS^GC50^FS^FT9,9^XZ\r\n"
+        "^XA^FO10,10^BY2^BEN,50^FDLETRAS^FS^FO10,100^GB80,20,20^FS^XZ\r\n"
+        "^XA^FO0,0^A0N,30,30^FDsem fim");
+    ASSERT_EQ(etiquetas.size(), 3);
+
+    EXPECT_EQ(etiquetas[0].imagem.size(), QSize(300, 200));
+    EXPECT_EQ(etiquetas[0].naoSuportados, QStringList({QStringLiteral("^FT"), QStringLiteral("^GC")}));
+    const QImage primeira = etiquetas[0].imagem.convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_FALSE(TintaEm(primeira, QRect(10, 10, 8 * 20, 20)).isEmpty());
+
+    // Data EAN-13 cannot hold is reported; the rest of the label is drawn,
+    // and without ^PW and ^LL the label is as large as what it draws.
+    ASSERT_EQ(etiquetas[1].avisos.size(), 1);
+    EXPECT_TRUE(etiquetas[1].avisos[0].startsWith(QStringLiteral("^BE \"LETRAS\": "))) << etiquetas[1].avisos[0].toStdString();
+    EXPECT_EQ(etiquetas[1].imagem.size(), QSize(90, 120));
+    const QImage segunda = etiquetas[1].imagem.convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_EQ(TintaEm(segunda, segunda.rect()), QRect(10, 100, 80, 20));
+
+    EXPECT_EQ(etiquetas[2].avisos, QStringList(QStringLiteral("etiqueta sem ^XZ no fim do texto")));
+    EXPECT_FALSE(TintaEm(etiquetas[2].imagem.convertToFormat(QImage::Format_Grayscale8), etiquetas[2].imagem.rect()).isEmpty());
+}
+
+// The demo plant's box labels, at each resolution, filled as the station
+// fills them: every command drawn, the barcode readable.
+TEST(LabelPreview, DemoBoxLayoutsRenderCompletelyAndTheirBarcodeReads)
+{
+    QFile cadastro(QStringLiteral(TALVO_SOURCE_DIR "/db/demo/20_cadastros.sql"));
+    ASSERT_TRUE(cadastro.open(QIODevice::ReadOnly));
+    const QString sql = QString::fromUtf8(cadastro.readAll());
+    const QRegularExpression modeloCaixa(QStringLiteral("'(\\^XA[^']*CODIGO_BARRAS[^']*\\^XZ)'"));
+    const QMap<QString, QString> valores = {
+        {QStringLiteral("EMPRESA"), QStringLiteral("Frigorífico Demonstração Ltda")},
+        {QStringLiteral("SIF"), QStringLiteral("1234")},
+        {QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("101")},
+        {QStringLiteral("DESCRICAO"), QStringLiteral("Picanha bovina resfriada")},
+        {QStringLiteral("PESO_LIQUIDO"), QStringLiteral("11.845")},
+        {QStringLiteral("PESO_BRUTO"), QStringLiteral("12.345")},
+        {QStringLiteral("DATA_PRODUCAO"), QStringLiteral("10/05/2025")},
+        {QStringLiteral("DATA_VALIDADE"), QStringLiteral("09/06/2025")},
+        {QStringLiteral("NUMERO_CAIXA"), QStringLiteral("1020001")},
+        {QStringLiteral("CODIGO_BARRAS"), QStringLiteral("0001011020001")},
+    };
+    int modelos = 0;
+    for (const QRegularExpressionMatch &modelo : modeloCaixa.globalMatch(sql)) {
+        QString zpl = modelo.captured(1);
+        for (auto valor = valores.begin(); valor != valores.end(); ++valor)
+            zpl.replace(QStringLiteral("<<") + valor.key() + QStringLiteral(">>"), valor.value());
+        ASSERT_FALSE(zpl.contains(QStringLiteral("<<"))) << zpl.toStdString();
+        const TEtiquetaRenderizada etiqueta = RenderizarEtiquetasZPL(zpl.toUtf8()).first();
+        EXPECT_TRUE(etiqueta.naoSuportados.isEmpty()) << etiqueta.naoSuportados.join(u' ').toStdString();
+        EXPECT_TRUE(etiqueta.avisos.isEmpty()) << etiqueta.avisos.join(u'\n').toStdString();
+        EXPECT_EQ(Ler(etiqueta.imagem.convertToFormat(QImage::Format_Grayscale8), ZXing::BarcodeFormat::Code128),
+                  QStringLiteral("0001011020001"));
+        ++modelos;
+    }
+    EXPECT_EQ(modelos, 3);
+}
+
+} // namespace
