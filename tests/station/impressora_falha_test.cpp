@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
 
@@ -95,10 +96,15 @@ TEST_F(ImpressoraFalha, ComTelaAMensagemFicaAbertaEnquantoALinhaSegue)
         const QList<QLabel *> textos = janela->findChildren<QLabel *>();
         return std::any_of(textos.begin(), textos.end(), [&](QLabel *t) { return t->text().contains(porta); });
     }));
-    for (QWidget *janela : abertas)
-        janela->close();
+    // The message is acknowledge-only: its OK button takes it away.
+    for (QWidget *janela : abertas) {
+        QPushButton *ok = janela->findChild<QPushButton *>();
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+    }
     QCoreApplication::processEvents();
-    EXPECT_TRUE(mensagensAbertas().isEmpty());
+    for (QWidget *janela : abertas)
+        EXPECT_FALSE(mensagensAbertas().contains(janela));
 }
 
 } // namespace
