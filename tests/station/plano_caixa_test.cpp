@@ -175,6 +175,9 @@ TEST_F(PlanoCaixa, NenhumaInstrucaoDaCaixaVarreOHistorico)
     thread = new TThreadLeitura(estado);
     thread->LimparVariaveis();
     thread->utiliza_rendimento = 0;
+    // The sample draw of a run is seeded at random; this one draws the first
+    // box of the export lot.
+    thread->geradorAleatorio().seed(std::mt19937::default_seed);
     thread->start();
     QTcpSocket esteira;
     esteira.connectToHost(QHostAddress::LocalHost, qobject_cast<TVinculoServidorEsteira *>(thread->vinculo())->portaEscuta());
