@@ -144,7 +144,7 @@ TEST_F(MontagemCaixa, LayoutOfTheOrderItemOrOfTheProduct)
 
     // An order layout row without a layout decides all the same.
     t.Operacao = QStringLiteral("E");
-    db.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set id_layout_exp = null"));
+    db.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set id_layout_exp = null where id_item_tabela_pcp = 7100101"));
     EXPECT_EQ(t.BuscarLayoutImpressao(), 0);
 
     // A reprocessing line prints the product's layout while it is active.

@@ -197,7 +197,10 @@ TEST_F(PlanoCaixa, NenhumaInstrucaoDaCaixaVarreOHistorico)
         esteira.readAll();
     }
     const QStringList mensagens = mensagensDoLog();
-    ASSERT_EQ(mensagens.size(), 7) << qPrintable(mensagens.join(QLatin1Char('\n')));
+    QStringList mostradas;
+    for (const auto &d : dialogs.dialogs)
+        mostradas.append(d.text);
+    ASSERT_EQ(mensagens.size(), 7) << qPrintable(mensagens.join(QLatin1Char('\n'))) << "\n" << qPrintable(mostradas.join(QLatin1Char('\n')));
     // The first box of the export lot is drawn as its sample and refused.
     EXPECT_EQ(mensagens.count(mensagens_erro::GeradoLoteEntrada), 4) << qPrintable(mensagens.join(QLatin1Char('\n')));
     EXPECT_EQ(mensagens.mid(5), (QStringList{mensagens_erro::ERROR_0004, mensagens_erro::ERROR_0005}));
