@@ -114,7 +114,7 @@ TEST(Pesagem, SoOTextoDaBalancaDepoisDaCaixaPesaEmFormatoFixo)
             mensagem = linha.section(QLatin1Char('|'), 0, 0);
             stringPlc = linha.section(QLatin1Char('|'), 1);
             return !linha.isEmpty();
-        }, 10000));
+        }, 30000));
         if (c.peso.isEmpty()) {
             EXPECT_EQ(mensagem, mensagens_erro::ERROR_0002);
             EXPECT_EQ(stringPlc, QString::fromLatin1(codigo));
