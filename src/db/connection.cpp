@@ -187,7 +187,7 @@ void Connection::reset()
     if (PQstatus(m_handle) != CONNECTION_OK)
         throw DatabaseError(QString::fromUtf8(PQerrorMessage(m_handle)).trimmed());
     // Statements prepared on the old session went with it.
-    m_prepared.clear();
+    forgetPreparedStatements();
     if (m_owned)
         PQsetClientEncoding(m_handle, "UTF8");
     else
