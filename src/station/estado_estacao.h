@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "station/hand_over.h"
+#include "station/text_queue.h"
 
 #include <QDate>
 #include <QObject>
@@ -51,8 +52,10 @@ public:
     HandOver vRetornoComPortLeitor;
     HandOver vRetornoComPortBalanca;
     HandOver vRetornossClientBalanca;
-    HandOver vRetornossClientAutomatizacao;
-    HandOver vRetornossServerAutomatizacao;
+    // Conveyor texts queue, so a box sent before the previous one is taken
+    // still gets its turn.
+    TextQueue vRetornossClientAutomatizacao;
+    TextQueue vRetornossServerAutomatizacao;
     // The last conveyor text taken; survives a stop and a start (thread-safe).
     QString controleValor() const;
     void setControleValor(const QString &value);

@@ -56,14 +56,6 @@ QString HandOver::waitNotEmpty(const std::function<bool()> &stopRequested, int t
     return waitUntil([this] { return !m_text.isEmpty(); }, stopRequested, timeoutMs, lock) ? m_text : QString();
 }
 
-QString HandOver::waitChange(const QString &known, const std::function<bool()> &stopRequested, int timeoutMs) const
-{
-    std::unique_lock lock(m_mutex);
-    const bool changed =
-        waitUntil([this, &known] { return !m_text.isEmpty() && m_text != known; }, stopRequested, timeoutMs, lock);
-    return changed ? m_text : QString();
-}
-
 void HandOver::waitNext(quint64 sequence, const std::function<bool()> &stopRequested, int timeoutMs) const
 {
     std::unique_lock lock(m_mutex);

@@ -17,8 +17,6 @@ public:
     // answers true or timeoutMs (when not negative) has passed. Checks the stop
     // request at least every 50 ms.
     QString waitNotEmpty(const std::function<bool()> &stopRequested, int timeoutMs = -1) const;
-    // Waits until the text differs from `known` (same rules as above).
-    QString waitChange(const QString &known, const std::function<bool()> &stopRequested, int timeoutMs = -1) const;
     // Each set() counts as a new text, even when it repeats the previous one.
     quint64 sequence() const;
     // Waits until a text is set after `sequence` (or stop, or the time limit).

@@ -13,9 +13,10 @@ TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
 {
     // A run starts from nothing its predecessor received: a text that came
     // while the station was stopped is never recorded.
-    for (HandOver *campo : {&estado.vRetornoComPortLeitor, &estado.vRetornoComPortBalanca, &estado.vRetornossClientBalanca,
-                            &estado.vRetornossClientAutomatizacao, &estado.vRetornossServerAutomatizacao})
+    for (HandOver *campo : {&estado.vRetornoComPortLeitor, &estado.vRetornoComPortBalanca, &estado.vRetornossClientBalanca})
         campo->clear();
+    estado.vRetornossClientAutomatizacao.clear();
+    estado.vRetornossServerAutomatizacao.clear();
     db::Query &linha = estado.Q_Empresa;
     vEsteira = linha.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString();
     vImprimiEtiquetaErro = int(linha.fieldByName(QStringLiteral("IMPRIME_ETIQUETA_ERRO")).asInteger());

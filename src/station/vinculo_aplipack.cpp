@@ -35,7 +35,7 @@ void TVinculoAplipack::Conectar()
 {
     ssClientAutomatizacao = new QTcpSocket(this);
     connect(ssClientAutomatizacao, &QTcpSocket::readyRead, this, [this] {
-        m_thread.estado.vRetornossClientAutomatizacao.set(QString::fromLatin1(ssClientAutomatizacao->readAll()).trimmed());
+        m_thread.estado.vRetornossClientAutomatizacao.push(QString::fromLatin1(ssClientAutomatizacao->readAll()).trimmed());
     });
     ssClientAutomatizacao->connectToHost(m_host, m_porta);
     if (!verificarConexaoSocket(ssClientAutomatizacao)) {
@@ -57,9 +57,12 @@ QString TVinculoAplipack::LerRetornoEsteira()
     TEstadoEstacao &estado = t.estado;
     const auto parar = [&t] { return t.paradaPedida(); };
     // A text counts as new only when it differs from the last one taken.
-    const QString texto = estado.vRetornossClientAutomatizacao.waitChange(estado.controleValor(), parar).trimmed();
-    if (texto.isEmpty())
-        return QString();
+    QString texto;
+    do {
+        texto = estado.vRetornossClientAutomatizacao.take(parar).trimmed();
+        if (texto.isEmpty() && t.paradaPedida())
+            return QString();
+    } while (texto.isEmpty() || texto == estado.controleValor());
     estado.Monitoragem(QStringLiteral("Retorno PLC: ") + texto);
     estado.setControleValor(texto);
     if (texto.contains(QLatin1String("NO LEIDO"))) {

@@ -61,7 +61,7 @@ void TVinculoServidorEsteira::aoReceberCliente()
             continue;
         }
         connect(cliente, &QTcpSocket::readyRead, cliente, [cliente, est = &m_thread.estado] {
-            est->vRetornossServerAutomatizacao.set(QString::fromLatin1(cliente->readAll()));
+            est->vRetornossServerAutomatizacao.push(QString::fromLatin1(cliente->readAll()));
         });
         connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
     }
@@ -98,12 +98,16 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
     TThreadLeitura &t = m_thread;
     TEstadoEstacao &estado = t.estado;
     const bool torfresma = t.vEsteira == QLatin1String("Torfresma");
-    HandOver &entrada = estado.vRetornossServerAutomatizacao;
+    TextQueue &entrada = estado.vRetornossServerAutomatizacao;
     const auto parar = [&t] { return t.paradaPedida(); };
-    QString bruto = entrada.get();
     QString texto;
     for (;;) {
-        texto = bruto.trimmed();
+        texto = entrada.take(parar).trimmed();
+        if (texto.isEmpty()) {
+            if (t.paradaPedida())
+                return QString();
+            continue;
+        }
         QString falha;
         if (torfresma) {
             if (texto.contains(QLatin1String("ERRO1")))
@@ -118,16 +122,12 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
             falha = mensagens_erro::ERROR_0028;
         }
         if (!falha.isEmpty()) {
-            // A failure report is taken once, even when the same one follows.
+            // A failure report always counts, even when the same one follows.
             t.vERRO = falha;
             estado.setControleValor(QString());
-            entrada.clear();
         }
-        if (!texto.isEmpty() && texto != estado.controleValor())
+        if (texto != estado.controleValor())
             break;
-        if (t.paradaPedida())
-            return QString();
-        bruto = entrada.waitChange(bruto, parar);
     }
     const QString resultado = texto == t.FStringAnterior ? QString() : texto;
     estado.setControleValor(texto);

@@ -152,7 +152,7 @@ TEST_F(ExecucoesDaEstacao, ParadaSoltaAEsteiraEONovoInicioNaoGravaTextoAntigo)
     // and is never taken by A.
     enviar(*esteiraA, caixaDesconhecida(2));
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return form->estado.vRetornossServerAutomatizacao.get() == QString::fromLatin1(caixaDesconhecida(2));
+        return form->estado.vRetornossServerAutomatizacao.pending() == QStringList{QString::fromLatin1(caixaDesconhecida(2))};
     }, 5000));
     form->btnInicioClick();
     ASSERT_FALSE(form->emExecucao());
@@ -180,6 +180,35 @@ TEST_F(ExecucoesDaEstacao, ParadaSoltaAEsteiraEONovoInicioNaoGravaTextoAntigo)
     enviar(*outraEsteira, caixaDesconhecida(5));
     EXPECT_EQ(aguardarLog(3).value(2), QString::fromLatin1(caixaDesconhecida(5)));
     EXPECT_EQ(esteiraB->state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(ExecucoesDaEstacao, CaixasQueChegamDuranteUmaImpressaoEsperamSuaVez)
+{
+    form->btnInicioClick();
+    ASSERT_TRUE(form->emExecucao());
+    const std::unique_ptr<QTcpSocket> esteira = conectar(form->estado.thread());
+    enviar(*esteira, caixaDesconhecida(31));
+    aguardarLog(1);
+    // Box 31's error label waits for the printer while the conveyor goes on;
+    // the repeated 33 is the same box sent twice and is taken once.
+    TextQueue &entrada = form->estado.vRetornossServerAutomatizacao;
+    QStringList esperados;
+    for (int n : {32, 33, 33}) {
+        enviar(*esteira, caixaDesconhecida(n));
+        esperados.append(QString::fromLatin1(caixaDesconhecida(n)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entrada.pending() == esperados; }, 5000)) << n;
+    }
+    liberarImpressora();
+    const QStringList textos = {QString::fromLatin1(caixaDesconhecida(31)), QString::fromLatin1(caixaDesconhecida(32)),
+                                QString::fromLatin1(caixaDesconhecida(33))};
+    EXPECT_EQ(aguardarLog(3), textos);
+    QByteArray respostas;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (respostas += esteira->readAll()).count("400: ERROR_0004") >= 3; }, 10000))
+        << respostas.constData();
+    QTest::qWait(300);
+    respostas += esteira->readAll();
+    EXPECT_EQ(respostas.count("400: "), 3) << respostas.constData();
+    EXPECT_EQ(textosDoLog(fixture, inicioLog), textos);
 }
 
 TEST_F(ExecucoesDaEstacao, EscNaoFechaEmExecucaoEFecharEsperaTodaExecucao)
