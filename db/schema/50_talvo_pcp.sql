@@ -409,6 +409,7 @@ create table talvo_pcp.producao_automatica (
 );
 create index producao_automatica_pre_etiqueta on talvo_pcp.producao_automatica (id_pre_etiqueta);
 create index producao_automatica_criacao on talvo_pcp.producao_automatica (data_criacao);
+create index producao_automatica_linha_criacao on talvo_pcp.producao_automatica (id_linha_producao, data_criacao);
 
 -- Shelves ---------------------------------------------------------------------
 

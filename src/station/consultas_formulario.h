@@ -11,4 +11,6 @@ void prepararQ_Empresa(db::Query &query);
 void prepararQ_ValidaTodasLinhas(db::Query &query, const QString &fornecedor);
 void prepararQ_Parametros(db::Query &query);
 void prepararQ_Processo(db::Query &query);
-void prepararMainTable(db::Query &query);
+// The day's log for the grid, newest first. `todasLinhas` for line 0 (every
+// line); `apenasNovas` keeps only the rows after :desde.
+void prepararMainTable(db::Query &query, bool todasLinhas, bool apenasNovas);

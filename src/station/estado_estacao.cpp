@@ -17,7 +17,6 @@ TEstadoEstacao::TEstadoEstacao(QObject *parent) : QObject(parent)
     prepararQ_Parametros(Q_Parametros);
     PrepararParametrosProducao(Q_ParametrosProducao);
     prepararQ_Processo(Q_Processo);
-    prepararMainTable(MainTable);
     connect(&TUltimaEtiqueta::instancia(), &TUltimaEtiqueta::registrada, this, &TEstadoEstacao::etiquetaImpressa);
 }
 
@@ -71,15 +70,59 @@ bool TEstadoEstacao::AbrirConfiguracaoDaLinha(int idLinhaProducao)
     return encontrada;
 }
 
+namespace {
+
+// Log ids come from one sequence shared by every station; a row another
+// station committed a moment late may carry an id just below the newest
+// one seen, so a refresh after a box reads again this many ids back.
+constexpr qint64 idsRelidos = 64;
+
+} // namespace
+
+double TEstadoEstacao::linhaDaGrade() const
+{
+    return Q_Empresa.isEmpty() ? 0 : Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();
+}
+
+void TEstadoEstacao::abrirMainTable(double linha, std::optional<qint64> desde)
+{
+    prepararMainTable(MainTable, linha == 0, desde.has_value());
+    MainTable.paramByName(QStringLiteral("data_criacao")).setAsDate(dataProducao);
+    if (linha != 0)
+        MainTable.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linha);
+    if (desde)
+        MainTable.paramByName(QStringLiteral("desde")).setAsInteger(*desde);
+    MainTable.open();
+    if (!MainTable.isEmpty()) {
+        MainTable.first();
+        m_registroMaisNovo = std::max(m_registroMaisNovo, MainTable.fieldByName(QStringLiteral("id_producao_automatica")).asInteger());
+    }
+}
+
 void TEstadoEstacao::AtualizarRegistros()
 {
     const db::PreparedStatementScope porCaixa;
     MainTable.close();
-    MainTable.paramByName(QStringLiteral("data_criacao")).setAsDate(dataProducao);
-    MainTable.paramByName(QStringLiteral("id_linha_producao"))
-        .setAsFloat(Q_Empresa.isEmpty() ? 0 : Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat());
-    MainTable.open();
+    const double linha = linhaDaGrade();
+    m_registroMaisNovo = 0;
+    abrirMainTable(linha, std::nullopt);
+    m_dataCarregada = dataProducao;
+    m_linhaCarregada = linha;
     emit registrosAtualizados();
+}
+
+void TEstadoEstacao::AtualizarRegistrosNovos()
+{
+    const double linha = linhaDaGrade();
+    if (dataProducao != m_dataCarregada || linha != m_linhaCarregada) {
+        AtualizarRegistros();
+        return;
+    }
+    const db::PreparedStatementScope porCaixa;
+    MainTable.close();
+    const qint64 desde = std::max<qint64>(m_registroMaisNovo - idsRelidos, 0);
+    abrirMainTable(linha, desde);
+    emit registrosNovos(desde);
 }
 
 QString TEstadoEstacao::controleValor() const

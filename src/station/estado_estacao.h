@@ -8,6 +8,7 @@
 #include <QObject>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 class TThreadLeitura;
 
@@ -44,6 +45,9 @@ public:
     bool AbrirConfiguracaoDaLinha(int idLinhaProducao);
     // Grid rows of the day for the selected line (all lines for "TODAS").
     void AtualizarRegistros();
+    // After a box: only the rows newer than those loaded (a full refresh
+    // when the date or the line changed since).
+    void AtualizarRegistrosNovos();
 
     QString estacao;      // the station name shown on the form
     QDate dataProducao;   // the production date picker
@@ -74,11 +78,21 @@ signals:
     void statusChanged(const QString &text);
     void monitorLine(const QString &line);
     void registrosAtualizados();
+    // MainTable holds the rows after `desde`; they replace the grid's rows after it.
+    void registrosNovos(qint64 desde);
     // A label went to a printer (from any thread; delivered on this one).
     void etiquetaImpressa(const QByteArray &etiqueta);
 
 private:
+    double linhaDaGrade() const;
+    // Opens MainTable for the line and date; with `desde`, only the rows after it.
+    void abrirMainTable(double linha, std::optional<qint64> desde);
+
     mutable std::mutex m_controleMutex;
     QString m_controleValor;
     TThreadLeitura *m_thread = nullptr;
+    // What the grid was loaded for, and its newest row.
+    QDate m_dataCarregada;
+    double m_linhaCarregada = -1;
+    qint64 m_registroMaisNovo = 0;
 };

@@ -44,17 +44,43 @@ QColor corDaMensagem(const QVariant &mensagem)
 
 TGradeProducaoModel::TGradeProducaoModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+QList<TGradeProducaoModel::Linha> TGradeProducaoModel::lerLinhas(db::Query &query)
+{
+    QList<Linha> linhas;
+    linhas.reserve(query.recordCount());
+    for (query.first(); !query.eof(); query.next()) {
+        Linha linha{query.fieldByName(QStringLiteral("id_producao_automatica")).asInteger(), {}};
+        for (const Coluna &coluna : colunas)
+            linha.valores.append(query.fieldByName(QString::fromLatin1(coluna.campo)).asVariant());
+        linhas.append(std::move(linha));
+    }
+    return linhas;
+}
+
 void TGradeProducaoModel::carregar(db::Query &query)
 {
     beginResetModel();
-    m_linhas.clear();
-    for (query.first(); !query.eof(); query.next()) {
-        QList<QVariant> linha;
-        for (const Coluna &coluna : colunas)
-            linha.append(query.fieldByName(QString::fromLatin1(coluna.campo)).asVariant());
-        m_linhas.append(linha);
-    }
+    m_linhas = lerLinhas(query);
     endResetModel();
+}
+
+void TGradeProducaoModel::substituirDesde(qint64 desde, db::Query &query)
+{
+    // Rows are newest first, so those after `desde` are the top ones.
+    int antigas = 0;
+    while (antigas < m_linhas.size() && m_linhas[antigas].id > desde)
+        ++antigas;
+    if (antigas > 0) {
+        beginRemoveRows(QModelIndex(), 0, antigas - 1);
+        m_linhas.remove(0, antigas);
+        endRemoveRows();
+    }
+    QList<Linha> novas = lerLinhas(query);
+    if (novas.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), 0, int(novas.size()) - 1);
+    m_linhas = novas + m_linhas;
+    endInsertRows();
 }
 
 int TGradeProducaoModel::rowCount(const QModelIndex &parent) const
@@ -71,7 +97,7 @@ QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const QVariant &valor = m_linhas[index.row()][index.column()];
+    const QVariant &valor = m_linhas[index.row()].valores[index.column()];
     const Coluna &coluna = colunas[index.column()];
     switch (role) {
     case Qt::DisplayRole:
@@ -87,7 +113,7 @@ QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return coluna.direita ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::BackgroundRole: {
-        const QColor cor = corDaMensagem(m_linhas[index.row()][colunaMensagem]);
+        const QColor cor = corDaMensagem(m_linhas[index.row()].valores[colunaMensagem]);
         return cor.isValid() ? QVariant(cor) : QVariant();
     }
     default:

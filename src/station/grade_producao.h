@@ -23,6 +23,9 @@ public:
 
     // Copies every row of the open log query.
     void carregar(db::Query &query);
+    // The open query holds the rows after log id `desde`: they replace the
+    // grid's rows after it, on top, leaving the older ones as they are.
+    void substituirDesde(qint64 desde, db::Query &query);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -32,5 +35,11 @@ public:
     static int larguraColuna(int coluna);
 
 private:
-    QList<QList<QVariant>> m_linhas;
+    struct Linha {
+        qint64 id;
+        QList<QVariant> valores;
+    };
+    static QList<Linha> lerLinhas(db::Query &query);
+
+    QList<Linha> m_linhas;
 };

@@ -184,6 +184,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     connect(&estado, &TEstadoEstacao::statusChanged, edtprogresso, &QLineEdit::setText);
     connect(&estado, &TEstadoEstacao::monitorLine, this, &TF_ProducaoAutomatizada::acrescentarMonitor);
     connect(&estado, &TEstadoEstacao::registrosAtualizados, this, [this] { grade->carregar(estado.MainTable); });
+    connect(&estado, &TEstadoEstacao::registrosNovos, this, [this](qint64 desde) { grade->substituirDesde(desde, estado.MainTable); });
     connect(&estado, &TEstadoEstacao::etiquetaImpressa, this, &TF_ProducaoAutomatizada::mostrarEtiqueta);
     mostrarEtiqueta(TUltimaEtiqueta::instancia().etiqueta());
     edtprogressoChange(edtprogresso->text());

@@ -151,5 +151,5 @@ void TThreadLeitura::Sincronizar()
 void TThreadLeitura::ExecutaBotaoAtualizar()
 {
     QMetaObject::invokeMethod(
-        &estado, [est = &estado] { platform::guarded([est] { est->AtualizarRegistros(); }); }, Qt::QueuedConnection);
+        &estado, [est = &estado] { platform::guarded([est] { est->AtualizarRegistrosNovos(); }); }, Qt::QueuedConnection);
 }
