@@ -74,8 +74,9 @@ namespace {
 
 // Log ids come from one sequence shared by every station; a row another
 // station committed a moment late may carry an id just below the newest
-// one seen, so a refresh after a box reads again this many ids back.
-constexpr qint64 idsRelidos = 64;
+// one seen, so a refresh after a box reads again this many ids back (more
+// than the stations of a plant can hold uncommitted at once).
+constexpr qint64 idsRelidos = 32;
 
 } // namespace
 

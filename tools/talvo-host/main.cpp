@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -51,21 +53,34 @@ void closeTopLevelWindows()
 }
 
 // Reports each window the library shows, so a run without a screen still
-// tells what was opened.
-void reportShownWindows()
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [] {
-        static QList<QWidget *> reported;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->isVisible() && !widget->windowTitle().isEmpty() && !reported.contains(widget)) {
-                reported.append(widget);
+// tells what was opened: once per window, when it is shown with a title.
+class ShownWindowReporter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->isWindow() && widget->isVisible() && !widget->windowTitle().isEmpty() &&
+                !m_reported.contains(widget)) {
+                m_reported.insert(widget);
+                connect(widget, &QObject::destroyed, this, [this, widget] { m_reported.remove(widget); });
                 std::printf("talvo-host: window shown: %s\n", qPrintable(widget->windowTitle()));
                 std::fflush(stdout);
             }
         }
-    });
-    timer->start(100);
+        return false;
+    }
+
+private:
+    QSet<QWidget *> m_reported;
+};
+
+void reportShownWindows()
+{
+    qApp->installEventFilter(new ShownWindowReporter(qApp));
 }
 
 } // namespace
