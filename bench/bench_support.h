@@ -19,6 +19,9 @@ typedef struct pg_conn PGconn;
 
 namespace bench {
 
+// The label generator's fixed confirmation pause after each good label.
+constexpr double pausaConfirmacaoMs = 800;
+
 // Milliseconds on the steady clock; comparable across threads.
 double agoraMs();
 

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int aquecimento = 3;
-constexpr double pausaConfirmacaoMs = 800;
 
 struct Fase {
     QList<double> resposta;
@@ -176,7 +175,7 @@ int main(int argc, char **argv)
     const bench::Resumo etiqueta = bench::resumir(gravadas.etiqueta);
     QList<double> liquidas;
     for (double t : gravadas.resposta)
-        liquidas.append(t - pausaConfirmacaoMs);
+        liquidas.append(t - bench::pausaConfirmacaoMs);
     const bench::Resumo resposta = bench::resumir(liquidas);
     bench::linha(rotulo + QStringLiteral("refused box, text -> reply p50/p99 (n=%1)").arg(recusa.n),
                  bench::ms(recusa.p50) + QStringLiteral(" / ") + bench::ms(recusa.p99), QStringLiteral("p99 <= 10 ms"));
