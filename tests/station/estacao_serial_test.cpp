@@ -1,6 +1,7 @@
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "station/thread_leitura.h"
+#include "inicio_leitura.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
@@ -43,10 +44,8 @@ protected:
         estado.AbrirLinhas();
         ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(105));
         thread = new TThreadLeitura(estado);
-        thread->LimparVariaveis();
         thread->utiliza_rendimento = 0;
-        thread->start();
-        QTest::qWait(200);
+        ASSERT_NO_FATAL_FAILURE(iniciarLeituraSerial(*thread, estado));
     }
 
     void TearDown() override
@@ -135,9 +134,8 @@ TEST_F(EstacaoSerial, NovaExecucaoPesaComSuasPropriasPortas)
     QCoreApplication::processEvents();
     delete thread;
     thread = new TThreadLeitura(estado);
-    thread->LimparVariaveis();
     thread->utiliza_rendimento = 0;
-    thread->start();
+    ASSERT_NO_FATAL_FAILURE(iniciarLeituraSerial(*thread, estado));
 
     escrever(leitor, codigoLeitor + "\r");
     ASSERT_TRUE(QTest::qWaitFor([&] { return thread->pesagemAtiva.load(); }, 5000));

@@ -7,6 +7,7 @@
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "station/thread_leitura.h"
+#include "inicio_leitura.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
@@ -79,9 +80,8 @@ TEST(Pesagem, SoOTextoDaBalancaDepoisDaCaixaPesaEmFormatoFixo)
         estado.AbrirLinhas();
         ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(105));
         auto *thread = new TThreadLeitura(estado);
-        thread->LimparVariaveis();
         thread->utiliza_rendimento = 0;
-        thread->start();
+        ASSERT_NO_FATAL_FAILURE(iniciarLeituraSerial(*thread, estado));
         QTcpSocket *rede = nullptr;
         if (c.rede) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return balancaRede.hasPendingConnections(); }, 5000));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "station/estado_estacao.h"
+#include "station/thread_leitura.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Starts a serial station's run and returns once its first turn has cleared
+// the reader's field: a reader text written before that would be wiped by
+// the turn instead of read.
+inline void iniciarLeituraSerial(TThreadLeitura &thread, TEstadoEstacao &estado)
+{
+    thread.LimparVariaveis();
+    const quint64 antes = estado.vRetornoComPortLeitor.sequence();
+    thread.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return estado.vRetornoComPortLeitor.sequence() != antes; }, 10000))
+        << "the run never began its first turn";
+}
