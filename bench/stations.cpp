@@ -118,7 +118,7 @@ int main(int argc, char **argv)
                                                                 "where id_linha_producao between %1 and %2")
                                                      .arg(primeiraLinha).arg(primeiraLinha + estacoes - 1)).toLongLong();
     const qint64 faixa = qint64(segundos) * 2 + 100;
-    const QString inicioLog = bench::escalar(controle, QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica where id_producao_automatica < 500000000"));
+    const QString inicioLog = bench::escalar(controle, QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
     for (int i = 0; i < estacoes; ++i) {
         const int linha = primeiraLinha + i;
         bench::executar(controle, QStringLiteral(
@@ -237,7 +237,7 @@ int main(int argc, char **argv)
 
     const QStringList log = bench::escalar(controle, QStringLiteral(
         "select count(*) || ' ' || count(distinct id_pre_etiqueta) || ' ' || count(*) filter (where mensagem_erro <> 'Gerado Lote Entrada') "
-        "from talvo_pcp.producao_automatica where id_producao_automatica > %1 and id_producao_automatica < 500000000 "
+        "from talvo_pcp.producao_automatica where id_producao_automatica > %1 "
         "and id_linha_producao between %2 and %3").arg(inicioLog).arg(primeiraLinha).arg(primeiraLinha + estacoes - 1)).split(QLatin1Char(' '));
     const bench::Resumo r = bench::resumir(todos);
     const QString rotulo = QStringLiteral("stations, %1 stations x %2 s: ").arg(estacoes).arg(segundos);

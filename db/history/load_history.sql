@@ -2,8 +2,10 @@
 -- demo: the boxes of past production days on the Torfresma line 102, each a
 -- pre-label, a lot entry and a production log row. The number of boxes is
 -- the session setting talvo.history_rows; keys run from 500,000,001 up and
--- creation dates are spread over the year before today, so today's rows and
--- keys stay those of the plant. Needs the demo plant.
+-- creation dates are spread over the year before today, so today's rows stay
+-- those of the plant. As in a plant, the history came first: the log rows
+-- and lot entries recorded from now on take keys after it. Needs the demo
+-- plant.
 
 insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto, codigo_empresa,
                                     id_tabela_pcp, amostra, peso_liquido, pecas, data_criacao)
@@ -28,6 +30,9 @@ select id_pre_etiqueta, 102, id_pre_etiqueta, id_pre_etiqueta, data_criacao, dat
        '000000101' || lpad(id_pre_etiqueta::text, 10, '0') || 'R1005%12345g', 'Gerado Lote Entrada', id_tabela_pcp
   from talvo_pcp.pre_etiqueta
  where id_pre_etiqueta > 500000000 and id_pre_etiqueta < 600000000;
+
+select setval('talvo_pcp.sq_producao_automatica', max(id_producao_automatica)::bigint) from talvo_pcp.producao_automatica;
+select setval('talvo_pcp.sq_lote_entrada', max(id_lote_entrada)::bigint) from talvo_pcp.lote_entrada;
 
 analyze talvo_pcp.pre_etiqueta;
 analyze talvo_pcp.lote_entrada;

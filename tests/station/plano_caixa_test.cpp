@@ -122,7 +122,7 @@ protected:
                                     "update talvo_pcp.item_tabela_pcp set situacao = 'A', quantidade_produzir = 1000000 "
                                     "where id_item_tabela_pcp in (90021, 90029)")
                          .arg(impressora));
-        inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica where id_producao_automatica < 500000000"));
+        inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
     }
 
     void TearDown() override
@@ -143,7 +143,7 @@ protected:
         QStringList mensagens;
         for (const QString &linha : fixture.scalar(QStringLiteral(
                  "select string_agg(mensagem_erro, '|' order by id_producao_automatica) from talvo_pcp.producao_automatica "
-                 "where id_producao_automatica > %1 and id_producao_automatica < 500000000").arg(inicioLog)).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                 "where id_producao_automatica > %1").arg(inicioLog)).split(QLatin1Char('|'), Qt::SkipEmptyParts))
             mensagens.append(linha);
         return mensagens;
     }
