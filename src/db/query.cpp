@@ -30,6 +30,12 @@ void Query::addLine(const QString &line)
     m_prepared = false;
 }
 
+void Query::addLines(std::initializer_list<const char *> lines)
+{
+    for (const char *line : lines)
+        addLine(QString::fromUtf8(line));
+}
+
 QString Query::sqlText() const
 {
     return m_lines.join(QLatin1Char('\n'));

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <initializer_list>
 
 namespace db {
 
@@ -24,6 +25,8 @@ public:
 
     void clearSql();
     void addLine(const QString &line);
+    // Appends each line of a statement written as UTF-8 literals.
+    void addLines(std::initializer_list<const char *> lines);
     QString sqlText() const;
 
     // Throws DatabaseError when the statement has no such parameter.

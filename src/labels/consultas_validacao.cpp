@@ -4,7 +4,7 @@
 
 void MontarConsultaRastreabilidade(db::Query &q)
 {
-    const char *linhas[] = {
+    q.addLines({
         "SELECT /*PRG# 8214*/ ROUND(X.QUANTIDADE_PC_ENTRADA_CONV - (X.QUANTIDADE_PC_SAIDA_PRODUTO + ",
         "       X.QUANTIDADE_PC_SAIDA_GRUPO + X.QUANTIDADE_PC_COMPOSICAO), 2) QUANTIDADE_PC_RESTANTE, ",
         "       X.QUANTIDADE_PC_ENTRADA_CONV, X.QUANTIDADE_PC_SAIDA_GRUPO, X.QUANTIDADE_PC_COMPOSICAO, ",
@@ -87,14 +87,12 @@ void MontarConsultaRastreabilidade(db::Query &q)
         "                 WHERE I.ID_ITEM_TABELA_PCP = :ID_ITEM_TABELA_PCP ",
         "                   AND I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO ",
         "                   AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO) Y) X ",
-    };
-    for (const char *linha : linhas)
-        q.addLine(QString::fromUtf8(linha));
+    });
 }
 
 void MontarConsultaSaldoRetorno(db::Query &q)
 {
-    const char *linhas[] = {
+    q.addLines({
         "SELECT /*PRG #8214*/ OP.ID_ORDEM_PRODUCAO, ",
         "       E.PESO_ENTRADA, ",
         "       E.PESO_ENTRADA - NVL(SUM(EDR.PESO_RETORNO),0) SALDO_RETORNO ",
@@ -119,7 +117,5 @@ void MontarConsultaSaldoRetorno(db::Query &q)
         " GROUP BY OP.ID_ORDEM_PRODUCAO, ",
         "          E.PESO_ENTRADA ",
         " ORDER BY SALDO_RETORNO DESC ",
-    };
-    for (const char *linha : linhas)
-        q.addLine(QString::fromUtf8(linha));
+    });
 }

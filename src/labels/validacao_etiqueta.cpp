@@ -275,7 +275,7 @@ void TGeraEtiquetaTesteira::ValidarOrdemGenerica()
     const TEtiqueta &e = etiqueta;
     try {
         db::Query q(dataBaseNameThread);
-        const char *linhas[] = {
+        q.addLines({
             " SELECT /*PRG #8214*/ COUNT(1) quantidade, ",
             "SUM(l.peso) peso, ",
             "i.situacao, ",
@@ -293,9 +293,7 @@ void TGeraEtiquetaTesteira::ValidarOrdemGenerica()
             " GROUP BY i.situacao, ",
             "i.quantidade_produzir, ",
             "i.tolerancia ",
-        };
-        for (const char *linha : linhas)
-            q.addLine(QString::fromUtf8(linha));
+        });
         VincularDouble(q.paramByName(QStringLiteral("id_tabela_pcp")), e.idTabelaPcp);
         VincularDouble(q.paramByName(QStringLiteral("id_item_tabela_pcp")), e.idItemTabelaPcp);
         q.paramByName(QStringLiteral("codigo_produto")).setAsString(e.codigoProduto);

@@ -7,8 +7,7 @@ namespace {
 void definir(db::Query &q, std::initializer_list<const char *> linhas)
 {
     q.clearSql();
-    for (const char *linha : linhas)
-        q.addLine(QString::fromUtf8(linha));
+    q.addLines(linhas);
 }
 
 // Orders of the production day: the company's standing default order first,

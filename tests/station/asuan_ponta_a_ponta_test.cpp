@@ -3,6 +3,7 @@
 // loopback port. The PLC offers four boxes of line 104: two to record, an
 // unknown pre-label, and one during which it drops the station's connection
 // before delivering it again.
+#include "estacao_teste.h"
 #include "platform/wtclient_biblioteca.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
@@ -80,10 +81,7 @@ TEST(AsuanPontaAPonta, CaixasGravadasRecusadaEQuedaDoVinculo)
 
     platform::usarWTClient(&platform::carregarWTClient(QStringLiteral(TALVO_BIN_DIR)));
     TEstadoEstacao estado;
-    estado.estacao = QStringLiteral("ESTACAO-DEMO");
-    estado.dataProducao = QDate::currentDate();
-    estado.AbrirLinhas();
-    ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(104));
+    ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 104));
     auto thread = std::make_unique<TThreadLeitura>(estado);
     thread->LimparVariaveis();
     thread->utiliza_rendimento = 0;

@@ -4,6 +4,7 @@
 // 1040001-1040010 belong to order 9004 (products 101 and 102). The test plays
 // the PLC: it fills the data tags, raises the identifier and watches what the
 // station writes back.
+#include "estacao_teste.h"
 #include "station/conexao_opc.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
@@ -62,10 +63,7 @@ protected:
 
     void abrirLinha()
     {
-        estado.estacao = QStringLiteral("ESTACAO-DEMO");
-        estado.dataProducao = QDate::currentDate();
-        estado.AbrirLinhas();
-        ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(104));
+        ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 104));
     }
 
     void iniciar()

@@ -1,3 +1,4 @@
+#include "estacao_teste.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "station/thread_leitura.h"
@@ -49,10 +50,7 @@ protected:
 
     void iniciar(int linha)
     {
-        estado.estacao = QStringLiteral("ESTACAO-DEMO");
-        estado.dataProducao = QDate::currentDate();
-        estado.AbrirLinhas();
-        ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(linha));
+        ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, linha));
         thread = new TThreadLeitura(estado);
         thread->LimparVariaveis();
         thread->utiliza_rendimento = 0;

@@ -1,7 +1,7 @@
+#include "estacao_teste.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "station/thread_leitura.h"
-#include "inicio_leitura.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
@@ -39,10 +39,7 @@ protected:
         fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca_item set porta = '%1' where id_parametro_balanca_item = 11").arg(balanca.ponta()));
         fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set timeout_pesagem = 1500 where id_linha_producao = 105"));
         inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
-        estado.estacao = QStringLiteral("ESTACAO-DEMO");
-        estado.dataProducao = QDate::currentDate();
-        estado.AbrirLinhas();
-        ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(105));
+        ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 105));
         thread = new TThreadLeitura(estado);
         thread->utiliza_rendimento = 0;
         ASSERT_NO_FATAL_FAILURE(iniciarLeituraSerial(*thread, estado));

@@ -1,5 +1,7 @@
 #include "esteira_torfresma.h"
 
+#include "estacao_teste.h"
+
 #include "support/demo_plant.h"
 #include "support/test_database.h"
 #include "station/vinculo_servidor_esteira.h"
@@ -37,10 +39,7 @@ void EsteiraTorfresma::iniciar(const QString &portaImpressora)
     testsupport::Connection fixture;
     fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'")
                      .arg(portaImpressora));
-    estado.estacao = QStringLiteral("ESTACAO-DEMO");
-    estado.dataProducao = QDate::currentDate();
-    estado.AbrirLinhas();
-    ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(102));
+    ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 102));
     thread = new TThreadLeitura(estado);
     thread->LimparVariaveis();
     thread->utiliza_rendimento = 0;

@@ -1,3 +1,4 @@
+#include "estacao_teste.h"
 #include "station/producao_automatizada.h"
 #include "station/thread_leitura.h"
 #include "station/vinculo_servidor_esteira.h"
@@ -254,10 +255,7 @@ TEST_F(ExecucoesDaEstacao, SoAPontaConfiguradaEntregaTextos)
         fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set host_automatizacao = nullif('%1', '') "
                                     "where id_linha_producao = 102").arg(QLatin1String(c.host)));
         TEstadoEstacao estado;
-        estado.estacao = QStringLiteral("ESTACAO-DEMO");
-        estado.dataProducao = QDate::currentDate();
-        estado.AbrirLinhas();
-        ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(102));
+        ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 102));
         QSignalSpy monitor(&estado, &TEstadoEstacao::monitorLine);
         TThreadLeitura thread(estado);
         thread.utiliza_rendimento = 0;

@@ -4,10 +4,10 @@
 // decimals, or four where a row says so. Each case is one row: what the
 // scale sent before and after the box's reader text, and what the box's log
 // row shows.
+#include "estacao_teste.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "station/thread_leitura.h"
-#include "inicio_leitura.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
@@ -75,10 +75,7 @@ TEST(Pesagem, SoOTextoDaBalancaDepoisDaCaixaPesaEmFormatoFixo)
         const QString inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
 
         TEstadoEstacao estado;
-        estado.estacao = QStringLiteral("ESTACAO-DEMO");
-        estado.dataProducao = QDate::currentDate();
-        estado.AbrirLinhas();
-        ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(105));
+        ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 105));
         auto *thread = new TThreadLeitura(estado);
         thread->utiliza_rendimento = 0;
         ASSERT_NO_FATAL_FAILURE(iniciarLeituraSerial(*thread, estado));

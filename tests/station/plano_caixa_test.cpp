@@ -1,3 +1,4 @@
+#include "estacao_teste.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "station/thread_leitura.h"
@@ -168,10 +169,7 @@ protected:
 TEST_F(PlanoCaixa, NenhumaInstrucaoDaCaixaVarreOHistorico)
 {
     PlanosDaSessao planos(dataModule.hostConnection());
-    estado.estacao = QStringLiteral("ESTACAO-DEMO");
-    estado.dataProducao = QDate::currentDate();
-    estado.AbrirLinhas();
-    ASSERT_TRUE(estado.AbrirConfiguracaoDaLinha(102));
+    ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 102));
     thread = new TThreadLeitura(estado);
     thread->LimparVariaveis();
     thread->utiliza_rendimento = 0;
