@@ -253,10 +253,6 @@ TEST(CompletarZeros, PreencheAteALargura)
     EXPECT_EQ(TThreadLeitura::CompletarZeros(QString(), 2), QStringLiteral("00"));
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(CicloEsteira, CaixaGravadaImprimeEtiquetaERespondeOk)
 {
     QTemporaryDir pasta;
@@ -294,10 +290,6 @@ TEST_F(CicloEsteira, CaixaGravadaImprimeEtiquetaERespondeOk)
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return etiquetas() == 2; }, 5000)) << etiquetas();
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(CicloEsteira, AplipackComLinhaInativaAntesDeQualquerCaixaRegistraALinhaDaPreEtiqueta)
 {

@@ -117,10 +117,6 @@ TEST_F(EstacaoSerial, LeituraForaDoTamanhoRecusaComErro0019)
     EXPECT_EQ(linha[1], QString(29, QLatin1Char('0')) + QLatin1Char('g'));
 }
 
-} // namespace
-
-namespace {
-
 // The ports, splitters and scale socket of a run go with it: the next run
 // reads the same devices alone, and its scale text completes its box.
 TEST_F(EstacaoSerial, NovaExecucaoPesaComSuasPropriasPortas)

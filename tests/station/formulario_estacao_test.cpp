@@ -140,10 +140,6 @@ TEST_F(FormularioEstacao, FimDaThreadComErroVoltaAoEstadoParado)
     EXPECT_EQ(form->estado.thread(), nullptr);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(FormularioEstacao, UltimaEtiquetaImpressaApareceAoLadoDaGrade)
 {
     QTemporaryDir pasta;
