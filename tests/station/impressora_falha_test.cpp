@@ -12,19 +12,44 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 class ImpressoraFalha : public EsteiraTorfresma {
 protected:
-    // A loopback port nobody listens on.
-    static QString portaRecusada()
-    {
-        QTcpServer livre;
-        livre.listen(QHostAddress::LocalHost, 0);
-        const quint16 porta = livre.serverPort();
-        livre.close();
-        return QStringLiteral("tcp://127.0.0.1:%1").arg(porta);
-    }
+    // A loopback port that refuses connections: bound, never listening, so
+    // no other socket of the test (the station's own conveyor server
+    // included) can be given it while the test runs.
+    class PortaRecusada {
+    public:
+        PortaRecusada()
+        {
+            m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in endereco{};
+            endereco.sin_family = AF_INET;
+            endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t tamanho = sizeof endereco;
+            if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco) != 0
+                || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&endereco), &tamanho) != 0)
+                throw std::runtime_error(std::strerror(errno));
+            m_url = QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(endereco.sin_port));
+        }
+        ~PortaRecusada() { ::close(m_fd); }
+        PortaRecusada(const PortaRecusada &) = delete;
+        PortaRecusada &operator=(const PortaRecusada &) = delete;
+        const QString &url() const { return m_url; }
+
+    private:
+        int m_fd = -1;
+        QString m_url;
+    };
 
     static QList<QWidget *> mensagensAbertas()
     {
@@ -39,6 +64,7 @@ protected:
 
 TEST_F(ImpressoraFalha, ImpressoraMortaNaoSeguraARespostaDaEsteira)
 {
+    const PortaRecusada recusada;
     QTcpServer mudo;
     ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost, 0));
     const struct {
@@ -48,7 +74,7 @@ TEST_F(ImpressoraFalha, ImpressoraMortaNaoSeguraARespostaDaEsteira)
         QString resposta;
         bool etiquetaFalhou;
     } casos[] = {
-        {"recusa a conexão", portaRecusada(), "1020005", QStringLiteral("400: ") + mensagens_erro::ERROR_9992, true},
+        {"recusa a conexão", recusada.url(), "1020005", QStringLiteral("400: ") + mensagens_erro::ERROR_9992, true},
         {"aceita e não lê", QStringLiteral("tcp://127.0.0.1:%1").arg(mudo.serverPort()), "1020007",
          QStringLiteral("200: Transação OK"), false},
     };
@@ -86,7 +112,8 @@ TEST_F(ImpressoraFalha, ComTelaAMensagemFicaAbertaEnquantoALinhaSegue)
                                 "values (1020021, 'TOR0021', 102, 1001, 1, 'N', current_date) on conflict do nothing"));
     // Nobody answers the dialogs: they are shown as on a station's screen.
     platform::setDialogHandler(nullptr);
-    const QString porta = portaRecusada();
+    const PortaRecusada recusada;
+    const QString porta = recusada.url();
     iniciar(porta);
     enviar(caixa("101", "1020021"));
     EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_9992);
