@@ -119,7 +119,8 @@ void TEstadoEstacao::AtualizarRegistrosNovos()
         AtualizarRegistros();
         return;
     }
-    const db::PreparedStatementScope porCaixa;
+    // Planned anew with the actual id at each call: a plan kept for any id
+    // reads the whole day of the line through the date index.
     MainTable.close();
     const qint64 desde = std::max<qint64>(m_registroMaisNovo - idsRelidos, 0);
     abrirMainTable(linha, desde);

@@ -1,9 +1,11 @@
+#include "planos_sessao.h"
 #include "station/estado_estacao.h"
 #include "station/grade_producao.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/test_database.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,18 @@ QStringList mensagens(const TGradeProducaoModel &grade)
     for (const QStringList &linha : conteudo(grade))
         textos.append(linha[colunaMensagem]);
     return textos;
+}
+
+// Rows a plan read from the log table, the ones its filters dropped included.
+qint64 linhasLidasDoLog(const QJsonObject &no)
+{
+    qint64 lidas = 0;
+    if (no.value(QLatin1String("Relation Name")).toString() == QLatin1String("producao_automatica"))
+        lidas = qint64(no.value(QLatin1String("Actual Loops")).toDouble() *
+                       (no.value(QLatin1String("Actual Rows")).toDouble() + no.value(QLatin1String("Rows Removed by Filter")).toDouble()));
+    for (const QJsonValue &filho : no.value(QLatin1String("Plans")).toArray())
+        lidas += linhasLidasDoLog(filho.toObject());
+    return lidas;
 }
 
 // The station's grid over a day no other test writes to, so its rows are
@@ -149,6 +163,37 @@ TEST_F(GradeProducao, OutraLinhaOuOutroDiaRecarregaTudo)
     estado.dataProducao = QDate(2001, 2, 4);
     estado.AtualizarRegistrosNovos();
     EXPECT_EQ(mensagens(grade), QStringList{QStringLiteral("da 102 no dia 4")});
+}
+
+// A line's busy day lies in the log: each refresh after a box reads the
+// rows after the newest one shown (and the few re-read ones), not the day.
+TEST_F(GradeProducao, AposUmaCaixaNaoRelerODiaInteiro)
+{
+    fixture.exec(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, data_criacao, mensagem_erro, origem_automatica) "
+                                "select nextval('talvo_pcp.sq_producao_automatica'), 102, '2001-02-03 06:00'::timestamp + n * interval '1 second', 'cedo', 1 "
+                                "from generate_series(1, 3000) n;"
+                                "analyze talvo_pcp.producao_automatica"));
+    for (const int linha : {102, 0}) {
+        SCOPED_TRACE(linha);
+        if (linha == 0)
+            estado.Q_Empresa.close();  // the "TODAS" row: no line selected
+        estado.AtualizarRegistros();
+        PlanosDaSessao planos(dataModule.hostConnection(), true);
+        // More refreshes than the server plans a statement for before it may keep one plan.
+        for (int caixa = 0; caixa < 8; ++caixa) {
+            registrar(QStringLiteral("caixa"), QStringLiteral("102"));
+            estado.AtualizarRegistrosNovos();
+        }
+        EXPECT_EQ(mensagens(grade).count(QStringLiteral("caixa")), linha == 0 ? 16 : 8);
+        int atualizacoes = 0;
+        for (const QJsonObject &plano : planos.planos()) {
+            if (!plano.value(QLatin1String("Query Text")).toString().contains(QLatin1String("id_producao_automatica >")))
+                continue;
+            ++atualizacoes;
+            EXPECT_LT(linhasLidasDoLog(plano.value(QLatin1String("Plan")).toObject()), 200) << atualizacoes;
+        }
+        EXPECT_EQ(atualizacoes, 8);
+    }
 }
 
 } // namespace

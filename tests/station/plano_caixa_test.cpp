@@ -1,4 +1,5 @@
 #include "estacao_teste.h"
+#include "planos_sessao.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
 #include "station/thread_leitura.h"
@@ -10,60 +11,17 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
-#include <mutex>
 
 namespace {
 
 const QStringList tabelasHistorico = {QStringLiteral("pre_etiqueta"), QStringLiteral("producao_automatica"),
                                       QStringLiteral("lote_entrada")};
-
-// The plan of every statement the server runs for the station's session,
-// nested ones included, as auto_explain hands it to the client.
-class PlanosDaSessao {
-public:
-    explicit PlanosDaSessao(PGconn *conn)
-    {
-        testsupport::exec(conn, QStringLiteral("load 'auto_explain';"
-                                               "set auto_explain.log_min_duration = 0;"
-                                               "set auto_explain.log_nested_statements = on;"
-                                               "set auto_explain.log_format = json;"
-                                               "set auto_explain.log_level = notice;"
-                                               "set client_min_messages = notice"));
-        PQsetNoticeProcessor(conn, &PlanosDaSessao::receber, this);
-    }
-
-    QList<QJsonObject> planos()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_planos;
-    }
-
-private:
-    static void receber(void *self, const char *mensagem)
-    {
-        auto *planos = static_cast<PlanosDaSessao *>(self);
-        const QByteArray texto(mensagem);
-        const qsizetype inicio = texto.indexOf('{');
-        if (inicio < 0)
-            return;
-        const QJsonObject plano = QJsonDocument::fromJson(texto.mid(inicio)).object();
-        if (plano.isEmpty())
-            return;
-        std::lock_guard lock(planos->m_mutex);
-        planos->m_planos.append(plano);
-    }
-
-    std::mutex m_mutex;
-    QList<QJsonObject> m_planos;
-};
 
 void varreduras(const QJsonObject &no, QStringList &encontradas)
 {
