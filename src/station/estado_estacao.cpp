@@ -3,6 +3,7 @@
 #include "db/prepared_statement_scope.h"
 #include "devices/parametrizacao_periferico_sql.h"
 #include "labels/ultima_etiqueta.h"
+#include "platform/exception_guard.h"
 #include "station/consultas_formulario.h"
 
 #include <QDateTime>
@@ -18,6 +19,9 @@ TEstadoEstacao::TEstadoEstacao(QObject *parent) : QObject(parent)
     PrepararParametrosProducao(Q_ParametrosProducao);
     prepararQ_Processo(Q_Processo);
     connect(&TUltimaEtiqueta::instancia(), &TUltimaEtiqueta::registrada, this, &TEstadoEstacao::etiquetaImpressa);
+    m_registrosNovosAgendados.setSingleShot(true);
+    m_registrosNovosAgendados.setInterval(200);
+    connect(&m_registrosNovosAgendados, &QTimer::timeout, this, [this] { platform::guarded([this] { AtualizarRegistrosNovos(); }); });
 }
 
 TEstadoEstacao::~TEstadoEstacao() = default;
@@ -125,6 +129,13 @@ void TEstadoEstacao::AtualizarRegistrosNovos()
     const qint64 desde = std::max<qint64>(m_registroMaisNovo - idsRelidos, 0);
     abrirMainTable(linha, desde);
     emit registrosNovos(desde);
+}
+
+void TEstadoEstacao::agendarRegistrosNovos()
+{
+    // Not restarted by later boxes: a steady stream still sees its rows.
+    if (!m_registrosNovosAgendados.isActive())
+        m_registrosNovosAgendados.start();
 }
 
 QString TEstadoEstacao::controleValor() const

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QTimer>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,10 @@ public:
     // After a box: only the rows newer than those loaded (a full refresh
     // when the date or the line changed since).
     void AtualizarRegistrosNovos();
+    // AtualizarRegistrosNovos a moment later, once for every box of a burst,
+    // so the refresh does not hold the shared connection while queued boxes
+    // are being recorded.
+    void agendarRegistrosNovos();
 
     QString estacao;      // the station name shown on the form
     QDate dataProducao;   // the production date picker
@@ -95,4 +100,5 @@ private:
     QDate m_dataCarregada;
     double m_linhaCarregada = -1;
     qint64 m_registroMaisNovo = 0;
+    QTimer m_registrosNovosAgendados;
 };

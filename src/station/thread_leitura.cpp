@@ -4,7 +4,6 @@
 #include "station/consultas_estacao.h"
 #include "station/estado_estacao.h"
 #include "station/mensagens_erro.h"
-#include "platform/exception_guard.h"
 #include "station/vinculo_asuan.h"
 
 
@@ -150,6 +149,5 @@ void TThreadLeitura::Sincronizar()
 
 void TThreadLeitura::ExecutaBotaoAtualizar()
 {
-    QMetaObject::invokeMethod(
-        &estado, [est = &estado] { platform::guarded([est] { est->AtualizarRegistrosNovos(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&estado, &TEstadoEstacao::agendarRegistrosNovos, Qt::QueuedConnection);
 }

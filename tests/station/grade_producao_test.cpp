@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,6 +195,21 @@ TEST_F(GradeProducao, AposUmaCaixaNaoRelerODiaInteiro)
         }
         EXPECT_EQ(atualizacoes, 8);
     }
+}
+
+TEST_F(GradeProducao, UmaRajadaDeCaixasAtualizaUmaVez)
+{
+    registrar(QStringLiteral("primeira"), QStringLiteral("102"));
+    estado.AtualizarRegistros();
+    QSignalSpy novos(&estado, &TEstadoEstacao::registrosNovos);
+    for (int caixa = 0; caixa < 5; ++caixa) {
+        registrar(QStringLiteral("caixa"), QStringLiteral("102"));
+        estado.agendarRegistrosNovos();
+    }
+    ASSERT_TRUE(novos.wait(5000));
+    QTest::qWait(500);
+    EXPECT_EQ(novos.count(), 1);
+    EXPECT_EQ(mensagens(grade).count(QStringLiteral("caixa")), 5);
 }
 
 } // namespace
