@@ -32,6 +32,14 @@ Resumo resumir(QList<double> valores)
     return r;
 }
 
+Resumo semPausaConfirmacao(Resumo r)
+{
+    constexpr double pausaConfirmacaoMs = 800;
+    r.p50 -= pausaConfirmacaoMs;
+    r.p99 -= pausaConfirmacaoMs;
+    return r;
+}
+
 void linha(const QString &figura, const QString &valor, const QString &alvo)
 {
     std::printf("%s\t%s\t%s\n", qPrintable(figura), qPrintable(valor), qPrintable(alvo.isEmpty() ? QStringLiteral("-") : alvo));

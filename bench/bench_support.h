@@ -19,9 +19,6 @@ typedef struct pg_conn PGconn;
 
 namespace bench {
 
-// The label generator's fixed confirmation pause after each good label.
-constexpr double pausaConfirmacaoMs = 800;
-
 // Milliseconds on the steady clock; comparable across threads.
 double agoraMs();
 
@@ -31,6 +28,9 @@ struct Resumo {
     double p99 = 0;
 };
 Resumo resumir(QList<double> valores);
+// Reply times of recorded boxes net of the label generator's fixed 800 ms
+// confirmation pause, which every such box waits.
+Resumo semPausaConfirmacao(Resumo r);
 
 // One row of the table: figure, value as measured, target.
 void linha(const QString &figura, const QString &valor, const QString &alvo = QString());

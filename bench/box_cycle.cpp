@@ -173,10 +173,7 @@ int main(int argc, char **argv)
 
     const bench::Resumo recusa = bench::resumir(recusadas.resposta);
     const bench::Resumo etiqueta = bench::resumir(gravadas.etiqueta);
-    QList<double> liquidas;
-    for (double t : gravadas.resposta)
-        liquidas.append(t - bench::pausaConfirmacaoMs);
-    const bench::Resumo resposta = bench::resumir(liquidas);
+    const bench::Resumo resposta = bench::semPausaConfirmacao(bench::resumir(gravadas.resposta));
     bench::linha(rotulo + QStringLiteral("refused box, text -> reply p50/p99 (n=%1)").arg(recusa.n),
                  bench::ms(recusa.p50) + QStringLiteral(" / ") + bench::ms(recusa.p99), QStringLiteral("p99 <= 10 ms"));
     bench::linha(rotulo + QStringLiteral("recorded box, text -> label bytes p50/p99 (n=%1)").arg(etiqueta.n),

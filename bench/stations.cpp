@@ -247,10 +247,7 @@ int main(int argc, char **argv)
     bench::linha(rotulo + QStringLiteral("labels at the printer"), QString::number(etiquetas));
     bench::linha(rotulo + QStringLiteral("recorded box, text -> reply p50/p99 (n=%1)").arg(r.n),
                  bench::ms(r.p50) + QStringLiteral(" / ") + bench::ms(r.p99), QStringLiteral("p99 <= 2x single station"));
-    QList<double> liquidos;
-    for (double t : std::as_const(todos))
-        liquidos.append(t - bench::pausaConfirmacaoMs);
-    const bench::Resumo liquido = bench::resumir(liquidos);
+    const bench::Resumo liquido = bench::semPausaConfirmacao(r);
     bench::linha(rotulo + QStringLiteral("recorded box, text -> reply net of 800 ms pause p50/p99"),
                  bench::ms(liquido.p50) + QStringLiteral(" / ") + bench::ms(liquido.p99));
     bench::linha(rotulo + QStringLiteral("database CPU of the %1 station sessions").arg(sessoes),
