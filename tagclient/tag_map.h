@@ -21,8 +21,11 @@ struct Tag {
 
 // Reads a tag map: one tag per line, "NAME = ADDRESS KIND", KIND being
 // "number", "char" or "text:N"; "NAME[a..b] = ADDRESS KIND" stands for the
-// tags NAME[a] to NAME[b] on consecutive registers. "#" starts a comment.
-// Throws std::runtime_error naming the file and line of a fault.
+// tags NAME[a] to NAME[b] on consecutive registers. "#" starts a comment; a
+// leading UTF-8 byte-order mark is skipped. Refused: registers past 65535, a
+// text longer than one Modbus write (123 registers), a range of more than the
+// station's 32 data tags. Throws std::runtime_error naming the file and line
+// of a fault.
 std::vector<Tag> readTagMap(const std::string &path);
 
 // WTCLIENT_TAGMAP when set, else wtclient-tags.ini beside the library.

@@ -83,6 +83,23 @@ TEST(TagMap, ExpandsRangesAndReadsKinds)
     EXPECT_EQ(tags[6].encoding, wtclient::Encoding::Character);
 }
 
+TEST(TagMap, EdgesOfTheAddressableRegistersAndALeadingByteOrderMarkAreAccepted)
+{
+    const auto tags = wtclient::readTagMap(writeFile("map-edges.ini", "\xEF\xBB\xBF"
+                                                                      "A = 65535 number\n"
+                                                                      "B[0..31] = 65504 char\n"
+                                                                      "C = 65412 text:123\n"
+                                                                      "D[7..7] = 0 text:4\n"));
+    ASSERT_EQ(tags.size(), 35u);
+    EXPECT_EQ(tags[0].name, "A");
+    EXPECT_EQ(tags[0].address, 65535);
+    EXPECT_EQ(tags[32].name, "B[31]");
+    EXPECT_EQ(tags[32].address, 65535);
+    EXPECT_EQ(tags[33].registers, 123);
+    EXPECT_EQ(tags[34].name, "D[7]");
+    EXPECT_EQ(tags[34].registers, 4);
+}
+
 TEST(TagMap, FaultsNameTheirLine)
 {
     const struct {
@@ -93,6 +110,21 @@ TEST(TagMap, FaultsNameTheirLine)
         {"A = 1 float\n", "unknown kind \"float\""},
         {"A[3..1] = 1 number\n", "empty index range"},
         {"A = 1 text:0\n", "text length out of range"},
+        // Registers Modbus cannot address, counting a range's and a text's
+        // last register: a wrapped address would reach the handshake.
+        {"A = 0 number\nB = 65536 number\n", "line 2: register 65536 beyond the last Modbus register 65535"},
+        {"A = 99999999999 number\n", "line 1: register 99999999999 out of range"},
+        {"A[0..31] = 65520 char\n", "line 1: last register 65551 beyond the last Modbus register 65535"},
+        {"A = 65535 text:2\n", "line 1: last register 65536 beyond"},
+        // One tag is one request: a text longer than one write is refused.
+        {"A = 0 text:124\n", "line 1: text:124 spans more than the 123 registers of one Modbus write"},
+        {"A = 0 text:99999999999\n", "line 1: text length 99999999999 out of range"},
+        {"A = 0 text:4x\n", "unknown kind \"text:4x\""},
+        // The station registers 32 data tags; a huge range is refused
+        // before it is expanded.
+        {"A[0..32] = 10 char\n", "line 1: range of 33 tags, more than the 32 the station registers"},
+        {"A[0..999999999] = 10 char\n", "line 1: range of 1000000000 tags"},
+        {"A[0..99999999999] = 10 char\n", "line 1: index 99999999999 out of range"},
     };
     for (const auto &c : cases) {
         try {
