@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,44 +41,74 @@ void usage()
                  "  --ready-register N    register the station writes 1 (ready) and 0 (busy) to (default 0)\n"
                  "  --identifier-register N  register raised to 1 when a box is offered (default 1)\n"
                  "  --data-register N     first of the data registers (default 10)\n"
-                 "  --data-tags N         number of data registers the PLC holds (default 32)\n"
-                 "  --drop-during-box K   close the station's connection when it first reads box K's data\n");
+                 "  --data-tags N         number of data registers the PLC holds, 1 to 32 (default 32)\n"
+                 "  --drop-during-box K   close the station's connection when it first reads box K's data\n"
+                 "Registers are 0 to 65535; the ready, identifier and data registers must not overlap.\n");
 }
 
+// Modbus addresses holding registers 0 to 65535.
+constexpr long lastRegister = 65535;
+// The station registers 32 data tags.
+constexpr long stationDataTags = 32;
+
+// Parses and checks the options; false with the fault on standard error.
 bool parse(int argc, char **argv, Options &o)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto number = [&](int &target) {
-            if (i + 1 >= argc)
+        auto number = [&](int &target, long lowest, long highest) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "talvo-plc-sim: %s needs a value\n", a.c_str());
                 return false;
+            }
+            const char *text = argv[++i];
             char *end = nullptr;
-            target = int(std::strtol(argv[++i], &end, 10));
-            return *end == '\0';
+            errno = 0;
+            const long value = std::strtol(text, &end, 10);
+            if (end == text || *end != '\0' || errno != 0 || value < lowest || value > highest) {
+                std::fprintf(stderr, "talvo-plc-sim: %s %s is not a number from %ld to %ld\n", a.c_str(), text,
+                             lowest, highest);
+                return false;
+            }
+            target = int(value);
+            return true;
         };
         bool ok = true;
         if (a == "--port")
-            ok = number(o.port);
+            ok = number(o.port, 0, 65535);
         else if (a == "--unit")
-            ok = number(o.unit);
+            ok = number(o.unit, 0, 247);
         else if (a == "--ready-register")
-            ok = number(o.readyRegister);
+            ok = number(o.readyRegister, 0, lastRegister);
         else if (a == "--identifier-register")
-            ok = number(o.identifierRegister);
+            ok = number(o.identifierRegister, 0, lastRegister);
         else if (a == "--data-register")
-            ok = number(o.dataRegister);
+            ok = number(o.dataRegister, 0, lastRegister);
         else if (a == "--data-tags")
-            ok = number(o.dataTags);
+            ok = number(o.dataTags, 1, stationDataTags);
         else if (a == "--drop-during-box")
-            ok = number(o.dropDuringBox);
-        else if (a.rfind("--", 0) == 0)
+            ok = number(o.dropDuringBox, 0, INT_MAX);
+        else if (a.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "talvo-plc-sim: unknown option %s\n", a.c_str());
             ok = false;
-        else
+        } else
             o.boxes.push_back(a);
         if (!ok)
             return false;
     }
-    return o.dataTags >= 0 && o.port >= 0 && o.port <= 65535;
+    const long lastData = long(o.dataRegister) + o.dataTags - 1;
+    if (lastData > lastRegister) {
+        std::fprintf(stderr, "talvo-plc-sim: last data register %ld beyond the last Modbus register %ld\n", lastData,
+                     lastRegister);
+        return false;
+    }
+    // Shared registers would let a handshake write overwrite a box's data.
+    auto inData = [&](int address) { return address >= o.dataRegister && address <= lastData; };
+    if (o.readyRegister == o.identifierRegister || inData(o.readyRegister) || inData(o.identifierRegister)) {
+        std::fprintf(stderr, "talvo-plc-sim: the ready, identifier and data registers overlap\n");
+        return false;
+    }
+    return true;
 }
 
 class Plc {
@@ -170,7 +201,7 @@ int main(int argc, char **argv)
     }
     setvbuf(stdout, nullptr, _IOLBF, 0);
     modbus_t *ctx = modbus_new_tcp("127.0.0.1", o.port);
-    const int registers = std::max({o.readyRegister, o.identifierRegister, o.dataRegister + o.dataTags}) + 1;
+    const int registers = std::max({o.readyRegister, o.identifierRegister, o.dataRegister + o.dataTags - 1}) + 1;
     modbus_mapping_t *mapping = modbus_mapping_new(0, 0, registers, 0);
     if (!ctx || !mapping) {
         std::fprintf(stderr, "talvo-plc-sim: %s\n", modbus_strerror(errno));
