@@ -280,7 +280,7 @@ TEST_F(FieldLayout, FailuresCancelTheLotEntryWithTheirReason)
          QStringLiteral("03-") + rendering + QStringLiteral("27 - Campo 27!\r\r") + notWritten, 100},
         // A small label's bytes only reach the file as it is closed.
         {"print file close fails", 20, port(), {rendering + QStringLiteral("20 - Campo 20!\r\r") + notWritten},
-         QStringLiteral("03-") + rendering + QStringLiteral("20 - Campo 20!\r\r") + notWritten, 100},
+         QStringLiteral("03-") + rendering + QStringLiteral("20 - Campo 20!\r\r") + notWritten, 10},
         {"decoded label's port fails", 29, port(QStringLiteral("sem-pasta/printer.out")), {noPort},
          QStringLiteral("04-Falha na impressão")},
     };
@@ -384,7 +384,11 @@ TEST_F(PrivateWorkFolder, OneOthersCanReachIsRefused)
         std::function<void()> place;
         QString why;
     } cases[] = {
-        {"open to others", [&] { mkdir(path.constData(), 0700), chmod(path.constData(), 0755); },
+        {"open to others",
+         [&] {
+             mkdir(path.constData(), 0700);
+             chmod(path.constData(), 0755);
+         },
          QStringLiteral(" está aberta a outros usuários (permissões 0755)")},
         {"a link to another folder", [&] { symlink(QFile::encodeName(elsewhere.path()).constData(), path.constData()); },
          QStringLiteral(" não é uma pasta")},
