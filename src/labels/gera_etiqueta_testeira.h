@@ -7,6 +7,7 @@
 #include <QThread>
 #include <memory>
 
+class TArquivoImpressao;
 class TParametrosEtiquetaList;
 class TProcessoEtiqueta;
 
@@ -55,7 +56,8 @@ private:
     bool AtualizarPrateleira();
     bool ImprimirEtiqueta(bool secundaria);
     bool ImprimirLayoutCampoACampo(const TLayoutExp &layout);
-    bool RenderizarCampoACampo(const TLayoutExp &layout, QString &arquivo);
+    QString RenderizarCampoACampo(const TLayoutExp &layout, std::unique_ptr<TArquivoImpressao> &arquivo);
+    bool EnviarTextoDecodificado(const QString &texto);
     TParametrosEtiquetaList ParametrosCampoACampo(const QStringList &declarados);
     TParametrosEtiquetaList ParametrosDeclarados(const QStringList &declarados, bool campoACampo);
     TParametrosEtiquetaList ParametrosLayout(const QString &sqlLayout);

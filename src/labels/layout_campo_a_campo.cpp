@@ -13,7 +13,7 @@
 #include "labels/texto_campo.h"
 #include "platform/format_settings.h"
 
-#include <QFile>
+#include <memory>
 
 namespace {
 
@@ -62,21 +62,13 @@ QString NomesColunas(const db::Query &dados)
 
 bool TGeraEtiquetaTesteira::ImprimirLayoutCampoACampo(const TLayoutExp &layout)
 {
-    QString arquivo;
     // Whatever ends this step, also a cancellation or a record that fails,
-    // the print file does not stay behind.
-    struct TRemoveArquivo {
-        const QString &nome;
-        ~TRemoveArquivo()
-        {
-            if (!nome.isEmpty())
-                QFile::remove(nome);
-        }
-    } limpeza{arquivo};
-    bool impressa = false;
+    // the print file this run created does not stay behind.
+    std::unique_ptr<TArquivoImpressao> arquivo;
+    QString textoDecodificado;
     bool falhou = false;
     try {
-        impressa = RenderizarCampoACampo(layout, arquivo);
+        textoDecodificado = RenderizarCampoACampo(layout, arquivo);
     } catch (const TEtiquetaSemDados &semDados) {
         mensagem.Preparar(semDados.mensagem, 20, true);
         CancelarLoteEntrada(QStringLiteral("02-") + semDados.mensagem);
@@ -97,24 +89,41 @@ bool TGeraEtiquetaTesteira::ImprimirLayoutCampoACampo(const TLayoutExp &layout)
         SetarDataUtilizacaoLayout(dataBaseNameThread, layout.id);
     if (etiqueta.setaImpressaoClassificacaoFinalRastreabilidade && !etiqueta.cracha.trimmed().isEmpty())
         gravacao.AtualizarRegistroAbate();
-    if (!decodificado && !falhou) {
-        const bool enviado = etiqueta.usaSpoolImpressora ? EnviarArquivoSpool(mensagem, arquivo, QString()) == 0
-                                                          : !EnviarArquivoPorta(mensagem, arquivo, etiqueta.portaImpressora);
-        if (!enviado)
+    bool impressa = false;
+    if (!falhou) {
+        if (decodificado)
+            impressa = EnviarTextoDecodificado(textoDecodificado);
+        else
+            impressa = etiqueta.usaSpoolImpressora
+                           ? EnviarArquivoSpool(mensagem, arquivo->nome(), QString()) == 0
+                           : !EnviarArquivoPorta(mensagem, arquivo->nome(), etiqueta.portaImpressora);
+        if (!impressa)
             CancelarLoteEntrada(QStringLiteral("04-Falha na impressão"));
-        impressa = enviado;
     }
     etiquetaImpressa = impressa;
     return impressa;
 }
 
-// Builds the print file (or, for a layout with a decoded-text field, the
-// label text, sent at once to the port). Returns whether the label went out;
-// the print file is only written here, never sent.
-bool TGeraEtiquetaTesteira::RenderizarCampoACampo(const TLayoutExp &layout, QString &arquivo)
+// A decoded-text label that does not reach its port is a failed print like
+// any other: the operator is told why.
+bool TGeraEtiquetaTesteira::EnviarTextoDecodificado(const QString &texto)
 {
-    const QString pasta = PastaImpressao();
-    arquivo = NomeArquivoImpressao(pasta, etiqueta.numeroCaixa);
+    try {
+        EnviarTextoPorta(texto, etiqueta.portaImpressora, true);
+        return true;
+    } catch (const std::exception &erro) {
+        mensagem.Preparar(QString::fromUtf8(erro.what()), 20, true);
+        MostrarMensagem();
+        return false;
+    }
+}
+
+// Writes and closes the print file or, for a layout with a decoded-text
+// field, returns the label text; nothing is sent here.
+QString TGeraEtiquetaTesteira::RenderizarCampoACampo(const TLayoutExp &layout,
+                                                     std::unique_ptr<TArquivoImpressao> &arquivo)
+{
+    arquivo = std::make_unique<TArquivoImpressao>(PastaImpressao(), etiqueta.numeroCaixa);
     if (layout.ativo == 0) {
         mensagem.Preparar(QStringLiteral("O Layout Informado(") + TextoNumero(layout.id) +
                               QStringLiteral(") encontra-se inativo! Por favor, verifique!"),
@@ -183,12 +192,9 @@ bool TGeraEtiquetaTesteira::RenderizarCampoACampo(const TLayoutExp &layout, QStr
         throw TEtiquetaSemDados{texto};
     }
 
-    QFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly))
-        throw TErroEtiqueta(QStringLiteral("Não foi possível criar o arquivo de impressão ") + arquivo + QStringLiteral(": ") +
-                            saida.errorString());
     const QStringList colunas = final.fieldNames();
     if (Impressaodll) {
+        arquivo.reset();
         QString texto;
         for (; !final.eof(); final.next()) {
             for (int c = 0; c < colunas.size(); ++c) {
@@ -197,14 +203,7 @@ bool TGeraEtiquetaTesteira::RenderizarCampoACampo(const TLayoutExp &layout, QStr
                                                                         : valor;
             }
         }
-        saida.close();
-        saida.remove();
-        try {
-            EnviarTextoPorta(texto, etiqueta.portaImpressora, true);
-        } catch (const std::exception &) {
-            return false;
-        }
-        return true;
+        return texto;
     }
 
     for (; !final.eof(); final.next()) {
@@ -212,16 +211,14 @@ bool TGeraEtiquetaTesteira::RenderizarCampoACampo(const TLayoutExp &layout, QStr
         QString grupo = Grupo(colunas.value(0));
         for (int c = 0; c < colunas.size(); ++c) {
             if (Grupo(colunas[c]) != grupo) {
-                saida.write(ParaCodigoPagina(linha.trimmed()) + "\r\n");
+                arquivo->escrever(ParaCodigoPagina(linha.trimmed()) + "\r\n");
                 linha.clear();
             }
             linha += TextoCampo(final.field(c));
             grupo = Grupo(colunas[c]);
         }
-        saida.write(ParaCodigoPagina(linha.trimmed()) + "\r\n");
+        arquivo->escrever(ParaCodigoPagina(linha.trimmed()) + "\r\n");
     }
-    saida.close();
-    if (saida.error() != QFileDevice::NoError)
-        return false;
-    return true;
+    arquivo->fechar();
+    return QString();
 }

@@ -97,8 +97,12 @@ TParametrosEtiquetaList TGeraEtiquetaTesteira::ParametrosDeclarados(const QStrin
     adicionar(QStringLiteral("CLIENTE"), ftFloat, [&] { return e.codigoCliente; });
     adicionar(QStringLiteral("CODIGO_FABRICA"), ftString, [&] { return QVariant(e.codigoFabricaCodBar); });
     adicionar(QStringLiteral("PRODUTO_SIMILAR"), ftString, [&] { return Texto(e.codigoProdutoSimilar); });
+    // The station has no similar product's sequence and hands over null,
+    // which binds null instead of failing every label.
     adicionar(QStringLiteral("SEQUENCIAL_PRODUTO_SIMILAR"), ftFloat, [&] {
-        return campoACampo ? Numero(e.sequencialProdutoSimilar) : e.sequencialProdutoSimilar;
+        const QVariant &sequencial = e.sequencialProdutoSimilar;
+        const bool nulo = sequencial.isValid() && sequencial.isNull();
+        return campoACampo && !nulo ? Numero(sequencial) : sequencial;
     });
     adicionar(QStringLiteral("ID_CARCACA_PESAGEM"), ftFloat,
               [&] { return campoACampo ? Numero(e.idCarcacaPesagem) : e.idCarcacaPesagem; });

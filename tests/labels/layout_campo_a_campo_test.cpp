@@ -1,6 +1,7 @@
 #include "label_fixture.h"
 #include "private_cups.h"
 
+#include "labels/arquivo_impressao.h"
 #include "labels/codigo_pagina.h"
 #include "labels/gera_etiqueta_testeira.h"
 #include "labels/impressora_cups.h"
@@ -9,8 +10,40 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Files of this process may not grow past a few bytes while it lives; a
+// write beyond that fails with "File too large" instead of ending the
+// process, as a full disk would make it fail.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ADD_FAILURE() << "the file size limit could not be set";
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
 
 // Layout 20 prints two rows of its data statement in three registers: an
 // opening command, the description padded to 25 characters between two
@@ -88,7 +121,7 @@ protected:
 
     QString workFile() const
     {
-        return QDir(QDir::tempPath()).filePath(QStringLiteral("TALVO/etiqueta_") + request.numeroCaixa);
+        return PastaImpressao() + QStringLiteral("etiqueta_") + request.numeroCaixa;
     }
 
     TEtiqueta request;
@@ -126,20 +159,46 @@ TEST_F(FieldLayout, PortsGetTheLinesJoined)
     EXPECT_TRUE(messages().isEmpty());
 }
 
-TEST_F(FieldLayout, TakenPrintFileNameGetsTheTime)
+// The name is held by a file of another run: this run's label gets the name
+// with the time, and the other's file is neither overwritten nor deleted.
+TEST_F(FieldLayout, PrintFileNameHeldByAnotherRunIsLeftToIt)
 {
-    QDir().mkpath(QDir(QDir::tempPath()).filePath(QStringLiteral("TALVO")));
-    QFile taken(workFile());
-    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
-    taken.close();
+    TArquivoImpressao outra(PastaImpressao(), request.numeroCaixa);
+    outra.escrever("outra etiqueta\r\n");
+    outra.fechar();
+    ASSERT_EQ(outra.nome(), workFile());
     EXPECT_TRUE(run());
-    EXPECT_EQ(read().size(), ParaCodigoPagina(Lines).size() - 10);
-    // The other file is left alone; the label's own is gone.
-    EXPECT_TRUE(taken.exists());
-    EXPECT_TRUE(QDir(QDir(QDir::tempPath()).filePath(QStringLiteral("TALVO")))
-                    .entryList({QStringLiteral("etiqueta_") + request.numeroCaixa + QStringLiteral("*")})
-                    .size() == 1);
-    taken.remove();
+    EXPECT_EQ(read(), ParaCodigoPagina(QString(Lines).remove(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    QFile kept(outra.nome());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "outra etiqueta\r\n");
+    EXPECT_EQ(QDir(PastaImpressao()).entryList({QStringLiteral("etiqueta_") + request.numeroCaixa + QStringLiteral("*")}),
+              QStringList{QStringLiteral("etiqueta_") + request.numeroCaixa});
+}
+
+// The station hands over a null similar-product sequence; it binds null, an
+// unassigned one binds 0.
+TEST_F(FieldLayout, SimilarProductSequenceBindsAsGiven)
+{
+    addLayout(26, QStringLiteral("select coalesce(cast(:SEQUENCIAL_PRODUTO_SIMILAR as text), 'nulo') descricao"));
+    addRegister(26, 1, 0, {{"V", "", "", "DESCRICAO", false}});
+    request.idLayoutImpressao = 26;
+    const struct {
+        QVariant sequencial;
+        QByteArray printed;
+    } cases[] = {
+        {QVariant::fromValue(nullptr), "nulo\r\n"},
+        {QVariant(), "0\r\n"},
+        {QVariant(7.0), "7\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.printed.constData());
+        QFile::remove(port());
+        request.sequencialProdutoSimilar = c.sequencial;
+        EXPECT_TRUE(run());
+        EXPECT_EQ(read(), c.printed);
+        EXPECT_TRUE(messages().isEmpty());
+    }
 }
 
 TEST_F(FieldLayout, DecodedTextFieldSendsOneTextToThePort)
@@ -176,14 +235,26 @@ TEST_F(FieldLayout, FailuresCancelTheLotEntryWithTheirReason)
     addRegister(22, 1, 0, {{"V", "", "", "NAO_EXISTE", false}});
     addLayout(25, QStringLiteral("select 1 a"));
     addRegister(25, 1, 0, {{"V", "", "", "NAO_EXISTE", false}});
+    addLayout(27, QStringLiteral("select repeat('x', 1000) linha from generate_series(1, 100)"));
+    addRegister(27, 1, 0, {{"V", "", "", "LINHA", false}});
+    addLayout(28, QStringLiteral("select 'x' descricao where :NAO_EXISTE = 1"));
+    addRegister(28, 1, 0, {{"V", "", "", "DESCRICAO", false}});
+    addLayout(29, QStringLiteral("select '4100' texto"));
+    addRegister(29, 1, 0, {{"U", "", "", "TEXTO", false}});
     const QString box = request.numeroCaixa;
     const QString rendering = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r");
+    const QString notWritten = QStringLiteral("Não foi possível gravar o arquivo de impressão ") + workFile() +
+                               QStringLiteral(": ") + qt_error_string(EFBIG);
+    const QString noPort = QStringLiteral("Problemas ao abrir conexão com a porta ") +
+                           port(QStringLiteral("sem-pasta/printer.out")) + QStringLiteral(" da impressora !");
     const struct {
         const char *story;
         int layout;
         QString port;
         QStringList messages;
         QString reason;
+        // Bytes the print file may take; 0 for no limit.
+        rlim_t fileSize = 0;
     } cases[] = {
         {"no row", 21, port(),
          {QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (21) ! Parametros: NUMERO_CAIXA = ") +
@@ -201,6 +272,17 @@ TEST_F(FieldLayout, FailuresCancelTheLotEntryWithTheirReason)
          {QStringLiteral("Problemas ao abrir a porta ") + port(QStringLiteral("sem-pasta/printer.out")) +
           QStringLiteral(" da impressora !")},
          QStringLiteral("04-Falha na impressão")},
+        {"parameter nobody gives", 28, port(),
+         {rendering + QStringLiteral("28 - Campo 28!\r\rParâmetro \"NAO_EXISTE\" sem valor.")},
+         QStringLiteral("03-") + rendering + QStringLiteral("28 - Campo 28!\r\rParâmetro \"NAO_EXISTE\" sem valor.")},
+        // The label fills the print file's room while its lines are written.
+        {"print file write fails", 27, port(), {rendering + QStringLiteral("27 - Campo 27!\r\r") + notWritten},
+         QStringLiteral("03-") + rendering + QStringLiteral("27 - Campo 27!\r\r") + notWritten, 100},
+        // A small label's bytes only reach the file as it is closed.
+        {"print file close fails", 20, port(), {rendering + QStringLiteral("20 - Campo 20!\r\r") + notWritten},
+         QStringLiteral("03-") + rendering + QStringLiteral("20 - Campo 20!\r\r") + notWritten, 10},
+        {"decoded label's port fails", 29, port(QStringLiteral("sem-pasta/printer.out")), {noPort},
+         QStringLiteral("04-Falha na impressão")},
     };
     request.geraLoteEntrada = true;
     for (const auto &c : cases) {
@@ -209,7 +291,12 @@ TEST_F(FieldLayout, FailuresCancelTheLotEntryWithTheirReason)
         fixture.exec(QStringLiteral("truncate talvo_pcp.lote_entrada, talvo_pcp.lote_entrada_nao_impresso"));
         request.idLayoutImpressao = c.layout;
         request.portaImpressora = c.port;
-        EXPECT_FALSE(run());
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSize != 0)
+                limit.emplace(c.fileSize);
+            EXPECT_FALSE(run());
+        }
         EXPECT_EQ(messages(), c.messages);
         EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.lote_entrada")), QStringLiteral("0"));
         const QString reasons = fixture.scalar(
@@ -217,6 +304,7 @@ TEST_F(FieldLayout, FailuresCancelTheLotEntryWithTheirReason)
         EXPECT_TRUE(reasons.startsWith(c.reason)) << qPrintable(reasons);
         EXPECT_FALSE(reasons.contains(QLatin1Char('|')));
         EXPECT_FALSE(QFile::exists(workFile()));
+        EXPECT_FALSE(QFile::exists(c.port));
         EXPECT_EQ(usesOf(c.layout), 1);
         fixture.exec(QStringLiteral("truncate public.uso_layout"));
     }
@@ -233,6 +321,98 @@ TEST_F(FieldLayout, SlaughterRecordIsMarkedAlsoForAFailedLabel)
     request.codigoProduto = QStringLiteral("outro");
     EXPECT_FALSE(run());
     EXPECT_EQ(fixture.scalar(QStringLiteral("select imprimiu from talvo_pec.registro_abate")), QStringLiteral("1"));
+}
+
+// The work folder belongs to the station's user alone; any other folder in
+// its place stops the label before its print file is written.
+class PrivateWorkFolder : public FieldLayout {
+protected:
+    PrivateWorkFolder() : m_before(qgetenv("XDG_RUNTIME_DIR")), m_wasSet(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(session.path()));
+        request.geraLoteEntrada = true;
+    }
+    ~PrivateWorkFolder() override
+    {
+        if (m_wasSet)
+            qputenv("XDG_RUNTIME_DIR", m_before);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    void expectRefused(const QString &why)
+    {
+        fixture.exec(QStringLiteral("truncate talvo_pcp.lote_entrada, talvo_pcp.lote_entrada_nao_impresso"));
+        recorder.dialogs.clear();
+        const QString message = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r20 - "
+                                               "Campo 20!\r\rA pasta de trabalho ") +
+                                workFolder + why + QStringLiteral("; os arquivos de impressão não são gravados nela.");
+        EXPECT_FALSE(run());
+        EXPECT_EQ(messages(), QStringList{message});
+        EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.lote_entrada")), QStringLiteral("0"));
+        EXPECT_EQ(fixture.scalar(QStringLiteral("select string_agg(motivo, '|') from "
+                                                "talvo_pcp.lote_entrada_nao_impresso")),
+                  QStringLiteral("03-") + message);
+        EXPECT_FALSE(QFile::exists(port()));
+    }
+
+    QTemporaryDir session;
+    const QString workFolder = session.filePath(QStringLiteral("talvo"));
+
+private:
+    QByteArray m_before;
+    bool m_wasSet;
+};
+
+TEST_F(PrivateWorkFolder, IsMadeForTheUserAlone)
+{
+    EXPECT_TRUE(run());
+    struct stat info {};
+    ASSERT_EQ(lstat(QFile::encodeName(workFolder).constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_FALSE(read().isEmpty());
+}
+
+TEST_F(PrivateWorkFolder, OneOthersCanReachIsRefused)
+{
+    QTemporaryDir elsewhere;
+    const QByteArray path = QFile::encodeName(workFolder);
+    const struct {
+        const char *story;
+        std::function<void()> place;
+        QString why;
+    } cases[] = {
+        {"open to others",
+         [&] {
+             mkdir(path.constData(), 0700);
+             chmod(path.constData(), 0755);
+         },
+         QStringLiteral(" está aberta a outros usuários (permissões 0755)")},
+        {"a link to another folder", [&] { symlink(QFile::encodeName(elsewhere.path()).constData(), path.constData()); },
+         QStringLiteral(" não é uma pasta")},
+        {"a file", [&] { QFile(workFolder).open(QIODevice::WriteOnly); }, QStringLiteral(" não é uma pasta")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.story);
+        c.place();
+        expectRefused(c.why);
+        if (QFileInfo(workFolder).isDir() && !QFileInfo(workFolder).isSymLink())
+            QDir(workFolder).removeRecursively();
+        else
+            QFile::remove(workFolder);
+    }
+}
+
+TEST_F(PrivateWorkFolder, AnotherUsersFolderIsRefused)
+{
+    const QByteArray path = QFile::encodeName(workFolder);
+    const uid_t nobody = 65534;
+    ASSERT_EQ(mkdir(path.constData(), 0700), 0);
+    if (chown(path.constData(), nobody, nobody) != 0)
+        GTEST_SKIP() << "only root can hand a folder to another user";
+    expectRefused(QStringLiteral(" pertence a outro usuário (uid %1)").arg(nobody));
 }
 
 } // namespace
