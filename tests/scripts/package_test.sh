@@ -61,19 +61,29 @@ for file in "$scratch"/usr/share/talvo/db/demo/*.sql; do
 done
 
 # Ports: the label printer's from a raw sink on port 0, the conveyor's from a
-# second sink that leaves its free port again.
+# second sink that leaves its free port again. Each sink's output is read
+# through a pipe kept open, so its first line is waited for as it comes.
 listening_port() {
-  local log=$1
-  timeout 30 tail -n +1 -f "$log" | grep -m1 -o 'listening on 127.0.0.1:[0-9]*' | sed 's/.*://'
+  local fd=$1 line
+  while IFS= read -r -t 60 line <&"$fd"; do
+    if [[ $line =~ listening\ on\ 127\.0\.0\.1:([0-9]+) ]]; then
+      echo "${BASH_REMATCH[1]}"
+      return
+    fi
+  done
 }
-label-sink --port 0 --output "$scratch/labels.zpl" >"$scratch/label-sink.log" 2>&1 &
+mkfifo "$scratch/printer.pipe" "$scratch/probe.pipe"
+label-sink --port 0 --output "$scratch/labels.zpl" >"$scratch/printer.pipe" 2>&1 &
 background+=($!)
-printer_port=$(listening_port "$scratch/label-sink.log")
-label-sink --port 0 >"$scratch/free-port.log" 2>&1 &
+exec 3<"$scratch/printer.pipe"
+printer_port=$(listening_port 3)
+label-sink --port 0 >"$scratch/probe.pipe" 2>&1 &
 probe=$!
-conveyor_port=$(listening_port "$scratch/free-port.log")
+exec 4<"$scratch/probe.pipe"
+conveyor_port=$(listening_port 4)
 kill "$probe"
 wait "$probe" 2>/dev/null || true
+exec 4<&-
 [ -n "$printer_port" ] && [ -n "$conveyor_port" ] || fail "no free ports"
 psql -X -q -d "$database" -c "update talvo_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:$printer_port' where estacao = 'ESTACAO-DEMO'" \
   -c "update talvo_pcp.linha_producao set port_automatizacao = $conveyor_port where id_linha_producao = 102"
