@@ -52,7 +52,7 @@ export PATH=$scratch/usr/bin:/usr/bin:/bin
 versions=$(talvo-host --version) || fail "talvo-host --version failed"
 echo "$versions"
 [ "$(sed -n 1p <<<"$versions")" = "talvo-host $version" ] || fail "talvo-host's own version is not $version"
-[[ $(sed -n 2p <<<"$versions") =~ ^$scratch/usr/lib/[^\ ]*/talvo/libtalvo_station\.so\ $version$ ]] ||
+[[ $(sed -n 2p <<<"$versions") =~ ^"$scratch"/usr/lib/[^\ ]*/talvo/libtalvo_station\.so\ "$version"$ ]] ||
   fail "the library's version line does not name the unpacked library at $version"
 
 createdb -T "$TALVO_TEST_TEMPLATE" "$database"
