@@ -35,13 +35,23 @@ for library in libqt6widgets6 libpq5 libmodbus5 libcups2; do
 done
 
 echo "package_test: lintian"
-lintian --fail-on error --no-tag-display-limit "${debs[@]}" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "${debs[@]}" || fail "lintian reports errors"
 
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$scratch"; done
 # The database scripts are shipped whole.
 for folder in schema demo history; do
   diff <(cd "$source_dir/db/$folder" && ls ./*.sql) <(cd "$scratch/usr/share/talvo/db/$folder" && ls ./*.sql) ||
     fail "db/$folder differs in the package"
+done
+
+# The station's folder: what the host and the library load from there, and
+# no search path into the build tree in any binary.
+station_dir=$(dirname "$(readlink -f "$scratch/usr/bin/talvo-host")")
+for file in libtalvo_station.so libwtclient.so talvo-host traducaodevexpress.ini; do
+  [ -e "$station_dir/$file" ] || fail "$station_dir/$file is missing"
+done
+for file in "$station_dir"/*.so "$station_dir/talvo-host" "$scratch"/usr/bin/*; do
+  ! readelf -d "$file" 2>/dev/null | grep -qE 'RPATH|RUNPATH' || fail "$file carries a library search path"
 done
 
 cd "$scratch"
@@ -88,20 +98,24 @@ exec 4<&-
 psql -X -q -d "$database" -c "update talvo_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:$printer_port' where estacao = 'ESTACAO-DEMO'" \
   -c "update talvo_pcp.linha_producao set port_automatizacao = $conveyor_port where id_linha_producao = 102"
 
+# As the demo's user, to whom line 102 belongs.
 ClientName=ESTACAO-DEMO TALVO_SETTINGS=$scratch/etc/talvo/station.ini \
-  talvo-host -platform offscreen --db "dbname=$database" --line 102 --start --unattended --echo-monitor \
+  talvo-host -platform offscreen --db "dbname=$database user=talvo_demo" --language 3 --line 102 --start --unattended --echo-monitor \
   >"$scratch/host.out" 2>"$scratch/host.err" &
 host=$!
 background+=($host)
 # One box of the demo's order; the simulator waits for the station to listen
 # and for its answer.
-talvo-conveyor-sim --port "$conveyor_port" --interval 30000 "0000001010001020001R1005%12345g" >"$scratch/conveyor.out" 2>&1 ||
-  fail "the conveyor did not reach the station: $(cat "$scratch/conveyor.out" "$scratch/host.err")"
+talvo-conveyor-sim --port "$conveyor_port" --connect-timeout 120 --interval 60000 "0000001010001020001R1005%12345g" \
+  >"$scratch/conveyor.out" 2>&1 ||
+  fail "the conveyor did not reach the station: $(cat "$scratch/conveyor.out" "$scratch/host.out" "$scratch/host.err")"
 kill "$host"
 wait "$host" 2>/dev/null || true
 cat "$scratch/conveyor.out"
 
 grep -q 'library loaded' "$scratch/host.out" || fail "the library did not load: $(cat "$scratch/host.err")"
+# English from the packaged translation file.
+grep -q 'window shown: Automated Production' "$scratch/host.out" || fail "the station is not in English: $(cat "$scratch/host.out")"
 first_monitor_line=$(grep -m1 -E '^[0-9]{2}/[0-9]{2}/[0-9]{4} ' "$scratch/host.out" || true)
 [[ $first_monitor_line == *": Talvo versão $version" ]] ||
   fail "the run's first monitor line does not name the version: $first_monitor_line"
