@@ -1,6 +1,7 @@
 #include "entry/exports.h"
 
 #include "entry/library.h"
+#include "platform/version.h"
 #include "search/pesquisa_externa.h"
 
 #include <QCoreApplication>
@@ -44,5 +45,10 @@ bool Ex_PesquisaGlobal(const char *sql, int resultField, int style, bool multi,
     for (const QString &valor : *valores)
         receive(valor.toUtf8().constData(), context);
     return true;
+}
+
+const char *TalvoLibraryVersion()
+{
+    return platform::stationVersion();
 }
 }

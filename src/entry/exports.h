@@ -17,4 +17,8 @@ __attribute__((visibility("default"))) void LibExit();
 __attribute__((visibility("default"))) bool Ex_PesquisaGlobal(const char *sql, int resultField, int style, bool multi,
                                                               void (*receive)(const char *value, void *context),
                                                               void *context);
+
+// Not called by the host ERP: this library's own version, for the stand-in
+// host's --version and for whoever asks which release a plant PC runs.
+__attribute__((visibility("default"))) const char *TalvoLibraryVersion();
 }

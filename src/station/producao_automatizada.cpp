@@ -3,6 +3,7 @@
 #include "host/database_routines.h"
 #include "host/texto_controle.h"
 #include "platform/exception_guard.h"
+#include "platform/version.h"
 #include "forms/preview.h"
 #include "forms/report/report.h"
 #include "labels/ultima_etiqueta.h"
@@ -333,6 +334,8 @@ void TF_ProducaoAutomatizada::btnInicioClick()
         return;
     }
     mmMonitorar->clear();
+    // A run's log starts with the release that wrote it.
+    estado.Monitoragem(QStringLiteral("Talvo versão ") + QLatin1String(platform::stationVersion()));
     estado.vErroThread = false;
     TThreadLeitura *thread = nullptr;
     try {

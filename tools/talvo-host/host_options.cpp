@@ -19,7 +19,9 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("close the station and exit after SECONDS"), QStringLiteral("SECONDS"));
     const QCommandLineOption unattended(QStringLiteral("unattended"), QStringLiteral("answer every operator dialog with its default button"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("with --quit-after: save an image of the station form, grid refreshed, before it closes"), QStringLiteral("FILE"));
-    parser.addOptions({db, language, company, modeless, line, date, start, echo, quitAfter, unattended, screenshot});
+    // Taken by main before the application starts; listed here for --help.
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("print the versions of talvo-host and of the station library, then exit"));
+    parser.addOptions({version, db, language, company, modeless, line, date, start, echo, quitAfter, unattended, screenshot});
     addSearchOptions(parser);
     if (!parser.parse(arguments)) {
         error = parser.errorText();

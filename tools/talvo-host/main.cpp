@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 #include <libpq-fe.h>
 
 namespace {
@@ -42,6 +45,32 @@ void exportStationOptions(const HostOptions &options)
         qputenv("TALVO_QUIT_AFTER_MS", QByteArray::number(qint64(*options.quitAfterSeconds * 1000)));
     if (!options.screenshot.isEmpty())
         qputenv("TALVO_STATION_SCREENSHOT", options.screenshot.toLocal8Bit());
+}
+
+// The plug-in lies in the host executable's folder; the installed talvo-host
+// in bin is a link to the executable in that folder.
+QString pluginPath()
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(program).dir().filePath(QStringLiteral("libtalvo_station.so"));
+}
+
+// Answers without a display: the library is loaded before any application
+// object exists, so it starts nothing.
+int printVersions()
+{
+    std::printf("talvo-host %s\n", TALVO_VERSION);
+    Plugin plugin;
+    const QString path = pluginPath();
+    const QString error = plugin.load(path);
+    if (!error.isEmpty())
+        return fail(4, QStringLiteral("cannot load the station library: ") + error);
+    using VersionFn = const char *(*)();
+    const auto version = reinterpret_cast<VersionFn>(plugin.symbol("TalvoLibraryVersion"));
+    if (!version)
+        return fail(4, path + QStringLiteral(" does not export TalvoLibraryVersion"));
+    std::printf("%s %s\n", qPrintable(path), version());
+    return 0;
 }
 
 void closeTopLevelWindows()
@@ -87,6 +116,8 @@ void reportShownWindows()
 
 int main(int argc, char **argv)
 {
+    if (std::find(argv + 1, argv + argc, std::string_view("--version")) != argv + argc)
+        return printVersions();
     QApplication app(argc, argv);
     QString error;
     const auto options = parseHostOptions(app.arguments(), error);
@@ -114,7 +145,7 @@ int main(int argc, char **argv)
     int status = 0;
     {
         Plugin plugin;
-        error = plugin.load(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libtalvo_station.so")));
+        error = plugin.load(pluginPath());
         if (!error.isEmpty()) {
             PQfinish(conn);
             return fail(4, QStringLiteral("cannot load the station library: ") + error);
