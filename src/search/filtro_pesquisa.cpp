@@ -4,6 +4,7 @@
 #include "db/pg_types.h"
 #include "db/placeholder_scanner.h"
 #include "db/query.h"
+#include "platform/control_text.h"
 
 #include <QLocale>
 
@@ -20,7 +21,9 @@ bool EhComparacaoLike(const QString &operador)
 
 ValorRecusado::ValorRecusado(const QString &valor, const QString &coluna)
     : std::runtime_error(
-          QStringLiteral("O valor \"%1\" não é válido para a coluna %2.").arg(valor.trimmed(), coluna).toStdString())
+          platform::controlText(QStringLiteral("O valor \"%1\" não é válido para a coluna %2."))
+              .arg(valor.trimmed(), coluna)
+              .toStdString())
 {
 }
 

@@ -17,7 +17,8 @@
 
 FormularioPesquisa::FormularioPesquisa(const QString &itemPesquisa, QWidget *parent) : QDialog(parent)
 {
-    Traduzivel(QStringLiteral("Pesquisa "), [this](const QString &texto) { setWindowTitle(texto); });
+    // The caption keeps its trailing blank, which the translation file cannot hold.
+    Traduzivel(QStringLiteral("Pesquisa"), [this](const QString &texto) { setWindowTitle(texto + QLatin1Char(' ')); });
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

@@ -120,40 +120,30 @@ bool FormularioPesquisaFiltro::ExecutarPesquisa(const std::function<void()> &mon
 {
     const InstrucaoPesquisa anterior = m_instrucao;
     const std::optional<QString> valorAnterior = m_valorFiltro;
-    QString recusa;
+    // On any failure the statement and the rows shown stay those of the last
+    // search: the grid keeps its own copy of them.
+    auto restaurar = [&] {
+        m_instrucao = anterior;
+        m_valorFiltro = valorAnterior;
+    };
     try {
         CursorOcupado cursor;
         montarInstrucao();
         AbrirConsulta();
-        RecarregarGrade();
-        return true;
     } catch (const ValorRecusado &e) {
-        recusa = QString::fromUtf8(e.what());
-    } catch (const db::DatabaseError &e) {
-        // Class 22: the server could not take the typed value for the column
-        // (a text against a number, an impossible date).
-        if (!e.sqlState().startsWith(QLatin1String("22"))) {
-            m_instrucao = anterior;
-            m_valorFiltro = valorAnterior;
-            throw;
-        }
-        recusa = ValorRecusado(Word_Search->text(), ComboBox1->currentText()).what();
+        restaurar();
+        m_valorRecusado = true;
+        platform::messageBox(QMessageBox::Warning, platform::controlText(QStringLiteral("Atenção")),
+                             QString::fromUtf8(e.what()));
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+        return false;
+    } catch (...) {
+        restaurar();
+        throw;
     }
-    // The statement and the rows shown stay those of the last search.
-    m_instrucao = anterior;
-    m_valorFiltro = valorAnterior;
-    if (!Query.isActive()) {
-        try {
-            AbrirConsulta();
-        } catch (const db::DatabaseError &) {
-            // The rows already read stay in the grid.
-        }
-    }
-    m_valorRecusado = true;
-    platform::messageBox(QMessageBox::Warning, platform::controlText(QStringLiteral("Atenção")), recusa);
-    Word_Search->setFocus();
-    Word_Search->selectAll();
-    return false;
+    RecarregarGrade();
+    return true;
 }
 
 void FormularioPesquisaFiltro::AbrirInstrucao(const QString &abertura, const QString &sql, const QString &fechamento,
