@@ -36,6 +36,8 @@ FormularioPesquisaFiltro::FormularioPesquisaFiltro(const QString &itemPesquisa, 
         ComboBox2->addItem(operadores[item], operadores[item]);
         Traduzivel(operadores[item], [this, item](const QString &texto) { ComboBox2->setItemText(item, texto); });
     }
+    // The column list shows the longest column name whole.
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     linhaPesquisa->addWidget(Word_Search, 2);
     linhaPesquisa->addWidget(ComboBox1, 1);
     linhaPesquisa->addWidget(ComboBox2);

@@ -188,7 +188,7 @@ TEST_F(FiltroPesquisa2, RefusedValueKeepsTheRowsAndTheDialog)
         dialogo.Word_Search->setText(QStringLiteral("4"));
         QTest::keyClick(dialogo.Word_Search, Qt::Key_Return);
     });
-    const QVariant codigo = dialogo.Open(PesquisaFixture::Produtos + QStringLiteral(" order by codigo"), 1, 1, 1, pgWordSearch);
+    const QVariant codigo = dialogo.Open(PesquisaFixture::Produtos + QStringLiteral(" order by codigo"), 1, 1, 1, pgWordSearch, QString());
     const auto mensagens = operador.mensagens();
     ASSERT_EQ(mensagens.size(), 2);
     EXPECT_EQ(mensagens[0].kind, QStringLiteral("warning"));

@@ -54,7 +54,7 @@ TEST_F(TraducaoPesquisa, DialogosNoIdiomaDoHost)
             pesquisa.B_Localiza->click();
             codigos = ColunaDaGrade(*pesquisa.DBGrid1, 0);
         });
-        pesquisa.Open(PesquisaFixture::Produtos + QStringLiteral(" order by codigo"), 1, 2, 3, pgWordSearch);
+        pesquisa.Open(PesquisaFixture::Produtos + QStringLiteral(" order by codigo"), 1, 2, 3, pgWordSearch, QString());
         EXPECT_EQ(codigos, (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
 
         Operador marcador(relatorio, [&] {
