@@ -7,38 +7,48 @@ namespace platform {
 
 namespace {
 
-QMutex mutex;
-ControlTextSource installedSource;
-QLocale installedLocale(QLocale::Portuguese, QLocale::Brazil);
+// Built on first use: the library installs its source while it is being
+// loaded, before the static objects of this file would be constructed.
+struct Installed {
+    QMutex mutex;
+    ControlTextSource source;
+    QLocale locale{QLocale::Portuguese, QLocale::Brazil};
+};
+
+Installed &installed()
+{
+    static Installed state;
+    return state;
+}
 
 } // namespace
 
 void setControlTextSource(ControlTextSource source)
 {
-    QMutexLocker lock(&mutex);
-    installedSource = std::move(source);
+    QMutexLocker lock(&installed().mutex);
+    installed().source = std::move(source);
 }
 
 QString controlText(const QString &portugues)
 {
     ControlTextSource source;
     {
-        QMutexLocker lock(&mutex);
-        source = installedSource;
+        QMutexLocker lock(&installed().mutex);
+        source = installed().source;
     }
     return source ? source(portugues) : portugues;
 }
 
 void setControlLocale(const QLocale &locale)
 {
-    QMutexLocker lock(&mutex);
-    installedLocale = locale;
+    QMutexLocker lock(&installed().mutex);
+    installed().locale = locale;
 }
 
 QLocale controlLocale()
 {
-    QMutexLocker lock(&mutex);
-    return installedLocale;
+    QMutexLocker lock(&installed().mutex);
+    return installed().locale;
 }
 
 } // namespace platform
