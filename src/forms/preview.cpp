@@ -4,7 +4,7 @@
 #include "forms/page_scroller.h"
 #include "forms/report/report_output.h"
 #include "forms/report/report_renderer.h"
-#include "host/texto_controle.h"
+#include "platform/control_text.h"
 #include "platform/exception_guard.h"
 #include "platform/operator_dialogs.h"
 
@@ -30,7 +30,7 @@ constexpr int pageKeySteps = 10;
 
 TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(TextoControle(QStringLiteral("Visualização")));
+    setWindowTitle(platform::controlText(QStringLiteral("Visualização")));
     setWindowFlags(Qt::Window);
     setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -47,25 +47,25 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     m_toolBarLayout->setSpacing(2);
     layout->addWidget(ToolBar1);
 
-    B_Sair = addButton(TextoControle(QStringLiteral("&Sair")), TextoControle(QStringLiteral("Fechar a janela")),
+    B_Sair = addButton(platform::controlText(QStringLiteral("&Sair")), platform::controlText(QStringLiteral("Fechar a janela")),
                        style()->standardIcon(QStyle::SP_DialogCloseButton), 87);
-    B_Imprime = addButton(TextoControle(QStringLiteral("&Imprime")), TextoControle(QStringLiteral("Imprimir o relatório")),
+    B_Imprime = addButton(platform::controlText(QStringLiteral("&Imprime")), platform::controlText(QStringLiteral("Imprimir o relatório")),
                           style()->standardIcon(QStyle::SP_FileIcon), 87);
     m_toolBarLayout->addSpacing(8);
-    SpeedButton3 = addButton(QString(), TextoControle(QStringLiteral("Primeira página")),
+    SpeedButton3 = addButton(QString(), platform::controlText(QStringLiteral("Primeira página")),
                              style()->standardIcon(QStyle::SP_MediaSkipBackward), 50);
-    SpeedButton4 = addButton(QString(), TextoControle(QStringLiteral("Página anterior")),
+    SpeedButton4 = addButton(QString(), platform::controlText(QStringLiteral("Página anterior")),
                              style()->standardIcon(QStyle::SP_MediaSeekBackward), 50);
-    SpeedButton5 = addButton(QString(), TextoControle(QStringLiteral("Próxima página")),
+    SpeedButton5 = addButton(QString(), platform::controlText(QStringLiteral("Próxima página")),
                              style()->standardIcon(QStyle::SP_MediaSeekForward), 50);
-    SpeedButton6 = addButton(QString(), TextoControle(QStringLiteral("Última página")),
+    SpeedButton6 = addButton(QString(), platform::controlText(QStringLiteral("Última página")),
                              style()->standardIcon(QStyle::SP_MediaSkipForward), 50);
     m_toolBarLayout->addSpacing(8);
 
-    Label2 = new QLabel(TextoControle(QStringLiteral("Paginação")), ToolBar1);
+    Label2 = new QLabel(platform::controlText(QStringLiteral("Paginação")), ToolBar1);
     m_toolBarLayout->addWidget(Label2);
     NumEdit1 = new TNumEdit(ToolBar1);
-    NumEdit1->setToolTip(TextoControle(QStringLiteral("Ir para a página ...")));
+    NumEdit1->setToolTip(platform::controlText(QStringLiteral("Ir para a página ...")));
     NumEdit1->setAlignment(Qt::AlignCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setValue(1);
@@ -76,11 +76,11 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     NumEdit1->installEventFilter(this);
     m_toolBarLayout->addWidget(NumEdit1);
 
-    Label3 = new QLabel(TextoControle(QStringLiteral("Zoom")), ToolBar1);
+    Label3 = new QLabel(platform::controlText(QStringLiteral("Zoom")), ToolBar1);
     m_toolBarLayout->addWidget(Label3);
     AdrockComboBox1 = new QComboBox(ToolBar1);
-    AdrockComboBox1->addItems({TextoControle(QStringLiteral("Largura da Página")), TextoControle(QStringLiteral("Página Inteira")),
-                               TextoControle(QStringLiteral("Tamanho Normal")), QStringLiteral("10%"), QStringLiteral("25%"),
+    AdrockComboBox1->addItems({platform::controlText(QStringLiteral("Largura da Página")), platform::controlText(QStringLiteral("Página Inteira")),
+                               platform::controlText(QStringLiteral("Tamanho Normal")), QStringLiteral("10%"), QStringLiteral("25%"),
                                QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                                QStringLiteral("150%")});
     m_toolBarLayout->addWidget(AdrockComboBox1);
@@ -93,18 +93,24 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     ppViewer1->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(ppViewer1, 1);
     m_scroller = std::make_unique<PageScroller>(*ppViewer1);
+    // The viewer refits the page to a new size with a margin that scrolls
+    // the page's top (the title and the column captions) out of view; the
+    // page is shown from its top again afterwards. Connected after the
+    // viewer's own fitting, so it runs after it.
+    if (auto *view = ppViewer1->findChild<QGraphicsView *>())
+        connect(view, SIGNAL(resized()), this, SLOT(viewerRefitted()));
 
     L_Status = new QLabel(QStringLiteral("..."), this);
     layout->addWidget(L_Status);
 
     PopupMenu1 = new QMenu(this);
-    Imprime1 = PopupMenu1->addAction(TextoControle(QStringLiteral("Imprime")));
+    Imprime1 = PopupMenu1->addAction(platform::controlText(QStringLiteral("Imprime")));
     Imprime1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    IrParaPagina1 = PopupMenu1->addAction(TextoControle(QStringLiteral("Ir para página ...")));
+    IrParaPagina1 = PopupMenu1->addAction(platform::controlText(QStringLiteral("Ir para página ...")));
     IrParaPagina1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = PopupMenu1->addAction(TextoControle(QStringLiteral("Zoom")));
+    Zoom1 = PopupMenu1->addAction(platform::controlText(QStringLiteral("Zoom")));
     Zoom1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    Sair1 = PopupMenu1->addAction(TextoControle(QStringLiteral("Sair")));
+    Sair1 = PopupMenu1->addAction(platform::controlText(QStringLiteral("Sair")));
     Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
     // The shortcuts work anywhere in the window, not only with the menu up.
     addActions(PopupMenu1->actions());
@@ -146,7 +152,7 @@ QToolButton *TF_Preview::addButton(const QString &caption, const QString &hint, 
 int TF_Preview::Execute(const report::Report &Report)
 {
     AttachReport(Report);
-    return platform::execDialog(*this, {QStringLiteral("preview"), windowTitle(), Report.title});
+    return platform::execDialog(*this, {QStringLiteral("preview"), windowTitle(), platform::controlText(Report.title)});
 }
 
 void TF_Preview::AttachReport(const report::Report &Report)
@@ -178,6 +184,7 @@ void TF_Preview::NumEdit1Enter()
         return;
     Executed = true;
     ppViewer1->updatePreview();
+    m_scroller->showPageFromTop(1);
     ppViewer1PageChange();
 }
 
@@ -267,6 +274,7 @@ void TF_Preview::AdrockComboBox1Change(int index)
     case 2: ppViewer1->setZoomFactor(1.0); break;
     default: ppViewer1->setZoomFactor(percentages[index - 3]); break;
     }
+    m_scroller->toPageTop();
     NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -275,7 +283,15 @@ void TF_Preview::ppViewer1PageChange()
     NumEdit1->setValue(ppViewer1->currentPage());
     L_Status->setText(ppViewer1->pageCount() == 0
                           ? QStringLiteral("...")
-                          : QStringLiteral("Página %1 de %2").arg(ppViewer1->currentPage()).arg(ppViewer1->pageCount()));
+                          : platform::controlText(QStringLiteral("Página %1 de %2"))
+                                .arg(ppViewer1->currentPage())
+                                .arg(ppViewer1->pageCount()));
+}
+
+void TF_Preview::viewerRefitted()
+{
+    if (ppViewer1->pageCount() > 0)
+        m_scroller->toPageTop();
 }
 
 void TF_Preview::B_SairClick()

@@ -72,6 +72,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    void viewerRefitted();
+
 private:
     QToolButton *addButton(const QString &caption, const QString &hint, const QIcon &icon, int width);
     void paintReport(QPrinter *printer);

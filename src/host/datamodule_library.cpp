@@ -1,6 +1,7 @@
 #include "host/datamodule_library.h"
 
 #include "db/query.h"
+#include "platform/control_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,10 @@ TDataModule_Library::TDataModule_Library(const DeploymentSettings &settings) : m
     Database1.setOwnLoginConninfo(m_settings.ownLoginConninfo);
     Database1.setAfterConnect([this](db::Database &sender) { Database1AfterConnect(sender); });
     DataModuleCreate();
+    // The forms and dialogs translate through the data module of the moment.
+    platform::setControlTextSource([](const QString &portugues) {
+        return DataModule_Library ? DataModule_Library->cxLocalizer.text(portugues, portugues) : portugues;
+    });
 }
 
 QStringList TDataModule_Library::defaultParams()
@@ -44,6 +49,9 @@ void TDataModule_Library::setActiveLanguage(int language)
     // translation.
     static const QStringList nomes = {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")};
     cxLocalizer.setLanguageName(nomes.value(language - 1));
+    static const QLocale locais[] = {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::Spanish, QLocale::Spain),
+                                     QLocale(QLocale::English, QLocale::UnitedStates)};
+    platform::setControlLocale(language >= Spanish && language <= English ? locais[language - 1] : locais[0]);
 }
 
 void TDataModule_Library::DataModuleCreate()

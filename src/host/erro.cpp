@@ -5,6 +5,7 @@
 #include "db/transaction.h"
 #include "host/texto_controle.h"
 #include "host/processar_contabilizacao_inconsistencia.h"
+#include "platform/control_text.h"
 #include "platform/operator_dialogs.h"
 
 #include <QAction>
@@ -14,9 +15,34 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 
 TF_Erro *F_Erro = nullptr;
+
+namespace {
+
+const QString ConexaoPerdida = QStringLiteral("Conexão com o banco de dados perdida. Por favor verifique.");
+
+// The operator's message in the host's language. The database's messages
+// are Portuguese; one that names an object in parentheses is looked up with
+// "%1" in their place.
+QString NoIdiomaDoOperador(const QString &mensagem)
+{
+    const QString inteira = platform::controlText(mensagem);
+    if (inteira != mensagem)
+        return inteira;
+    static const QRegularExpression nome(QStringLiteral("\\(([^()]*)\\)"));
+    const QRegularExpressionMatch encontrado = nome.match(mensagem);
+    if (!encontrado.hasMatch())
+        return mensagem;
+    QString modelo = mensagem;
+    modelo.replace(encontrado.capturedStart(1), encontrado.capturedLength(1), QStringLiteral("%1"));
+    const QString traduzido = platform::controlText(modelo);
+    return traduzido == modelo ? mensagem : traduzido.arg(encontrado.captured(1));
+}
+
+} // namespace
 
 TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
@@ -79,11 +105,21 @@ void TF_Erro::Translate(QObject *, const std::exception &E)
     // (the key of a duplicate, the statement's place).
     const auto *databaseError = dynamic_cast<const db::DatabaseError *>(&E);
     sMensagemTecnica = databaseError ? databaseError->technicalText() : message;
-    db::Query query;
-    query.addLine(QStringLiteral("select pkg_erro.mensagem_erro(:1) mensagem from dual"));
-    query.paramByName(QStringLiteral("1")).setAsString(sMensagemTecnica);
-    query.open();
-    Memo1->setPlainText(query.fieldByName(QStringLiteral("mensagem")).asString());
+    QString mensagem;
+    try {
+        db::Query query;
+        query.addLine(QStringLiteral("select pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        query.paramByName(QStringLiteral("1")).setAsString(sMensagemTecnica);
+        query.open();
+        mensagem = query.fieldByName(QStringLiteral("mensagem")).asString();
+    } catch (const db::DatabaseError &) {
+        // Without the database (the usual reason the translation fails) the
+        // operator still gets a message in the own language; the server's
+        // text stays under the technical information.
+        mensagem = ConexaoPerdida;
+    }
+    TraduzirTextos();
+    Memo1->setPlainText(NoIdiomaDoOperador(mensagem));
     platform::execDialog(*this, {QStringLiteral("error"), windowTitle(), Memo1->toPlainText()});
 }
 

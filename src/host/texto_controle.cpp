@@ -1,10 +1,8 @@
 #include "host/texto_controle.h"
 
-#include "host/datamodule_library.h"
+#include "platform/control_text.h"
 
 QString TextoControle(const QString &portugues)
 {
-    if (!DataModule_Library)
-        return portugues;
-    return DataModule_Library->cxLocalizer.text(portugues, portugues);
+    return platform::controlText(portugues);
 }

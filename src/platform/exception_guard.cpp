@@ -1,5 +1,6 @@
 #include "platform/exception_guard.h"
 
+#include "platform/control_text.h"
 #include "platform/operator_dialogs.h"
 
 #include <QMutex>
@@ -19,7 +20,7 @@ void showUnhandled(const QString &text)
 {
     std::fprintf(stderr, "talvo: %s\n", qPrintable(text));
     std::fflush(stderr);
-    messageBox(QMessageBox::Critical, QStringLiteral("Erro"), text);
+    messageBox(QMessageBox::Critical, controlText(QStringLiteral("Erro")), text);
 }
 
 QString textOf(std::exception_ptr error)

@@ -4,6 +4,9 @@
 #include "db/pg_types.h"
 #include "db/placeholder_scanner.h"
 #include "db/query.h"
+#include "platform/control_text.h"
+
+#include <QLocale>
 
 const QString ParametroPesquisa = QStringLiteral("VALOR_PESQUISA");
 
@@ -16,13 +19,12 @@ bool EhComparacaoLike(const QString &operador)
 
 } // namespace
 
-QString CaixaAscii(QString texto, bool maiusculas)
+ValorRecusado::ValorRecusado(const QString &valor, const QString &coluna)
+    : std::runtime_error(
+          platform::controlText(QStringLiteral("O valor \"%1\" não é válido para a coluna %2."))
+              .arg(valor.trimmed(), coluna)
+              .toStdString())
 {
-    for (QChar &c : texto) {
-        if (c.unicode() < 128)
-            c = maiusculas ? c.toUpper() : c.toLower();
-    }
-    return texto;
 }
 
 QList<ColunaPesquisa> ColunasDaConsulta(const db::Query &query, const QString &sqlChamador)
@@ -92,34 +94,66 @@ Comparacao Predicado(const QString &operador, const QString &valor)
     throw db::DatabaseError(QStringLiteral("Operador de pesquisa \"%1\" desconhecido.").arg(operador));
 }
 
+QString TextoDaGrade(const QString &identificador, unsigned int tipo)
+{
+    using namespace db::pg;
+    if (tipo == DateOid)
+        return QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(identificador);
+    if (tipo == TimestampOid || tipo == TimestamptzOid)
+        return QStringLiteral("CASE WHEN CAST(%1 AS time) = TIME '00:00' THEN to_char(%1, 'DD/MM/YYYY') "
+                              "ELSE to_char(%1, 'DD/MM/YYYY HH24:MI:SS') END")
+            .arg(identificador);
+    // The grid shows a decimal as the shortest text of its double: 1.50 as 1.5.
+    if (tipo == NumericOid)
+        return QStringLiteral("CAST(CAST(%1 AS float8) AS text)").arg(identificador);
+    return identificador + QStringLiteral("::text");
+}
+
+QString NumeroDigitado(const QString &texto, const QString &coluna)
+{
+    QString numero = texto.trimmed();
+    numero.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    QLocale::c().toDouble(numero, &ok);
+    if (!ok || numero.contains(QLatin1Char('e'), Qt::CaseInsensitive) || numero.contains(QLatin1String("inf"), Qt::CaseInsensitive))
+        throw ValorRecusado(texto, coluna);
+    return numero;
+}
+
 FiltroPesquisa MontarFiltro(const ColunaPesquisa &coluna, CaixaPesquisa caixa, const QString &operador,
                             const QString &texto)
 {
-    // The column is compared as text, as the original database converted any
-    // column for UPPER, LOWER and LIKE; only an exact comparison of a number
-    // stays numeric, the typed text converted by the server.
+    // The column is compared in the text the grid shows for it, so what the
+    // operator sees is what a search finds; only an exact comparison of a
+    // number stays numeric. The case option folds both sides with the same
+    // server function, accented letters included.
     const QString identificador = IdentificadorColuna(coluna.nomeServidor);
-    const QString comoTexto = identificador + QStringLiteral("::text");
+    const QString comoTexto = TextoDaGrade(identificador, coluna.tipo);
+    const QString parametro = QLatin1Char(':') + ParametroPesquisa;
     QString expressao;
-    QString valor = texto;
+    QString valor;
     switch (caixa) {
     case CaixaPesquisa::Maiusculas:
         expressao = QStringLiteral("UPPER(%1)").arg(comoTexto);
-        valor = CaixaAscii(texto, true);
+        valor = QStringLiteral("UPPER(CAST(%1 AS text))").arg(parametro);
         break;
     case CaixaPesquisa::Minusculas:
         expressao = QStringLiteral("LOWER(%1)").arg(comoTexto);
-        valor = CaixaAscii(texto, false);
+        valor = QStringLiteral("LOWER(CAST(%1 AS text))").arg(parametro);
         break;
     case CaixaPesquisa::Identico:
         expressao = comoTexto;
+        valor = parametro;
         break;
     }
-    const Comparacao comparacao = Predicado(operador, valor);
-    QString parametro = QLatin1Char(':') + ParametroPesquisa;
-    if (caixa == CaixaPesquisa::Identico && !EhComparacaoLike(comparacao.operador) && db::pg::isNumber(coluna.tipo)) {
+    Comparacao comparacao = Predicado(operador, texto);
+    if (EhComparacaoLike(comparacao.operador)) {
+        // No escape character: a typed backslash is an ordinary character.
+        valor += QStringLiteral(" ESCAPE ''");
+    } else if (caixa == CaixaPesquisa::Identico && db::pg::isNumber(coluna.tipo)) {
         expressao = identificador;
-        parametro = QStringLiteral("CAST(%1 AS numeric)").arg(parametro);
+        valor = QStringLiteral("CAST(%1 AS numeric)").arg(parametro);
+        comparacao.valor = NumeroDigitado(comparacao.valor, coluna.nome);
     }
-    return {QStringLiteral("WHERE %1 %2 %3").arg(expressao, comparacao.operador, parametro), comparacao.valor};
+    return {QStringLiteral("WHERE %1 %2 %3").arg(expressao, comparacao.operador, valor), comparacao.valor};
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 
 namespace db {
 class Query;
@@ -33,9 +34,6 @@ QString IdentificadorColuna(const QString &nomeServidor);
 // as PostgreSQL's ctid; either is hidden from the user.
 bool EhIdentificadorLinha(const QString &nome);
 
-// Only ASCII letters change case, as the original dialogs did; accented
-// letters stay as typed.
-QString CaixaAscii(QString texto, bool maiusculas);
 
 enum class CaixaPesquisa { Maiusculas, Minusculas, Identico };
 
@@ -61,5 +59,20 @@ struct FiltroPesquisa {
     QString valor;
 };
 
+// A typed value the column cannot take; what() is the operator's message.
+class ValorRecusado : public std::runtime_error {
+public:
+    ValorRecusado(const QString &valor, const QString &coluna);
+};
+
+// The server expression giving the column's value as the grid shows it
+// (dates as dd/mm/yyyy, decimals without trailing zeros).
+QString TextoDaGrade(const QString &identificador, unsigned int tipo);
+
+// A typed number for a numeric comparison, a decimal comma taken as the
+// point; refused with ValorRecusado when it is no number.
+QString NumeroDigitado(const QString &texto, const QString &coluna);
+
+// Refuses (ValorRecusado) a value that an exact comparison of a number cannot take.
 FiltroPesquisa MontarFiltro(const ColunaPesquisa &coluna, CaixaPesquisa caixa, const QString &operador,
                             const QString &texto);

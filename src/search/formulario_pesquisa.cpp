@@ -2,6 +2,7 @@
 
 #include "db/database_error.h"
 #include "platform/exception_guard.h"
+#include "platform/control_text.h"
 #include "platform/operator_dialogs.h"
 #include "search/filtro_pesquisa.h"
 
@@ -16,7 +17,8 @@
 
 FormularioPesquisa::FormularioPesquisa(const QString &itemPesquisa, QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Pesquisa "));
+    // The caption keeps its trailing blank, which the translation file cannot hold.
+    Traduzivel(QStringLiteral("Pesquisa"), [this](const QString &texto) { setWindowTitle(texto + QLatin1Char(' ')); });
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -40,13 +42,16 @@ FormularioPesquisa::FormularioPesquisa(const QString &itemPesquisa, QWidget *par
     m_grade->setContextMenuPolicy(Qt::CustomContextMenu);
 
     PopupMenu1 = new QMenu(this);
-    Localizar1 = PopupMenu1->addAction(itemPesquisa);
+    Localizar1 = PopupMenu1->addAction(QString());
     Localizar1->setShortcut(QKeySequence(Qt::Key_F3));
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1 = PopupMenu1->addAction(QString());
     OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1 = PopupMenu1->addAction(QString());
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
     // The menu's keys work while the grid has the focus, as the menu belongs to it.
+    Traduzivel(itemPesquisa, [this](const QString &texto) { Localizar1->setText(texto); });
+    Traduzivel(QStringLiteral("OK"), [this](const QString &texto) { OK1->setText(texto); });
+    Traduzivel(QStringLiteral("Cancela"), [this](const QString &texto) { Cancela1->setText(texto); });
     for (QAction *action : {Localizar1, OK1, Cancela1}) {
         action->setShortcutContext(Qt::WidgetShortcut);
         m_grade->addAction(action);
@@ -65,11 +70,37 @@ FormularioPesquisa::FormularioPesquisa(const QString &itemPesquisa, QWidget *par
 QToolButton *FormularioPesquisa::AdicionarBotao(const QString &texto, const QString &dica)
 {
     auto *botao = new QToolButton(ToolBar1);
-    botao->setText(texto);
-    botao->setToolTip(dica);
-    botao->setFixedSize(70, 26);
+    Traduzivel(texto, [botao](const QString &traduzido) { botao->setText(traduzido); });
+    if (!dica.isEmpty())
+        Traduzivel(dica, [botao](const QString &traduzido) { botao->setToolTip(traduzido); });
+    botao->setMinimumSize(70, 26);
+    botao->setFixedHeight(26);
     ToolBar1->addWidget(botao);
     return botao;
+}
+
+void FormularioPesquisa::Traduzivel(const QString &portugues, std::function<void(const QString &)> aplicar)
+{
+    aplicar(platform::controlText(portugues));
+    m_traduziveis.append({portugues, std::move(aplicar)});
+}
+
+void FormularioPesquisa::TraduzirTextos()
+{
+    for (const TextoTraduzivel &texto : m_traduziveis)
+        texto.aplicar(platform::controlText(texto.portugues));
+}
+
+void FormularioPesquisa::AjustarColunas()
+{
+    QHeaderView *titulos = m_grade->horizontalHeader();
+    titulos->setSectionResizeMode(QHeaderView::Interactive);
+    titulos->setStretchLastSection(true);
+    m_grade->resizeColumnsToContents();
+    // A long text keeps the other columns in view.
+    const int limite = qMax(120, width() * 2 / 3);
+    for (int coluna = 0; coluna < titulos->count(); ++coluna)
+        titulos->resizeSection(coluna, qMin(titulos->sectionSize(coluna), limite));
 }
 
 void FormularioPesquisa::B_OKClick()
@@ -124,6 +155,7 @@ void FormularioPesquisa::Centralizar()
 
 bool FormularioPesquisa::Exibir(const QString &descricao)
 {
+    TraduzirTextos();
     const int resposta = platform::execDialog(
         *this, {QStringLiteral("search"), windowTitle(), descricao, QMessageBox::Ok | QMessageBox::Cancel,
                 QMessageBox::Ok});

@@ -4,6 +4,8 @@
 #include "search/grade_pesquisa.h"
 
 #include <QDialog>
+#include <QList>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -35,7 +37,15 @@ public:
     // The grid's current row, or -1 when the grid is empty.
     int LinhaAtual() const;
 
+    // Puts every registered text in the operator's language; the dialogs are
+    // created at load time, before the host chose the language.
+    void TraduzirTextos();
+
 protected:
+    // Registers a text shown in the operator's language and applies it.
+    void Traduzivel(const QString &portugues, std::function<void(const QString &)> aplicar);
+    // Fits the columns to their contents (the grid's width is kept filled).
+    void AjustarColunas();
     // A tool-bar button at the end of the bar.
     QToolButton *AdicionarBotao(const QString &texto, const QString &dica);
     // Reads the open (or closed) query into the grid and goes to its first row.
@@ -61,4 +71,11 @@ protected:
     QTableView *m_grade;
     GradePesquisa m_dados;
     QVBoxLayout *m_layout;
+
+private:
+    struct TextoTraduzivel {
+        QString portugues;
+        std::function<void(const QString &)> aplicar;
+    };
+    QList<TextoTraduzivel> m_traduziveis;
 };

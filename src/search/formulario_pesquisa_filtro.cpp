@@ -1,7 +1,9 @@
 #include "search/formulario_pesquisa_filtro.h"
 
 #include "db/database_error.h"
+#include "platform/control_text.h"
 #include "platform/exception_guard.h"
+#include "platform/operator_dialogs.h"
 #include "search/cursor_ocupado.h"
 
 #include <QAction>
@@ -29,15 +31,24 @@ FormularioPesquisaFiltro::FormularioPesquisaFiltro(const QString &itemPesquisa, 
     Word_Search = new QLineEdit(Panel1);
     ComboBox1 = new QComboBox(Panel1);
     ComboBox2 = new QComboBox(Panel1);
-    ComboBox2->addItems(operadores);
+    // Each item keeps the Portuguese operator the filter is built from.
+    for (int item = 0; item < operadores.size(); ++item) {
+        ComboBox2->addItem(operadores[item], operadores[item]);
+        Traduzivel(operadores[item], [this, item](const QString &texto) { ComboBox2->setItemText(item, texto); });
+    }
+    // The column list shows the longest column name whole.
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     linhaPesquisa->addWidget(Word_Search, 2);
     linhaPesquisa->addWidget(ComboBox1, 1);
     linhaPesquisa->addWidget(ComboBox2);
     painel->addLayout(linhaPesquisa);
     auto *linhaCaixa = new QHBoxLayout;
-    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
-    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
-    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
+    RadioMaiuscula = new QRadioButton(Panel1);
+    RadioMinuscula = new QRadioButton(Panel1);
+    RadioIdentico = new QRadioButton(Panel1);
+    Traduzivel(QStringLiteral("&Maiúsculas"), [this](const QString &texto) { RadioMaiuscula->setText(texto); });
+    Traduzivel(QStringLiteral("Mi&núsculas"), [this](const QString &texto) { RadioMinuscula->setText(texto); });
+    Traduzivel(QStringLiteral("&Idêntico"), [this](const QString &texto) { RadioIdentico->setText(texto); });
     RadioMaiuscula->setChecked(true);
     for (QRadioButton *opcao : {RadioMaiuscula, RadioMinuscula, RadioIdentico})
         linhaCaixa->addWidget(opcao);
@@ -48,17 +59,21 @@ FormularioPesquisaFiltro::FormularioPesquisaFiltro(const QString &itemPesquisa, 
 
     // The search text's own menu replaces the edit's standard one.
     PopupMenu2 = new QMenu(this);
-    Localizar2 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    Localizar2 = PopupMenu2->addAction(QString());
+    Traduzivel(QStringLiteral("Localizar"), [this](const QString &texto) { Localizar2->setText(texto); });
     Localizar2->setShortcut(QKeySequence(Qt::Key_Return));
     Localizar2->setShortcutContext(Qt::WidgetShortcut);
     Word_Search->addAction(Localizar2);
     Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Word_Search, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu2->popup(Word_Search->mapToGlobal(pos)); });
-    // The search text's item searches, then hands the focus to the grid.
+    // The search text's item searches, then hands the focus to the grid;
+    // after a refused value the focus stays for the correction.
     connect(Localizar2, &QAction::triggered, this, [this] {
+        m_valorRecusado = false;
         platform::guarded([this] { Pesquisar(); });
-        m_grade->setFocus();
+        if (!m_valorRecusado)
+            m_grade->setFocus();
     });
 }
 
@@ -83,18 +98,54 @@ void FormularioPesquisaFiltro::AplicarFiltro()
                                 : RadioIdentico->isChecked() ? CaixaPesquisa::Identico
                                                              : CaixaPesquisa::Maiusculas;
     const FiltroPesquisa filtro =
-        MontarFiltro(ColunaDoItem(ComboBox1->currentIndex()), caixa, ComboBox2->currentText(), Word_Search->text());
+        MontarFiltro(ColunaDoItem(ComboBox1->currentIndex()), caixa, ComboBox2->currentData().toString(),
+                     Word_Search->text());
     m_instrucao.SubstituirFiltro(filtro.linha);
     m_valorFiltro = filtro.valor;
+}
+
+void FormularioPesquisaFiltro::AbrirConsulta()
+{
+    m_instrucao.Carregar(Query);
+    if (m_valorFiltro)
+        Query.paramByName(ParametroPesquisa).setAsString(*m_valorFiltro);
+    Query.open();
 }
 
 void FormularioPesquisaFiltro::Reabrir()
 {
     const auto recarregar = qScopeGuard([this] { RecarregarGrade(); });
-    m_instrucao.Carregar(Query);
-    if (m_valorFiltro)
-        Query.paramByName(ParametroPesquisa).setAsString(*m_valorFiltro);
-    Query.open();
+    AbrirConsulta();
+}
+
+bool FormularioPesquisaFiltro::ExecutarPesquisa(const std::function<void()> &montarInstrucao)
+{
+    const InstrucaoPesquisa anterior = m_instrucao;
+    const std::optional<QString> valorAnterior = m_valorFiltro;
+    // On any failure the statement and the rows shown stay those of the last
+    // search: the grid keeps its own copy of them.
+    auto restaurar = [&] {
+        m_instrucao = anterior;
+        m_valorFiltro = valorAnterior;
+    };
+    try {
+        CursorOcupado cursor;
+        montarInstrucao();
+        AbrirConsulta();
+    } catch (const ValorRecusado &e) {
+        restaurar();
+        m_valorRecusado = true;
+        platform::messageBox(QMessageBox::Warning, platform::controlText(QStringLiteral("Atenção")),
+                             QString::fromUtf8(e.what()));
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+        return false;
+    } catch (...) {
+        restaurar();
+        throw;
+    }
+    RecarregarGrade();
+    return true;
 }
 
 void FormularioPesquisaFiltro::AbrirInstrucao(const QString &abertura, const QString &sql, const QString &fechamento,

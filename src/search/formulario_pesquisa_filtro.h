@@ -4,6 +4,7 @@
 #include "search/formulario_pesquisa.h"
 #include "search/instrucao_pesquisa.h"
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -62,8 +63,17 @@ protected:
     // Loads the statement into the query, binds the filter's text, opens it
     // and reads it into the grid (an empty grid when opening fails).
     void Reabrir();
+    // Builds the statement of a search and opens it. A value the column
+    // cannot take is told to the operator (false); the statement and the rows
+    // shown stay those of the last search and the search text keeps the focus.
+    bool ExecutarPesquisa(const std::function<void()> &montarInstrucao);
 
     InstrucaoPesquisa m_instrucao;
     QList<ColunaPesquisa> m_colunas;
     std::optional<QString> m_valorFiltro;
+
+private:
+    void AbrirConsulta();
+
+    bool m_valorRecusado = false;
 };

@@ -28,19 +28,29 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : FormularioPesquisa(QStri
     auto *painel = new QVBoxLayout(Panel1);
     auto *linhaPesquisa = new QHBoxLayout;
     Word_Search = new QLineEdit(Panel1);
-    B_Pesquisa = new QPushButton(QStringLiteral("&Pesquisar"), Panel1);
+    B_Pesquisa = new QPushButton(Panel1);
+    Traduzivel(QStringLiteral("&Pesquisar"), [this](const QString &texto) { B_Pesquisa->setText(texto); });
     B_Pesquisa->setAutoDefault(false);
     linhaPesquisa->addWidget(Word_Search, 1);
     linhaPesquisa->addWidget(B_Pesquisa);
     painel->addLayout(linhaPesquisa);
     auto *linhaModo = new QHBoxLayout;
-    Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
-    RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
-    RadioButton1->setToolTip(QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"));
-    RadioButton2 = new QRadioButton(QStringLiteral("Iniciado por"), Panel1);
-    RadioButton2->setToolTip(QStringLiteral("Considera o início do campo para executar a pesquisa"));
-    RadioButton3 = new QRadioButton(QStringLiteral("Finalizado por"), Panel1);
-    RadioButton3->setToolTip(QStringLiteral("Considera o final do campo para executar a pesquisa"));
+    Label1 = new QLabel(Panel1);
+    Traduzivel(QStringLiteral("Modo de Pesquisa:"), [this](const QString &texto) { Label1->setText(texto); });
+    const struct {
+        QRadioButton *&botao;
+        const char *texto;
+        const char *dica;
+    } modos[] = {
+        {RadioButton1, "Conteúdo", "Considera o conteúdo do campo para executar a pesquisa"},
+        {RadioButton2, "Iniciado por", "Considera o início do campo para executar a pesquisa"},
+        {RadioButton3, "Finalizado por", "Considera o final do campo para executar a pesquisa"},
+    };
+    for (const auto &modo : modos) {
+        QRadioButton *botao = modo.botao = new QRadioButton(Panel1);
+        Traduzivel(QString::fromUtf8(modo.texto), [botao](const QString &texto) { botao->setText(texto); });
+        Traduzivel(QString::fromUtf8(modo.dica), [botao](const QString &texto) { botao->setToolTip(texto); });
+    }
     RadioButton1->setChecked(true);
     linhaModo->addWidget(Label1);
     for (QRadioButton *modo : {RadioButton1, RadioButton2, RadioButton3})
@@ -51,7 +61,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : FormularioPesquisa(QStri
     m_layout->addWidget(m_grade, 1);
 
     PopupMenu2 = new QMenu(this);
-    Localizar2 = PopupMenu2->addAction(QStringLiteral("&Localizar"));
+    Localizar2 = PopupMenu2->addAction(QString());
+    Traduzivel(QStringLiteral("&Localizar"), [this](const QString &texto) { Localizar2->setText(texto); });
     Localizar2->setShortcut(QKeySequence(Qt::Key_Return));
     Localizar2->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     Panel1->addAction(Localizar2);
@@ -93,6 +104,7 @@ void TF_PesquisaGlobal::FormShow()
     Query.close();
     Query.open();
     RecarregarGrade();
+    AjustarColunas();
 }
 
 void TF_PesquisaGlobal::showEvent(QShowEvent *event)
@@ -105,7 +117,14 @@ void TF_PesquisaGlobal::showEvent(QShowEvent *event)
 
 void TF_PesquisaGlobal::DefinirParametro()
 {
-    QString valor = CaixaAscii(Word_Search->text().trimmed(), true);
+    // The server's own upper case, as the caller's statement folds its
+    // column with it: accented letters match too.
+    db::Query caixa;
+    caixa.addLine(QStringLiteral("select upper(cast(:valor as text)) valor"));
+    caixa.paramByName(QStringLiteral("valor")).setAsString(Word_Search->text().trimmed());
+    caixa.open();
+    // The caller's LIKE keeps its default escape; a typed backslash is doubled to stay literal.
+    QString valor = caixa.fieldByName(QStringLiteral("valor")).asString().replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     if (RadioButton2->isChecked())
         valor = valor + QLatin1Char('%');
     else if (RadioButton3->isChecked())

@@ -1,7 +1,6 @@
 #include "search/pesquisa_global2.h"
 
 #include "platform/exception_guard.h"
-#include "search/cursor_ocupado.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -17,7 +16,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     resize(705, 440);
     DBGrid1 = m_grade;
     TitulosEmNegrito();
-    Localizar2->setText(QStringLiteral("&Localizar"));
+    Traduzivel(QStringLiteral("&Localizar"), [this](const QString &texto) { Localizar2->setText(texto); });
 
     B_Pesquisa = AdicionarBotao(QStringLiteral("&Pesquisar"), QString());
     connect(B_Pesquisa, &QToolButton::clicked, this, [this] { platform::guarded([this] { B_PesquisaClick(); }); });
@@ -31,6 +30,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int Defau
     AbrirInstrucao(QStringLiteral("SELECT * FROM ("), SQL, FechamentoPesquisa);
     this->ResultField = ResultField;
     PrepararPainel(B_Pesquisa, Style, DefaultField, DefaultOperator);
+    AjustarColunas();
 
     if (!Exibir(SQL))
         return QVariant();
@@ -44,9 +44,7 @@ void TF_PesquisaGlobal2::Pesquisar()
 
 void TF_PesquisaGlobal2::B_PesquisaClick()
 {
-    CursorOcupado cursor;
-    AplicarFiltro();
-    Reabrir();
+    ExecutarPesquisa([this] { AplicarFiltro(); });
 }
 
 void TF_PesquisaGlobal2::TituloClicado(int posicao)

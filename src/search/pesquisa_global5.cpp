@@ -1,7 +1,6 @@
 #include "search/pesquisa_global5.h"
 
 #include "platform/exception_guard.h"
-#include "search/cursor_ocupado.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,6 +36,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
     AbrirInstrucao(QStringLiteral("SELECT * FROM ("), SQL, FechamentoPesquisa, ordem);
     this->ResultField = ResultField;
     PrepararPainel(B_Localiza, Style, DefaultField, DefaultOperator);
+    AjustarColunas();
     // DefaultField counted the row identifier; the selection stays on its column.
     for (int item = ComboBox1->count() - 1; item >= 0; --item) {
         if (EhIdentificadorLinha(ComboBox1->itemText(item)))
@@ -55,11 +55,8 @@ void TF_PesquisaGlobal5::Pesquisar()
 
 void TF_PesquisaGlobal5::B_LocalizaClick()
 {
-    {
-        CursorOcupado cursor;
-        AplicarFiltro();
-        Reabrir();
-    }
+    if (!ExecutarPesquisa([this] { AplicarFiltro(); }))
+        return;
     if (m_dados.Linhas() == 1)
         B_OKClick();
 }

@@ -1,9 +1,9 @@
 #include "search/pesquisa_global5_report.h"
 
 #include "db/database_error.h"
+#include "platform/control_text.h"
 #include "platform/exception_guard.h"
 #include "platform/operator_dialogs.h"
-#include "search/cursor_ocupado.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,17 +18,13 @@
 
 TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
 
-namespace {
-
-QToolButton *BotaoSelecao(QWidget *parent, const QString &texto, const QString &dica)
+QToolButton *TF_PesquisaGlobal5Report::BotaoSelecao(QWidget *parent, const QString &texto, const QString &dica)
 {
     auto *botao = new QToolButton(parent);
     botao->setText(texto);
-    botao->setToolTip(dica);
+    Traduzivel(dica, [botao](const QString &traduzida) { botao->setToolTip(traduzida); });
     return botao;
 }
-
-} // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     : FormularioPesquisaFiltro(QStringLiteral("&Localizar"), OperadoresPesquisa5(), parent)
@@ -49,8 +45,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
 
     pnlAtivo = new QFrame(this);
     auto *ativo = new QHBoxLayout(pnlAtivo);
-    chkAtivos = new QCheckBox(QStringLiteral("Ativos"), pnlAtivo);
-    chkInativos = new QCheckBox(QStringLiteral("Inativos"), pnlAtivo);
+    chkAtivos = new QCheckBox(pnlAtivo);
+    chkInativos = new QCheckBox(pnlAtivo);
+    Traduzivel(QStringLiteral("Ativos"), [this](const QString &texto) { chkAtivos->setText(texto); });
+    Traduzivel(QStringLiteral("Inativos"), [this](const QString &texto) { chkInativos->setText(texto); });
     ativo->addWidget(chkAtivos);
     ativo->addWidget(chkInativos);
     ativo->addStretch();
@@ -102,12 +100,13 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         setResult(QDialog::Rejected);
         m_exibido = false;
         FormShow();
-        // The first list may already have chosen its single row.
-        const bool ok = result() == QDialog::Accepted || Exibir(p.Sql);
-        if (!ok)
+        // The first list may already have chosen its single row, which is
+        // returned as it is, as when accepted after showing.
+        const bool aceitaSemExibir = result() == QDialog::Accepted;
+        if (!aceitaSemExibir && !Exibir(p.Sql))
             return std::nullopt;
         // Without a screen the answer stands for a double click on the current row.
-        if (!m_exibido && p.utilizaMultiplasSelecao && LinhaAtual() >= 0)
+        if (!aceitaSemExibir && !m_exibido && p.utilizaMultiplasSelecao && LinhaAtual() >= 0)
             m_dados.Marcar(LinhaAtual(), ColunaSel(), true);
         return Resultado();
     } catch (...) {
@@ -184,12 +183,11 @@ void TF_PesquisaGlobal5Report::TituloClicado(int) {}
 void TF_PesquisaGlobal5Report::B_LocalizaClick()
 {
     if (m_comAtivo && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
-        platform::messageBox(QMessageBox::Information, QStringLiteral("Informação"),
-                             QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+        platform::messageBox(QMessageBox::Information, platform::controlText(QStringLiteral("Informação")),
+                             platform::controlText(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !")));
         return;
     }
-    {
-        CursorOcupado cursor;
+    const bool aberta = ExecutarPesquisa([this] {
         // Each filter starts from the caller's unfiltered statement.
         m_instrucao.Montar(QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "));
         AplicarFiltro();
@@ -202,9 +200,8 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
             else
                 m_instrucao.AdicionarLinha(QString());
         }
-        Reabrir();
-    }
-    if (m_dados.Linhas() == 1)
+    });
+    if (aberta && m_dados.Linhas() == 1)
         B_OKClick();
 }
 

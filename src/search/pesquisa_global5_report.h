@@ -58,6 +58,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QToolButton *BotaoSelecao(QWidget *parent, const QString &texto, const QString &dica);
     void PrepararGrade();
     void FormShow();
     QStringList Resultado() const;

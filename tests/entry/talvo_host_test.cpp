@@ -90,14 +90,27 @@ TEST(TalvoHost, SearchPrintsTheFirstRowWhenUnattended)
         const HostRun run = runHost(QStringList{QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--unattended")} +
                                     caso.opcoes);
         EXPECT_EQ(run.status, 0) << qPrintable(run.err);
-        const QStringList valores = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                        .filter(QRegularExpression(QStringLiteral("^(?!talvo-host: )")));
-        EXPECT_EQ(valores, QStringList{caso.valor}) << qPrintable(run.out);
+        // Standard output holds the value alone; the host's own lines go to standard error.
+        EXPECT_EQ(run.out, caso.valor + QLatin1Char('\n'));
+        EXPECT_TRUE(run.err.contains(QLatin1String("talvo-host: library loaded"))) << qPrintable(run.err);
         EXPECT_TRUE(run.err.contains(QLatin1String("[search] Pesquisa"))) << qPrintable(run.err);
     }
     const HostRun semSearch = runHost({QStringLiteral("--multi")});
     EXPECT_NE(semSearch.status, 0);
     EXPECT_TRUE(semSearch.err.contains(QLatin1String("--multi needs --search"))) << qPrintable(semSearch.err);
+}
+
+// Without --unattended the dialog waits for the operator; --quit-after closes
+// it as the window's close box would, which cancels the search.
+TEST(TalvoHost, CancelledSearchPrintsNothingAndExitsOne)
+{
+    const HostRun run = runHost({QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--quit-after"),
+                                 QStringLiteral("0"), QStringLiteral("--search"),
+                                 QStringLiteral("select descricao from (values ('PICANHA'), ('COSTELA')) v(descricao)")});
+    EXPECT_EQ(run.status, 1) << qPrintable(run.err);
+    EXPECT_EQ(run.out, QString());
+    EXPECT_TRUE(run.err.contains(QLatin1String("talvo-host: window shown: Pesquisa"))) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains(QLatin1String("talvo-host: search cancelled"))) << qPrintable(run.err);
 }
 
 TEST(TalvoHost, FailuresExitNonZeroWithTheReason)

@@ -3,6 +3,7 @@
 #include "forms/page_scroller.h"
 #include "forms/preview.h"
 #include "forms/report/report.h"
+#include "forms/report/report_output.h"
 #include "host/erro.h"
 #include "platform/exception_guard.h"
 #include "support/bound_data_module.h"
@@ -14,6 +15,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPrintPreviewWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -195,6 +197,70 @@ TEST_F(Preview, PrintingWithoutPrinterTellsTheOperator)
     EXPECT_EQ(recorder.dialogs[0].kind, QStringLiteral("warning"));
     EXPECT_TRUE(recorder.dialogs[0].text.startsWith(QStringLiteral("Não há impressora instalada")));
     EXPECT_EQ(preview.ppViewer1->pageCount(), 6);
+}
+
+TEST_F(Preview, OpensAtTheTopOfTheFirstPageAlsoAfterTheWindowIsResized)
+{
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(scroller.atPageTop());
+    EXPECT_GE(scroller.currentPageArea().top(), -1);
+
+    // A window manager gives the window its size after it is shown; the
+    // viewer refits the page width to it.
+    const qreal zoom = preview.ppViewer1->zoomFactor();
+    preview.showNormal();
+    preview.resize(1366, 768);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_NE(preview.ppViewer1->zoomFactor(), zoom);
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(scroller.atPageTop());
+    EXPECT_GE(scroller.currentPageArea().top(), -1);
+}
+
+// The preview's own texts and the report's captions follow the host's
+// language; Portuguese is the system's own text.
+TEST(PreviewLanguage, ToolBarStatusAndReportCaptionsInTheHostsLanguage)
+{
+    testsupport::withoutPrintServer();
+    const struct {
+        int idioma;
+        const char *imprime, *menuImprime, *status, *legenda;
+    } casos[] = {
+        {1, "&Imprime", "Imprime", "Página 1 de 1", "Descrição do Erro"},
+        {2, "&Imprimir", "Imprimir", "Página 1 de 1", "Descripción del Error"},
+        {3, "&Print", "Print", "Page 1 of 1", "Error Description"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.idioma);
+        BoundDataModule dataModule;
+        TDataModule_Library &module = dataModule.module();
+        ASSERT_TRUE(module.cxLocalizer.loadFromFile(QStringLiteral(TALVO_SOURCE_DIR "/db/demo/traducaodevexpress.ini")));
+        module.cxLocalizer.setActive(true);
+        module.setActiveLanguage(caso.idioma);
+
+        db::Query rows;
+        rows.addLine(QStringLiteral("select n from generate_series(1, 3) n"));
+        report::Report definition = numberedRows(rows);
+        definition.header.elements.append(
+            report::text(QRectF(0, 0, 100, 8), QStringLiteral("Descrição do Erro"), report::font(9, true)));
+        TF_Preview preview;
+        preview.AttachReport(definition);
+        preview.show();
+        QApplication::setActiveWindow(&preview);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+        EXPECT_EQ(preview.B_Imprime->text(), QString::fromUtf8(caso.imprime));
+        EXPECT_EQ(preview.Imprime1->text(), QString::fromUtf8(caso.menuImprime));
+        EXPECT_EQ(preview.L_Status->text(), QString::fromUtf8(caso.status));
+
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("relatorio.pdf"));
+        ASSERT_TRUE(report::writePdf(definition, file));
+        const QString text = testsupport::pdfText(file);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(caso.legenda))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(caso.status))) << qPrintable(text);
+        module.setActiveLanguage(TDataModule_Library::Portuguese);
+    }
 }
 
 TEST_F(Preview, EscCloses)

@@ -84,13 +84,54 @@ TEST_F(ErrorDialog, AccountingMarkerInLowerCaseIsAnOrdinaryError)
     EXPECT_EQ(recorder.dialogs[0].text, QStringLiteral("falha ctb_online"));
 }
 
-TEST_F(ErrorDialog, TranslatorFailureLeavesTheHandler)
+// Without the database the translation cannot run; the operator still gets
+// a message, and the server's text stays the technical information.
+TEST_F(ErrorDialog, WithoutTheDatabaseTheConnectionLossIsShown)
 {
     DialogRecorder recorder;
     dataModule.module().Database1.close();
     dataModule.module().Database1.setOwnLoginConninfo(QStringLiteral("host=/nonexistent"));
-    EXPECT_THROW(dialog.Translate(nullptr, std::runtime_error("x")), db::DatabaseError);
-    EXPECT_TRUE(recorder.dialogs.isEmpty());
+    const QString raw = QStringLiteral("server closed the connection unexpectedly");
+    dialog.Translate(nullptr, db::DatabaseError(raw));
+    ASSERT_EQ(recorder.dialogs.size(), 1);
+    EXPECT_EQ(recorder.dialogs[0].text, QStringLiteral("Conexão com o banco de dados perdida. Por favor verifique."));
+    EXPECT_EQ(dialog.sMensagemTecnica, raw);
+}
+
+// The window speaks the host's language, the database's message included
+// (the name it quotes kept); the raw text stays under the technical information.
+TEST_F(ErrorDialog, SpeaksTheHostsLanguage)
+{
+    const struct {
+        int idioma;
+        const char *duplicado, *conexao, *caption, *copiar;
+    } casos[] = {
+        {1, "Registro já cadastrado (pk_lote). Por favor verifique.",
+         "Conexão com o banco de dados perdida. Por favor verifique.", "Mensagem", "Copiar informações técnicas"},
+        {2, "Registro ya existente (pk_lote). Por favor verifique.",
+         "Conexión con la base de datos perdida. Por favor verifique.", "Mensaje", "Copiar información técnica"},
+        {3, "Record already exists (pk_lote). Please check.", "Connection to the database lost. Please check.",
+         "Message", "Copy technical information"},
+    };
+    TDataModule_Library &module = dataModule.module();
+    ASSERT_TRUE(module.cxLocalizer.loadFromFile(QStringLiteral(TALVO_SOURCE_DIR "/db/demo/traducaodevexpress.ini")));
+    module.cxLocalizer.setActive(true);
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.idioma);
+        module.setActiveLanguage(caso.idioma);
+        DialogRecorder recorder;
+        const QString raw = QStringLiteral("duplicate key value violates unique constraint \"pk_lote\"");
+        dialog.Translate(nullptr, db::DatabaseError(raw));
+        dialog.Translate(nullptr, db::DatabaseError(QStringLiteral("no connection to the server")));
+        ASSERT_EQ(recorder.dialogs.size(), 2);
+        EXPECT_EQ(recorder.dialogs[0].text, QString::fromUtf8(caso.duplicado));
+        EXPECT_EQ(recorder.dialogs[0].caption, QString::fromUtf8(caso.caption));
+        EXPECT_EQ(recorder.dialogs[1].text, QString::fromUtf8(caso.conexao));
+        EXPECT_EQ(dialog.Copiarinformaestcnicas1->text(), QString::fromUtf8(caso.copiar));
+        dialog.Copiarinformaestcnicas1Click();
+        EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QStringLiteral("no connection to the server\r\n")));
+    }
+    module.setActiveLanguage(TDataModule_Library::Portuguese);
 }
 
 TEST_F(ErrorDialog, EnterCloses)

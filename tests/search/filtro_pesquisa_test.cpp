@@ -5,10 +5,12 @@
 
 #include "search/filtro_pesquisa.h"
 #include "search/pesquisa_global2.h"
+#include "search/pesquisa_global5.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTableView>
 #include <QToolButton>
 
@@ -36,8 +38,8 @@ QRadioButton *Caixa(TF_PesquisaGlobal2 &dialogo, const QString &caixa)
 
 TEST_F(FiltroPesquisa2, EachMatchModeAndCaseOption)
 {
-    const QString upper = QStringLiteral("WHERE UPPER(\"descricao\"::text) %1 :VALOR_PESQUISA");
-    const QString lower = QStringLiteral("WHERE LOWER(\"descricao\"::text) %1 :VALOR_PESQUISA");
+    const QString upper = QStringLiteral("WHERE UPPER(\"descricao\"::text) %1 UPPER(CAST(:VALOR_PESQUISA AS text))");
+    const QString lower = QStringLiteral("WHERE LOWER(\"descricao\"::text) %1 LOWER(CAST(:VALOR_PESQUISA AS text))");
     const QString exato = QStringLiteral("WHERE \"descricao\"::text %1 :VALOR_PESQUISA");
     const Caso casos[] = {
         {"Maiúsculas", "DESCRICAO", "Iniciado", " pica ", "LIKE", {"1", "2"}},
@@ -74,7 +76,9 @@ TEST_F(FiltroPesquisa2, EachMatchModeAndCaseOption)
                                : caixa == QStringLiteral("Minúsculas") ? lower
                                                                        : exato;
         const QString descricao = QStringLiteral("%1 %2 \"%3\"").arg(caso.caixa, caso.operador, caso.texto);
-        EXPECT_EQ(linha, modelo.arg(QString::fromUtf8(caso.linha))) << qPrintable(descricao) << " / " << qPrintable(linha);
+        const QString esperada = modelo.arg(QString::fromUtf8(caso.linha)) +
+                                 (QString::fromUtf8(caso.linha) == QLatin1String("LIKE") ? QStringLiteral(" ESCAPE ''") : QString());
+        EXPECT_EQ(linha, esperada) << qPrintable(descricao) << " / " << qPrintable(linha);
         EXPECT_EQ(codigos, caso.codigos) << qPrintable(descricao);
     }
 }
@@ -88,7 +92,7 @@ TEST_F(FiltroPesquisa2, NumbersCompareAsNumbersOnlyWhenIdentical)
         QStringList codigos;
     } casos[] = {
         {"Idêntico", "WHERE \"codigo\" > CAST(:VALOR_PESQUISA AS numeric)", {"5", "6", "10", "11"}},
-        {"Maiúsculas", "WHERE UPPER(\"codigo\"::text) > :VALOR_PESQUISA", {"5", "6"}},
+        {"Maiúsculas", "WHERE UPPER(CAST(CAST(\"codigo\" AS float8) AS text)) > UPPER(CAST(:VALOR_PESQUISA AS text))", {"5", "6"}},
     };
     for (const auto &caso : casos) {
         TF_PesquisaGlobal2 dialogo;
@@ -107,6 +111,93 @@ TEST_F(FiltroPesquisa2, NumbersCompareAsNumbersOnlyWhenIdentical)
         EXPECT_EQ(linha, QString::fromUtf8(caso.linha));
         EXPECT_EQ(codigos, caso.codigos) << caso.caixa;
     }
+}
+
+// What the operator types as the grid shows it is found: accented letters
+// folded by the server on both sides, a backslash as an ordinary character,
+// dates and decimals in the grid's own text.
+TEST_F(FiltroPesquisa2, TypedTextFindsWhatTheGridShows)
+{
+    const QString cortes = QStringLiteral(
+        "select * from (values "
+        "(1, 'COXÃO MOLE', 'C:\\TEMP', date '2026-12-15', 1.50::numeric, timestamp '2026-12-15 00:00:00'), "
+        "(2, 'coxão duro', 'D:\\DADOS\\', date '2026-01-02', 10.25::numeric, timestamp '2026-12-15 10:30:00'), "
+        "(3, 'PICANHA', 'x_y', date '2025-12-15', 100::numeric, timestamp '2025-01-01 08:00:00')"
+        ") v(codigo, descricao, caminho, dia, preco, momento) order by codigo");
+    const struct {
+        const char *caixa;
+        const char *coluna;
+        const char *operador;
+        const char *texto;
+        QStringList codigos;
+    } casos[] = {
+        {"Maiúsculas", "DESCRICAO", "Contendo", "coxão", {"1", "2"}},
+        {"Maiúsculas", "DESCRICAO", "Iniciado", "Coxão", {"1", "2"}},
+        {"Minúsculas", "DESCRICAO", "Contendo", "COXÃO M", {"1"}},
+        {"Maiúsculas", "CAMINHO", "Contendo", "c:\\temp", {"1"}},
+        {"Idêntico", "CAMINHO", "=", "C:\\TEMP", {"1"}},
+        {"Maiúsculas", "CAMINHO", "Finalizado", "\\", {"2"}},
+        {"Idêntico", "DIA", "=", "15/12/2026", {"1"}},
+        {"Maiúsculas", "DIA", "Contendo", "/12/", {"1", "3"}},
+        {"Idêntico", "PRECO", "=", "1,5", {"1"}},
+        {"Maiúsculas", "PRECO", "=", "1.5", {"1"}},
+        {"Maiúsculas", "PRECO", "Iniciado", "10", {"2", "3"}},
+        {"Idêntico", "MOMENTO", "=", "15/12/2026", {"1"}},
+        {"Maiúsculas", "MOMENTO", "Contendo", "15/12/2026 10:30", {"2"}},
+    };
+    for (const auto &caso : casos) {
+        TF_PesquisaGlobal2 dialogo;
+        QStringList codigos;
+        Operador operador(dialogo, [&] {
+            Caixa(dialogo, QString::fromUtf8(caso.caixa))->setChecked(true);
+            dialogo.ComboBox1->setCurrentText(QString::fromUtf8(caso.coluna));
+            dialogo.ComboBox2->setCurrentText(QString::fromUtf8(caso.operador));
+            dialogo.Word_Search->setText(QString::fromUtf8(caso.texto));
+            dialogo.B_Pesquisa->click();
+            codigos = ColunaDaGrade(*dialogo.DBGrid1, 0);
+        });
+        dialogo.Open(cortes, 1, 1, 1, pgWordSearch);
+        EXPECT_TRUE(operador.mensagens().isEmpty()) << caso.coluna << " " << caso.texto;
+        EXPECT_EQ(codigos, caso.codigos) << caso.caixa << " " << caso.coluna << " " << caso.operador << " " << caso.texto;
+    }
+}
+
+// A value an exact comparison of a number cannot take is told in Portuguese;
+// the rows stay, the search text keeps the focus and Enter searches again
+// instead of closing the dialog.
+TEST_F(FiltroPesquisa2, RefusedValueKeepsTheRowsAndTheDialog)
+{
+    TF_PesquisaGlobal5 dialogo;
+    QStringList antes;
+    QStringList depois;
+    bool abertoAposEnter = false;
+    bool focoNaPesquisa = false;
+    Operador operador(dialogo, [&] {
+        dialogo.RadioIdentico->setChecked(true);
+        dialogo.ComboBox1->setCurrentText(QStringLiteral("CODIGO"));
+        dialogo.ComboBox2->setCurrentText(QStringLiteral("="));
+        antes = ColunaDaGrade(*dialogo.DBGrid1, 0);
+        dialogo.Word_Search->setFocus();
+        dialogo.Word_Search->setText(QStringLiteral("abc"));
+        QTest::keyClick(dialogo.Word_Search, Qt::Key_Return);
+        depois = ColunaDaGrade(*dialogo.DBGrid1, 0);
+        focoNaPesquisa = dialogo.Word_Search->hasFocus();
+        QTest::keyClick(dialogo.Word_Search, Qt::Key_Return);
+        abertoAposEnter = dialogo.isVisible();
+        // Corrected, the single match is chosen.
+        dialogo.Word_Search->setText(QStringLiteral("4"));
+        QTest::keyClick(dialogo.Word_Search, Qt::Key_Return);
+    });
+    const QVariant codigo = dialogo.Open(PesquisaFixture::Produtos + QStringLiteral(" order by codigo"), 1, 1, 1, pgWordSearch, QString());
+    const auto mensagens = operador.mensagens();
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_EQ(mensagens[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(mensagens[0].text, QStringLiteral("O valor \"abc\" não é válido para a coluna CODIGO."));
+    EXPECT_EQ(antes.size(), 8);
+    EXPECT_EQ(depois, antes);
+    EXPECT_TRUE(focoNaPesquisa);
+    EXPECT_TRUE(abertoAposEnter);
+    EXPECT_EQ(codigo.toInt(), 4);
 }
 
 TEST_F(FiltroPesquisa2, OperatorListStartsWithContendoAndSearchesKeepOneFilterLine)

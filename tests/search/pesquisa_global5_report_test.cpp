@@ -102,6 +102,22 @@ TEST_F(PesquisaReport, AOneRowResultReturnsEveryColumnSelFirst)
     EXPECT_EQ(*resultado, (QStringList{QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("COSTELA BOVINA")}));
 }
 
+// A first list of one row is accepted without showing the dialog; the row
+// comes back as it is, as when accepted after showing.
+TEST_F(PesquisaReport, AOneRowFirstListIsReturnedWithItsOwnSel)
+{
+    TF_PesquisaGlobal5Report dialogo;
+    bool mostrado = false;
+    Operador operador(dialogo, [&] { mostrado = true; });
+    dialogo.parametrosPesquisa.Sql =
+        QStringLiteral("select 0 sel, codigo, descricao from pesquisa.produto where codigo = 4");
+    dialogo.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    const auto resultado = dialogo.Open();
+    ASSERT_TRUE(resultado);
+    EXPECT_FALSE(mostrado);
+    EXPECT_EQ(*resultado, (QStringList{QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("Fraldinha")}));
+}
+
 TEST_F(PesquisaReport, AtivoAnywhereTurnsTheActiveFilterOn)
 {
     // The statement says ATIVO only inside another word; the column used is ATIVO.

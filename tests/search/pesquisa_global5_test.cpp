@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -53,6 +54,28 @@ TEST_F(Pesquisa5, TwoOrMoreRowsStayOnTheFirst)
     EXPECT_EQ(codigo.toInt(), 1);
 }
 
+// Every text and title of the first list shows whole, and the columns fill
+// the grid's width.
+TEST_F(Pesquisa5, ColumnsFitTheirContents)
+{
+    TF_PesquisaGlobal5 dialogo;
+    Operador operador(dialogo, [&] {
+        const QTableView &grade = *dialogo.DBGrid1;
+        const QHeaderView &titulos = *grade.horizontalHeader();
+        int largura = 0;
+        for (int coluna = 0; coluna < grade.model()->columnCount(); ++coluna) {
+            QFont fonteTitulo = titulos.font();
+            const QString titulo = grade.model()->headerData(coluna, Qt::Horizontal).toString();
+            EXPECT_GE(titulos.sectionSize(coluna), QFontMetrics(fonteTitulo).horizontalAdvance(titulo)) << qPrintable(titulo);
+            for (const QString &texto : ColunaDaGrade(grade, coluna))
+                EXPECT_GE(titulos.sectionSize(coluna), grade.fontMetrics().horizontalAdvance(texto)) << qPrintable(texto);
+            largura += titulos.sectionSize(coluna);
+        }
+        EXPECT_GE(largura, grade.viewport()->width() - 1);
+    });
+    dialogo.Open(Produtos, 1, 2, 1, pgWordSearch, QStringLiteral("codigo"));
+}
+
 TEST_F(Pesquisa5, TitleClicksAndSearchesRewriteOnlyTheirOwnSlot)
 {
     TF_PesquisaGlobal5 dialogo;
@@ -70,7 +93,7 @@ TEST_F(Pesquisa5, TitleClicksAndSearchesRewriteOnlyTheirOwnSlot)
     EXPECT_FALSE(dialogo.Open(Produtos, 1, 2, 1, pgWordSearch, QStringLiteral("CODIGO")).isValid());
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("SELECT * FROM ("), Produtos, QStringLiteral(") T"),
                                    QStringLiteral("/* Clausula WHERE */"),
-                                   QStringLiteral("WHERE UPPER(\"descricao\"::text) LIKE :VALOR_PESQUISA"),
+                                   QStringLiteral("WHERE UPPER(\"descricao\"::text) LIKE UPPER(CAST(:VALOR_PESQUISA AS text)) ESCAPE ''"),
                                    QStringLiteral("/* Clausula ORDER BY */"),
                                    QStringLiteral("ORDER BY \"descricao\"")}));
     // The second search's rows (every description holding an A), sorted by

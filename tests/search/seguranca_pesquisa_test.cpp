@@ -68,7 +68,7 @@ TEST_F(SegurancaPesquisa, AQuoteInAColumnNameIsDoubled)
         QStringLiteral("select codigo, descricao as \"nome \"\"da\"\" peça\" from pesquisa.produto"), 1, 1, 1,
         pgWordSearch, QString());
     EXPECT_EQ(codigo.toInt(), 6);
-    EXPECT_TRUE(linhas.contains(QStringLiteral("WHERE UPPER(\"nome \"\"da\"\" peça\"::text) LIKE :VALOR_PESQUISA")))
+    EXPECT_TRUE(linhas.contains(QStringLiteral("WHERE UPPER(\"nome \"\"da\"\" peça\"::text) LIKE UPPER(CAST(:VALOR_PESQUISA AS text)) ESCAPE ''")))
         << qPrintable(linhas.join(QLatin1Char('\n')));
 }
 

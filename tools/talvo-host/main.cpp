@@ -85,7 +85,7 @@ void closeTopLevelWindows()
 // tells what was opened: once per window, when it is shown with a title.
 class ShownWindowReporter : public QObject {
 public:
-    using QObject::QObject;
+    ShownWindowReporter(std::FILE *stream, QObject *parent) : QObject(parent), m_stream(stream) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -96,20 +96,21 @@ protected:
                 !m_reported.contains(widget)) {
                 m_reported.insert(widget);
                 connect(widget, &QObject::destroyed, this, [this, widget] { m_reported.remove(widget); });
-                std::printf("talvo-host: window shown: %s\n", qPrintable(widget->windowTitle()));
-                std::fflush(stdout);
+                std::fprintf(m_stream, "talvo-host: window shown: %s\n", qPrintable(widget->windowTitle()));
+                std::fflush(m_stream);
             }
         }
         return false;
     }
 
 private:
+    std::FILE *m_stream;
     QSet<QWidget *> m_reported;
 };
 
-void reportShownWindows()
+void reportShownWindows(std::FILE *stream)
 {
-    qApp->installEventFilter(new ShownWindowReporter(qApp));
+    qApp->installEventFilter(new ShownWindowReporter(stream, qApp));
 }
 
 } // namespace
@@ -124,6 +125,8 @@ int main(int argc, char **argv)
     if (!options)
         return fail(2, error);
     exportStationOptions(*options);
+    // A search's standard output holds only the chosen values.
+    std::FILE *progress = options->search ? stderr : stdout;
 
     PGconn *conn = PQconnectdb(options->conninfo.toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -150,14 +153,14 @@ int main(int argc, char **argv)
             PQfinish(conn);
             return fail(4, QStringLiteral("cannot load the station library: ") + error);
         }
-        std::printf("talvo-host: library loaded\n");
-        std::fflush(stdout);
+        std::fprintf(progress, "talvo-host: library loaded\n");
+        std::fflush(progress);
 
         try {
             plugin.DBSync(nullptr, conn, nullptr);
-            std::printf("talvo-host: connection handed over\n");
-            std::fflush(stdout);
-            reportShownWindows();
+            std::fprintf(progress, "talvo-host: connection handed over\n");
+            std::fflush(progress);
+            reportShownWindows(progress);
             if (options->quitAfterSeconds) {
                 // A little after the station closed itself, whatever else is open goes too.
                 QTimer::singleShot(int(*options->quitAfterSeconds * 1000) + 2000, &app, [&app] {

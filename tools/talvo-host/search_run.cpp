@@ -27,8 +27,10 @@ int runSearch(const Plugin &plugin, const SearchOptions &search)
     const QByteArray statement = search.statement.toUtf8();
     const bool chosen = pesquisa(statement.constData(), search.resultField, search.style, search.multi, printValue,
                                  nullptr);
-    if (!chosen)
-        std::printf("talvo-host: search cancelled\n");
     std::fflush(stdout);
+    if (!chosen) {
+        std::fprintf(stderr, "talvo-host: search cancelled\n");
+        return 1;
+    }
     return 0;
 }

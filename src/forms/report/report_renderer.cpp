@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "forms/field_text.h"
+#include "platform/control_text.h"
 #include "platform/format_settings.h"
 
 #include <QDateTime>
@@ -117,10 +118,12 @@ private:
     static QString textOf(const Element &element, const Row *row, const PageInfo &page)
     {
         switch (element.content) {
-        case Content::Text: return element.text;
+        // Fixed texts are captions: in the operator's language.
+        case Content::Text: return platform::controlText(element.text);
         case Content::Field: return row ? row->value(element.text.toUpper()) : QString();
         case Content::PageNumber: return QString::number(page.number);
-        case Content::PageOfTotal: return QStringLiteral("Página %1 de %2").arg(page.number).arg(page.total);
+        case Content::PageOfTotal:
+            return platform::controlText(QStringLiteral("Página %1 de %2")).arg(page.number).arg(page.total);
         case Content::PrintDateTime: return page.printed;
         }
         return QString();
