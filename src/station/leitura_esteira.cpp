@@ -1,6 +1,6 @@
 #include "station/thread_leitura.h"
 
-#include "station/vinculo_esteira.h"
+#include "station/links/vinculo_esteira.h"
 
 QString TThreadLeitura::CompletarZeros(const QString &texto, int tamanho)
 {

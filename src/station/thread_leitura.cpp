@@ -1,10 +1,10 @@
 #include "station/thread_leitura.h"
 
 #include "host/database_routines.h"
-#include "station/consultas_estacao.h"
-#include "station/estado_estacao.h"
-#include "station/mensagens_erro.h"
-#include "station/vinculo_asuan.h"
+#include "station/box/consultas_estacao.h"
+#include "station/form/estado_estacao.h"
+#include "station/links/mensagens_erro.h"
+#include "station/links/vinculo_asuan.h"
 
 
 TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
