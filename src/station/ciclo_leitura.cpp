@@ -43,7 +43,9 @@ int TThreadLeitura::linhaDaRecusa() const
 void TThreadLeitura::run()
 {
     const db::PreparedStatementScope porCaixa;
-    TRecuperacaoConexao recuperacao(estado, TDiarioProducao(TDiarioProducao::caminhoPadrao()), [this] {
+    TRecuperacaoConexao recuperacao(TAvisosRecuperacao{[this](const QString &linha) { estado.Monitoragem(linha); },
+                                                       [this](const QString &texto) { estado.setStatus(texto); }},
+                                    TDiarioProducao(TDiarioProducao::caminhoPadrao()), [this] {
         Aguardando();
         ExecutaBotaoAtualizar();
     });

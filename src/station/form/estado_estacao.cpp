@@ -138,18 +138,6 @@ void TEstadoEstacao::agendarRegistrosNovos()
         m_registrosNovosAgendados.start();
 }
 
-QString TEstadoEstacao::controleValor() const
-{
-    std::lock_guard lock(m_controleMutex);
-    return m_controleValor;
-}
-
-void TEstadoEstacao::setControleValor(const QString &value)
-{
-    std::lock_guard lock(m_controleMutex);
-    m_controleValor = value;
-}
-
 void TEstadoEstacao::Monitoragem(const QString &FMsg)
 {
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss:zzz")) +

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "db/query.h"
-#include "station/links/hand_over.h"
-#include "station/links/text_queue.h"
+#include "station/links/retornos_vinculo.h"
 
 #include <QDate>
 #include <QObject>
 #include <QTimer>
 #include <atomic>
-#include <mutex>
 #include <optional>
 
 class TThreadLeitura;
@@ -18,7 +16,7 @@ class TThreadLeitura;
 // the links themselves belong to each run (TVinculoEsteira). Widgets only show it; tests drive the cycle through it.
 // Lives on the user-interface thread; the members marked thread-safe may be
 // used from the reading thread.
-class TEstadoEstacao : public QObject {
+class TEstadoEstacao : public QObject, public TRetornosVinculo {
     Q_OBJECT
 public:
     explicit TEstadoEstacao(QObject *parent = nullptr);
@@ -57,18 +55,6 @@ public:
     QString estacao;      // the station name shown on the form
     QDate dataProducao;   // the production date picker
 
-    // Hand-over fields (thread-safe).
-    HandOver vRetornoComPortLeitor;
-    HandOver vRetornoComPortBalanca;
-    HandOver vRetornossClientBalanca;
-    // Conveyor texts queue, so a box sent before the previous one is taken
-    // still gets its turn.
-    TextQueue vRetornossClientAutomatizacao;
-    TextQueue vRetornossServerAutomatizacao;
-    // The last conveyor text taken; survives a stop and a start (thread-safe).
-    QString controleValor() const;
-    void setControleValor(const QString &value);
-
     std::atomic<bool> vErroThread{false};
     std::atomic<int> codigoSIF{0};
 
@@ -93,8 +79,6 @@ private:
     // Opens MainTable for the line and date; with `desde`, only the rows after it.
     void abrirMainTable(double linha, std::optional<qint64> desde);
 
-    mutable std::mutex m_controleMutex;
-    QString m_controleValor;
     TThreadLeitura *m_thread = nullptr;
     // What the grid was loaded for, and its newest row.
     QDate m_dataCarregada;

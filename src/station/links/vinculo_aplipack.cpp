@@ -1,9 +1,9 @@
 #include "station/links/vinculo_aplipack.h"
 
 #include "platform/operator_dialogs.h"
-#include "station/form/estado_estacao.h"
+#include "station/links/execucao_vinculo.h"
 #include "station/links/mensagens_erro.h"
-#include "station/thread_leitura.h"
+#include "station/links/retornos_vinculo.h"
 
 #include <QEventLoop>
 #include <QTcpSocket>
@@ -26,8 +26,8 @@ bool verificarConexaoSocket(QTcpSocket *socket)
 
 } // namespace
 
-TVinculoAplipack::TVinculoAplipack(TThreadLeitura &thread, QString host, quint16 porta)
-    : TVinculoEsteira(thread), m_host(std::move(host)), m_porta(porta)
+TVinculoAplipack::TVinculoAplipack(TExecucaoVinculo &execucao, QString host, quint16 porta)
+    : TVinculoEsteira(execucao), m_host(std::move(host)), m_porta(porta)
 {
 }
 
@@ -35,7 +35,7 @@ void TVinculoAplipack::Conectar()
 {
     ssClientAutomatizacao = new QTcpSocket(this);
     connect(ssClientAutomatizacao, &QTcpSocket::readyRead, this, [this] {
-        m_thread.estado.vRetornossClientAutomatizacao.push(QString::fromLatin1(ssClientAutomatizacao->readAll()).trimmed());
+        m_execucao.retornos().vRetornossClientAutomatizacao.push(QString::fromLatin1(ssClientAutomatizacao->readAll()).trimmed());
     });
     ssClientAutomatizacao->connectToHost(m_host, m_porta);
     if (!verificarConexaoSocket(ssClientAutomatizacao)) {
@@ -51,22 +51,27 @@ void TVinculoAplipack::Desconectar()
     ssClientAutomatizacao->abort();
 }
 
+QString TVinculoAplipack::CompletarZeros(const QString &texto, int tamanho)
+{
+    return texto.size() >= tamanho ? texto : QString(tamanho - texto.size(), QLatin1Char('0')) + texto;
+}
+
 QString TVinculoAplipack::LerRetornoEsteira()
 {
-    TThreadLeitura &t = m_thread;
-    TEstadoEstacao &estado = t.estado;
+    TExecucaoVinculo &t = m_execucao;
+    TRetornosVinculo &retornos = t.retornos();
     const auto parar = [&t] { return t.paradaPedida(); };
     // A text counts as new only when it differs from the last one taken.
     QString texto;
     do {
-        texto = estado.vRetornossClientAutomatizacao.take(parar).trimmed();
+        texto = retornos.vRetornossClientAutomatizacao.take(parar).trimmed();
         if (texto.isEmpty() && t.paradaPedida())
             return QString();
-    } while (texto.isEmpty() || texto == estado.controleValor());
-    estado.Monitoragem(QStringLiteral("Retorno PLC: ") + texto);
-    estado.setControleValor(texto);
+    } while (texto.isEmpty() || texto == retornos.controleValor());
+    t.Monitoragem(QStringLiteral("Retorno PLC: ") + texto);
+    retornos.setControleValor(texto);
     if (texto.contains(QLatin1String("NO LEIDO"))) {
-        t.vERRO = mensagens_erro::ERROR_0023;
+        t.definirErro(mensagens_erro::ERROR_0023);
         return QString();
     }
     if (t.paradaPedida())
@@ -82,36 +87,20 @@ QString TVinculoAplipack::LerRetornoEsteira()
     const QString gramas = QString::number(quilos * 1000, 'g', 15);
 
     if (idAlfa.isEmpty() || idAlfa == QString(idAlfa.size(), QLatin1Char('0')))
-        t.vERRO = mensagens_erro::ERROR_0001;
+        t.definirErro(mensagens_erro::ERROR_0001);
     else if (!pesoOk || quilos == 0)
-        t.vERRO = mensagens_erro::ERROR_0002;
+        t.definirErro(mensagens_erro::ERROR_0002);
 
     QString numeroPreEtiqueta;
-    if (t.vERRO.isEmpty()) {
-        t.Q_Aux.clearSql();
-        t.Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_alfa = :vIdAlfanumerico"));
-        t.Q_Aux.paramByName(QStringLiteral("vIdAlfanumerico")).setAsString(idAlfa);
-        t.Q_Aux.open();
-        if (t.Q_Aux.isEmpty()) {
-            t.vERRO = mensagens_erro::ERROR_0004;
-        } else {
-            numeroPreEtiqueta = t.Q_Aux.fieldByName(QStringLiteral("id_pre_etiqueta")).asString();
-            t.vLinhaProducao = int(t.Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
-            t.PreEtiquetaEncontrada();
-            if (t.AbrirLinhaProducao(t.vLinhaProducao))
-                t.vImprimiEtiquetaErro = int(t.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
-            else
-                t.vERRO = mensagens_erro::ERROR_0014;
-        }
-    }
-    if (!t.vERRO.isEmpty())
+    if (t.semErro())
+        numeroPreEtiqueta = t.LocalizarPreEtiqueta(TExecucaoVinculo::ChavePreEtiqueta::IdAlfa, idAlfa);
+    if (!t.semErro())
         return QString();
 
     bool produtoOk = false;
     const qlonglong produto = texto.mid(10, 6).toLongLong(&produtoOk);
     if (!produtoOk)
         throw std::runtime_error(QStringLiteral("'%1' não é um número inteiro válido").arg(texto.mid(10, 6)).toStdString());
-    return TThreadLeitura::CompletarZeros(QString::number(produto), 9) +
-           TThreadLeitura::CompletarZeros(numeroPreEtiqueta, 10) + QStringLiteral("R1") + texto.mid(16, 3) +
-           QLatin1Char('%') + gramas + QLatin1Char('g');
+    return CompletarZeros(QString::number(produto), 9) + CompletarZeros(numeroPreEtiqueta, 10) + QStringLiteral("R1") +
+           texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
 }

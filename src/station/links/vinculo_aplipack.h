@@ -9,11 +9,14 @@ class QTcpSocket;
 class TVinculoAplipack : public TVinculoEsteira {
     Q_OBJECT
 public:
-    TVinculoAplipack(TThreadLeitura &thread, QString host, quint16 porta);
+    TVinculoAplipack(TExecucaoVinculo &execucao, QString host, quint16 porta);
 
     void Conectar() override;
     QString LerRetornoEsteira() override;
     void Desconectar() override;
+
+    // The text padded with zeros on the left to the width.
+    static QString CompletarZeros(const QString &texto, int tamanho);
 
 private:
     QString m_host;

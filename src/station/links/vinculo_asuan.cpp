@@ -1,9 +1,9 @@
 #include "station/links/vinculo_asuan.h"
 
 #include "platform/operator_dialogs.h"
-#include "station/form/estado_estacao.h"
+#include "db/query.h"
+#include "station/links/execucao_vinculo.h"
 #include "station/links/mensagens_erro.h"
-#include "station/thread_leitura.h"
 
 #include <QThread>
 #include <chrono>
@@ -18,34 +18,31 @@ constexpr int pausaAposFalha = 1000;
 
 } // namespace
 
-TVinculoAsuan::TVinculoAsuan(TThreadLeitura &thread) : TVinculoEsteira(thread) {}
+TVinculoAsuan::TVinculoAsuan(TExecucaoVinculo &execucao) : TVinculoEsteira(execucao) {}
 
 TVinculoAsuan::~TVinculoAsuan() = default;
 
 void TVinculoAsuan::FalhaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog)
 {
-    m_thread.vERRO = codigo;
-    m_thread.estado.vErroThread = true;
-    m_thread.estado.Monitoragem(codigo + QStringLiteral(" - ") + causa);
-    if (linhaDoLog)
-        m_thread.GravarProducaoAutomatica(QVariant(), QVariant(), QVariant(), QVariant(), codigo, QVariant(), *linhaDoLog);
+    m_execucao.FalhaNaPartida(codigo, causa, linhaDoLog);
     throw AbortoSilencioso{};
 }
 
 void TVinculoAsuan::Conectar()
 {
-    TEstadoEstacao &estado = m_thread.estado;
-    const int linhaSelecionada = int(estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
+    db::Query &empresa = m_execucao.linhaSelecionada();
+    const QString estacao = m_execucao.estacao();
+    const int linhaSelecionada = int(empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
     try {
         const platform::WTClientFuncoes &funcoes = platform::funcoesWTClient();
         db::Query Q_ParametrosPLC;
         Q_ParametrosPLC.addLine(QStringLiteral("select plc_comunicacao, plc_tag_server, plc_tag_identificador, plc_tag_read_item1, plc_tag_write_item1 from TALVO_PCP.parametro_balanca where codigo_empresa = :codigo_empresa and estacao = :estacao"));
         Q_ParametrosPLC.paramByName(QStringLiteral("codigo_empresa"))
-            .setAsFloat(estado.Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat());
-        Q_ParametrosPLC.paramByName(QStringLiteral("estacao")).setAsString(estado.estacao);
+            .setAsFloat(empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat());
+        Q_ParametrosPLC.paramByName(QStringLiteral("estacao")).setAsString(estacao);
         Q_ParametrosPLC.open();
         if (Q_ParametrosPLC.isEmpty())
-            throw std::runtime_error(("a estação " + estado.estacao + " não tem parâmetros de PLC").toStdString());
+            throw std::runtime_error(("a estação " + estacao + " não tem parâmetros de PLC").toStdString());
         TagServer = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_SERVER")).asString();
         TagIdent = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_IDENTIFICADOR")).asString();
         TagRead = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_READ_ITEM1")).asString();
@@ -67,7 +64,7 @@ void TVinculoAsuan::Conectar()
                      std::nullopt);
     }
 
-    const int linhaDoLog = m_thread.vLinhaProducao;
+    const int linhaDoLog = m_execucao.linhaDaCaixa();
     int escrita = -1, identificador = -1, dadosRegistrados = 0;
     try {
         escrita = m_opc->AdicionarItemOPC(TagWrite, slotEscrita);
@@ -101,22 +98,22 @@ void TVinculoAsuan::EscreverItemOPC(int slot, const QString &texto)
     // After the stop's disconnection a late write has nowhere to go.
     if (!m_opc->EscreverItemOPC(slot, texto) && m_opc->conexao() != -1) {
         m_falhaEscrita = true;
-        m_thread.estado.Monitoragem(QStringLiteral("WriteOPCItem do slot %1 = %2 recusado").arg(slot).arg(texto));
+        m_execucao.Monitoragem(QStringLiteral("WriteOPCItem do slot %1 = %2 recusado").arg(slot).arg(texto));
     }
 }
 
 void TVinculoAsuan::Aguardando()
 {
     EscreverItemOPC(slotEscrita, QStringLiteral("1"));
-    m_thread.estado.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1"));
+    m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1"));
 }
 
 void TVinculoAsuan::Sincronizar()
 {
     EscreverItemOPC(slotEscrita, QStringLiteral("0"));
-    m_thread.estado.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
+    m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
     EscreverItemOPC(slotIdentificador, QStringLiteral("0"));
-    m_thread.estado.Monitoragem(QStringLiteral("DTR: ") + TagIdent + QStringLiteral(" = 0"));
+    m_execucao.Monitoragem(QStringLiteral("DTR: ") + TagIdent + QStringLiteral(" = 0"));
 }
 
 void TVinculoAsuan::Pausa(int ms)
@@ -124,7 +121,7 @@ void TVinculoAsuan::Pausa(int ms)
     using Clock = std::chrono::steady_clock;
     const auto fim = Clock::now() + std::chrono::milliseconds(ms);
     // Short steps, so a stop request is seen within 50 ms.
-    while (!m_thread.paradaPedida() && Clock::now() < fim)
+    while (!m_execucao.paradaPedida() && Clock::now() < fim)
         QThread::msleep(ulong(std::min<qint64>(
             50, std::chrono::duration_cast<std::chrono::milliseconds>(fim - Clock::now()).count() + 1)));
 }
@@ -132,12 +129,12 @@ void TVinculoAsuan::Pausa(int ms)
 QString TVinculoAsuan::FalhaLeitura(const QString &codigo, const QString &causa)
 {
     // The stop disconnects the link under a running poll: no failure then.
-    if (m_thread.paradaPedida() || m_opc->conexao() == -1)
+    if (m_execucao.paradaPedida() || m_opc->conexao() == -1)
         return QString();
-    m_thread.estado.Monitoragem(codigo + QStringLiteral(" - ") + causa);
+    m_execucao.Monitoragem(codigo + QStringLiteral(" - ") + causa);
     // One row per outage, not one per poll.
     if (m_falhaOPC != codigo)
-        m_thread.vERRO = codigo;
+        m_execucao.definirErro(codigo);
     m_falhaOPC = codigo;
     Pausa(pausaAposFalha);
     return QString();
@@ -174,10 +171,10 @@ QString TVinculoAsuan::LerRetornoEsteira()
         return FalhaLeitura(mensagens_erro::ERROR_9997, QString::fromUtf8(e.what()));
     }
     m_falhaOPC.clear();
-    if (texto == m_thread.FStringAnterior)
+    if (texto == m_execucao.textoAnterior())
         texto.clear();
     if (texto.isEmpty()) {
-        m_thread.vERRO = mensagens_erro::ERROR_0001;
+        m_execucao.definirErro(mensagens_erro::ERROR_0001);
         // Taken all the same, so the raised identifier is refused once and
         // not at every poll.
         Sincronizar();

@@ -18,7 +18,7 @@ public:
     static constexpr int slotEscrita = TConexaoOPC::slotEscrita;
     static constexpr int slotIdentificador = TConexaoOPC::slotIdentificador;
 
-    explicit TVinculoAsuan(TThreadLeitura &thread);
+    explicit TVinculoAsuan(TExecucaoVinculo &execucao);
     ~TVinculoAsuan() override;
 
     // A failure is logged where its code asks for it and abandons the start

@@ -2,9 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 
-class TThreadLeitura;
+class TExecucaoVinculo;
 
 // The link of one run of the station to whatever hands it the next box: the
 // conveyor's controller or the station's own reader and scale. The run
@@ -13,12 +12,12 @@ class TThreadLeitura;
 class TVinculoEsteira : public QObject {
     Q_OBJECT
 public:
-    explicit TVinculoEsteira(TThreadLeitura &thread) : m_thread(thread) {}
+    explicit TVinculoEsteira(TExecucaoVinculo &execucao) : m_execucao(execucao) {}
 
     // Opens the link (user-interface thread, while the run is constructed).
     virtual void Conectar() = 0;
     // Waits for the next box text; empty on a stop request or when only an
-    // error of the conveyor arrived, which is left in the run's vERRO
+    // error of the conveyor arrived, which is reported to the run (definirErro)
     // (reading thread).
     virtual QString LerRetornoEsteira() = 0;
     // Releases the link: DesconectarThread (user-interface thread).
@@ -27,8 +26,5 @@ public:
     virtual void Responder(const QString &texto);
 
 protected:
-    TThreadLeitura &m_thread;
+    TExecucaoVinculo &m_execucao;
 };
-
-// The link for the run's supplier, created but not yet opened.
-std::unique_ptr<TVinculoEsteira> CriarVinculoEsteira(TThreadLeitura &thread, const QString &host, quint16 porta);

@@ -5,9 +5,10 @@
 #include "host/database_routines.h"
 #include "platform/operator_dialogs.h"
 #include "platform/packet_splitter.h"
-#include "station/form/estado_estacao.h"
+#include "db/query.h"
+#include "station/links/execucao_vinculo.h"
 #include "station/links/mensagens_erro.h"
-#include "station/thread_leitura.h"
+#include "station/links/retornos_vinculo.h"
 
 #include <QSerialPort>
 #include <QTcpSocket>
@@ -34,26 +35,27 @@ QString AparaTextoSerial(const QString &texto)
     return texto.mid(inicio, fim - inicio);
 }
 
-TVinculoLeitorSerial::TVinculoLeitorSerial(TThreadLeitura &thread) : TVinculoEsteira(thread) {}
+TVinculoLeitorSerial::TVinculoLeitorSerial(TExecucaoVinculo &execucao) : TVinculoEsteira(execucao) {}
 
 void TVinculoLeitorSerial::Conectar()
 {
-    TThreadLeitura &t = m_thread;
-    TEstadoEstacao *estado = &t.estado;
-    const double empresa = estado->Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+    TExecucaoVinculo &t = m_execucao;
+    TRetornosVinculo *retornos = &t.retornos();
+    const double empresa = t.linhaSelecionada().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
     const QString estacao = NomeEstacao();
     ComPortLeitor = new QSerialPort(this);
     // The name keeps the reader's settings apart from the scale's in "PORT.INI".
     ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
     DataPacketLeitor = new platform::PacketSplitter(this);
     connect(DataPacketLeitor, &platform::PacketSplitter::packet, this,
-            [estado](const QString &texto) { estado->vRetornoComPortLeitor.set(AparaTextoSerial(texto)); });
+            [retornos](const QString &texto) { retornos->vRetornoComPortLeitor.set(AparaTextoSerial(texto)); });
 
-    t.Q_Balanca.close();
-    t.Q_Balanca.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(estacao);
-    t.Q_Balanca.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
-    t.Q_Balanca.open();
-    if (t.Q_Balanca.isEmpty()) {
+    db::Query &balancas = t.balancasDaEstacao();
+    balancas.close();
+    balancas.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(estacao);
+    balancas.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+    balancas.open();
+    if (balancas.isEmpty()) {
         platform::messageBox(QMessageBox::Warning, QStringLiteral("Aviso"),
                              QStringLiteral("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."));
         throw AbortoSilencioso{};
@@ -61,32 +63,28 @@ void TVinculoLeitorSerial::Conectar()
 
     DataPacketBalanca = new platform::PacketSplitter(this);
     connect(DataPacketBalanca, &platform::PacketSplitter::packet, this,
-            [estado](const QString &texto) { estado->vRetornoComPortBalanca.set(AparaTextoSerial(texto)); });
+            [retornos](const QString &texto) { retornos->vRetornoComPortBalanca.set(AparaTextoSerial(texto)); });
     ssClientBalanca = new QTcpSocket(this);
-    connect(ssClientBalanca, &QTcpSocket::readyRead, this, [this, estado] {
-        estado->vRetornossClientBalanca.set(QString::fromLatin1(ssClientBalanca->readAll()));
+    connect(ssClientBalanca, &QTcpSocket::readyRead, this, [this, retornos] {
+        retornos->vRetornossClientBalanca.set(QString::fromLatin1(ssClientBalanca->readAll()));
     });
 
-    t.parametrizado = true;
-    t.parametroPeriferico = CarregarParametrizacaoPeriferico(
-        int(empresa), estacao, int(t.Q_Balanca.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger()));
-    if (t.parametroPeriferico.TerminalSemPortaSerial != 0) {
+    m_parametros = &t.Parametrizar(CarregarParametrizacaoPeriferico(
+        int(empresa), estacao, int(balancas.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger())));
+    if (m_parametros->TerminalSemPortaSerial != 0) {
         platform::messageBox(QMessageBox::Warning, QStringLiteral("Aviso"),
                              QStringLiteral("ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique."));
         throw AbortoSilencioso{};
     }
     CriaListaBalanca();
     SetarConfiguracaoLeitor();
-    if (t.parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
-        t.SetarConfiguracaoBalancaGenerica();
-    t.pesagemAtiva = false;
     SetarConfiguracaoBalanca();
 }
 
 void TVinculoLeitorSerial::CriaListaBalanca()
 {
-    db::Query &lista = m_thread.Q_ListaBalanca;
-    const int empresa = int(m_thread.estado.Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+    db::Query &lista = m_execucao.portasDeBalanca();
+    const int empresa = int(m_execucao.linhaSelecionada().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
     const QString estacao = NomeEstacao();
     lista.close();
     lista.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(empresa);
@@ -108,14 +106,15 @@ void TVinculoLeitorSerial::CriaListaBalanca()
 
 void TVinculoLeitorSerial::SetarConfiguracaoLeitor()
 {
-    AbrirPortaLeitor(ComPortLeitor, DataPacketLeitor, m_thread.parametroPeriferico);
+    AbrirPortaLeitor(ComPortLeitor, DataPacketLeitor, *m_parametros);
 }
 
 void TVinculoLeitorSerial::SetarConfiguracaoBalanca()
 {
-    TParametrizacaoPeriferico &parametros = m_thread.parametroPeriferico;
+    TParametrizacaoPeriferico &parametros = *m_parametros;
+    db::Query &balancas = m_execucao.balancasDaEstacao();
     if (parametros.balancaComunicacao == QLatin1String("S")) {
-        const int indice = int(m_thread.Q_Balanca.fieldByName(QStringLiteral("INDICE")).asInteger());
+        const int indice = int(balancas.fieldByName(QStringLiteral("INDICE")).asInteger());
         if (indice < 0 || indice >= FListaDeBalanca.size())
             throw std::runtime_error(QStringLiteral("Balança %1 não encontrada na lista de portas.").arg(indice).toStdString());
         ComPortBalanca = qobject_cast<QSerialPort *>(FListaDeBalanca[indice]);
@@ -125,7 +124,7 @@ void TVinculoLeitorSerial::SetarConfiguracaoBalanca()
         DataPacketBalanca->setStartString(caractere(parametros.CaracterInicio));
         DataPacketBalanca->setStopString(caractere(parametros.CaracterFim));
         AbrirPortaBalanca(ComPortBalanca, parametros);
-        parametros.id_parametro_balanca_item = m_thread.Q_Balanca.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asVariant();
+        parametros.id_parametro_balanca_item = balancas.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asVariant();
         DetectarPortaBalanca(parametros, *ComPortBalanca);
     } else if (parametros.balancaComunicacao == QLatin1String("I")) {
         AbrirPortaBalanca(ssClientBalanca, parametros);
@@ -135,7 +134,7 @@ void TVinculoLeitorSerial::SetarConfiguracaoBalanca()
 
 void TVinculoLeitorSerial::Desconectar()
 {
-    m_thread.pesagemAtiva = false;
+    m_execucao.InterromperPesagem();
     FecharDispositivo(ComPortLeitor);
     FecharDispositivo(ComPortBalanca);
     FecharDispositivo(ssClientBalanca);
@@ -156,42 +155,23 @@ void TVinculoLeitorSerial::LimparBuffersSerial()
 
 QString TVinculoLeitorSerial::LerRetornoEsteira()
 {
-    TThreadLeitura &t = m_thread;
-    const QString leitura = t.estado.vRetornoComPortLeitor.waitNotEmpty([&t] { return t.paradaPedida(); }).trimmed();
+    TExecucaoVinculo &t = m_execucao;
+    const QString leitura = t.retornos().vRetornoComPortLeitor.waitNotEmpty([&t] { return t.paradaPedida(); }).trimmed();
     if (leitura.isEmpty())
         return QString();
     QString resultado = leitura;
     if (leitura.size() != 25) {
         resultado = placeholderLeitor;
-        t.vERRO = mensagens_erro::ERROR_0019 + QStringLiteral(": ") + leitura;
+        t.definirErro(mensagens_erro::ERROR_0019 + QStringLiteral(": ") + leitura);
     }
     if (resultado != placeholderLeitor) {
-        t.FNumeroCaixa = resultado.mid(9, 10);
-        if (t.FNumeroCaixa.isEmpty() || t.FNumeroCaixa == QLatin1String("0000000000"))
-            t.vERRO = mensagens_erro::ERROR_0001;
-        if (t.vERRO.isEmpty()) {
-            bool ok = false;
-            const double numero = t.FNumeroCaixa.toDouble(&ok);
-            t.Q_Aux.clearSql();
-            t.Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_pre_etiqueta = :id_pre_etiqueta"));
-            t.Q_Aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(ok ? numero : 0);
-            t.Q_Aux.open();
-            if (t.Q_Aux.isEmpty()) {
-                t.vERRO = mensagens_erro::ERROR_0004;
-            } else {
-                t.vLinhaProducao = int(t.Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
-                t.PreEtiquetaEncontrada();
-            }
-        }
-        if (t.vERRO.isEmpty()) {
-            if (t.AbrirLinhaProducao(t.vLinhaProducao)) {
-                t.vLimite = int(t.Q_LinhaProducao.fieldByName(QStringLiteral("timeout_pesagem")).asInteger());
-                t.vImprimiEtiquetaErro = int(t.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
-            } else {
-                t.vERRO = mensagens_erro::ERROR_0014;
-            }
-        }
-        if (t.vERRO.isEmpty())
+        const QString numeroCaixa = resultado.mid(9, 10);
+        t.definirNumeroCaixa(numeroCaixa);
+        if (numeroCaixa.isEmpty() || numeroCaixa == QLatin1String("0000000000"))
+            t.definirErro(mensagens_erro::ERROR_0001);
+        if (t.semErro())
+            t.LocalizarPreEtiqueta(TExecucaoVinculo::ChavePreEtiqueta::Numero, numeroCaixa);
+        if (t.semErro())
             t.PesarCaixa(resultado);
     }
     LimparBuffersSerial();

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+struct TParametrizacaoPeriferico;
 class QSerialPort;
 class QTcpSocket;
 namespace platform {
@@ -16,7 +17,7 @@ class PacketSplitter;
 class TVinculoLeitorSerial : public TVinculoEsteira {
     Q_OBJECT
 public:
-    explicit TVinculoLeitorSerial(TThreadLeitura &thread);
+    explicit TVinculoLeitorSerial(TExecucaoVinculo &execucao);
 
     // Throws AbortoSilencioso when the station has no scale or no serial port.
     void Conectar() override;
@@ -30,6 +31,8 @@ private:
     void SetarConfiguracaoBalanca();
     void LimparBuffersSerial();
 
+    // The run's peripheral parameters, taken while the link opens.
+    TParametrizacaoPeriferico *m_parametros = nullptr;
     QSerialPort *ComPortLeitor = nullptr;
     platform::PacketSplitter *DataPacketLeitor = nullptr;
     QSerialPort *ComPortBalanca = nullptr;

@@ -1,17 +1,18 @@
 #include "station/links/vinculo_servidor_esteira.h"
 
 #include "platform/operator_dialogs.h"
-#include "station/form/estado_estacao.h"
+#include "station/links/execucao_vinculo.h"
 #include "station/links/mensagens_erro.h"
-#include "station/thread_leitura.h"
+#include "station/links/retornos_vinculo.h"
 
 #include <QHostInfo>
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-TVinculoServidorEsteira::TVinculoServidorEsteira(TThreadLeitura &thread, QString host, quint16 porta)
-    : TVinculoEsteira(thread), m_host(std::move(host).trimmed()), m_porta(porta)
+TVinculoServidorEsteira::TVinculoServidorEsteira(TExecucaoVinculo &execucao, bool torfresma, QString host,
+                                                 quint16 porta)
+    : TVinculoEsteira(execucao), m_torfresma(torfresma), m_host(std::move(host).trimmed()), m_porta(porta)
 {
 }
 
@@ -54,14 +55,14 @@ void TVinculoServidorEsteira::aoReceberCliente()
         if (!pontaPermitida(ponta)) {
             bool ipv4 = false;
             const quint32 enderecoIpv4 = ponta.toIPv4Address(&ipv4);
-            m_thread.estado.Monitoragem(QStringLiteral("Conexão recusada de %1: a esteira da linha é %2")
+            m_execucao.Monitoragem(QStringLiteral("Conexão recusada de %1: a esteira da linha é %2")
                                             .arg(ipv4 ? QHostAddress(enderecoIpv4).toString() : ponta.toString(), m_host));
             cliente->abort();
             cliente->deleteLater();
             continue;
         }
-        connect(cliente, &QTcpSocket::readyRead, cliente, [cliente, est = &m_thread.estado] {
-            est->vRetornossServerAutomatizacao.push(QString::fromLatin1(cliente->readAll()));
+        connect(cliente, &QTcpSocket::readyRead, cliente, [cliente, retornos = &m_execucao.retornos()] {
+            retornos->vRetornossServerAutomatizacao.push(QString::fromLatin1(cliente->readAll()));
         });
         connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
     }
@@ -95,10 +96,10 @@ void TVinculoServidorEsteira::enviarResposta(const QString &texto)
 
 QString TVinculoServidorEsteira::LerRetornoEsteira()
 {
-    TThreadLeitura &t = m_thread;
-    TEstadoEstacao &estado = t.estado;
-    const bool torfresma = t.vEsteira == QLatin1String("Torfresma");
-    TextQueue &entrada = estado.vRetornossServerAutomatizacao;
+    TExecucaoVinculo &t = m_execucao;
+    TRetornosVinculo &retornos = t.retornos();
+    const bool torfresma = m_torfresma;
+    TextQueue &entrada = retornos.vRetornossServerAutomatizacao;
     const auto parar = [&t] { return t.paradaPedida(); };
     QString texto;
     for (;;) {
@@ -123,15 +124,16 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
         }
         if (!falha.isEmpty()) {
             // A failure report always counts, even when the same one follows.
-            t.vERRO = falha;
-            estado.setControleValor(QString());
+            t.definirErro(falha);
+            retornos.setControleValor(QString());
         }
-        if (texto != estado.controleValor())
+        if (texto != retornos.controleValor())
             break;
     }
-    const QString resultado = texto == t.FStringAnterior ? QString() : texto;
-    estado.setControleValor(texto);
-    estado.Monitoragem(QStringLiteral("FStringAnterior   = ") + t.FStringAnterior);
-    estado.Monitoragem(QStringLiteral("String Lida Atual = ") + texto);
+    const QString anterior = t.textoAnterior();
+    const QString resultado = texto == anterior ? QString() : texto;
+    retornos.setControleValor(texto);
+    t.Monitoragem(QStringLiteral("FStringAnterior   = ") + anterior);
+    t.Monitoragem(QStringLiteral("String Lida Atual = ") + texto);
     return resultado;
 }

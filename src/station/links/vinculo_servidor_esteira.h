@@ -14,7 +14,9 @@ class QTcpSocket;
 class TVinculoServidorEsteira : public TVinculoEsteira {
     Q_OBJECT
 public:
-    TVinculoServidorEsteira(TThreadLeitura &thread, QString host, quint16 porta);
+    // Torfresma reports its failures in the text (ERRO1..ERRO4), WR Automação
+    // with "NO READ".
+    TVinculoServidorEsteira(TExecucaoVinculo &execucao, bool torfresma, QString host, quint16 porta);
 
     void Conectar() override;
     QString LerRetornoEsteira() override;
@@ -31,6 +33,7 @@ private:
     bool pontaPermitida(const QHostAddress &ponta) const;
     void enviarResposta(const QString &texto);
 
+    bool m_torfresma;
     QString m_host;
     quint16 m_porta;
     QList<QHostAddress> m_pontasPermitidas;

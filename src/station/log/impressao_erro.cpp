@@ -1,16 +1,15 @@
-#include "station/thread_leitura.h"
+#include "station/log/impressao_erro.h"
 
 #include "host/database_routines.h"
 #include "labels/gera_etiqueta_testeira.h"
 #include "labels/processo_etiqueta.h"
-#include "station/form/estado_estacao.h"
 
-bool TThreadLeitura::ImpressaoErro(int qtd, double idiomaEtiqueta, const QString &NumeroCaixa)
+std::optional<QString> ImpressaoErro(const TEtiquetaErro &destino, int qtd, double idiomaEtiqueta, const QString &NumeroCaixa)
 {
     try {
         TEtiqueta etq;
-        etq.portaImpressora = estado.Q_ParametrosProducao.fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString().trimmed();
-        etq.idLayoutImpressao = Q_LinhaProducao.fieldByName(QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO")).asFloat();
+        etq.portaImpressora = destino.portaImpressora;
+        etq.idLayoutImpressao = destino.idLayoutImpressao;
         etq.idLayoutImpressaoSecundaria = 0;
         etq.codigoEmpresa = EmpresaAtual();
         etq.idIdioma = idiomaEtiqueta != 0 ? idiomaEtiqueta : 14.0;
@@ -24,13 +23,12 @@ bool TThreadLeitura::ImpressaoErro(int qtd, double idiomaEtiqueta, const QString
         etq.validaPeso = false;
         etq.numeroCaixa = NumeroCaixa;
         etq.atualizaLoteAbate = 0;
-        etq.nomeTerminal = estado.estacao;
+        etq.nomeTerminal = destino.estacao;
         etq.dataBaseName = QStringLiteral("data_base");
         // The generator signals its end; the thread sleeps until then.
         TGeraEtiquetaTesteira::CriarEtq(etq, false)->aguardar();
-        return true;
+        return std::nullopt;
     } catch (const std::exception &e) {
-        estado.Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
-        return false;
+        return QString::fromUtf8(e.what());
     }
 }

@@ -1,9 +1,8 @@
-#include "station/thread_leitura.h"
+#include "station/log/producao_automatica_log.h"
 
-double TThreadLeitura::GravarProducaoAutomatica(const QVariant &idPreEtiqueta, const QVariant &idLoteEntrada,
-                                                const QVariant &dataProducao, const QVariant &stringPlc,
-                                                const QString &mensagemErro, const QVariant &idTabelaPcp,
-                                                int idLinhaProducao)
+double GravarProducaoAutomatica(db::Query &Q_Aux, db::Query &Q_InsereProducao_Automatica, const QVariant &idPreEtiqueta,
+                                const QVariant &idLoteEntrada, const QVariant &dataProducao, const QVariant &stringPlc,
+                                const QString &mensagemErro, const QVariant &idTabelaPcp, int idLinhaProducao)
 {
     Q_Aux.clearSql();
     Q_Aux.addLine(QStringLiteral("select nextval('talvo_pcp.sq_producao_automatica') id_producao_automatica from dual"));

@@ -3,7 +3,6 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "station/form/estado_estacao.h"
 
 #include <chrono>
 #include <mutex>
@@ -44,9 +43,9 @@ void inserir(db::Query &chave, db::Query &insere, const RegistroProducaoAutomati
 
 } // namespace
 
-TRecuperacaoConexao::TRecuperacaoConexao(TEstadoEstacao &estado, TDiarioProducao diario,
+TRecuperacaoConexao::TRecuperacaoConexao(TAvisosRecuperacao avisos, TDiarioProducao diario,
                                          std::function<void()> recuperada, QString banco)
-    : m_estado(estado), m_diario(std::move(diario)), m_recuperada(std::move(recuperada)), m_banco(std::move(banco)),
+    : m_avisos(std::move(avisos)), m_diario(std::move(diario)), m_recuperada(std::move(recuperada)), m_banco(std::move(banco)),
       m_pausaMs(PausaInicialMs), m_trabalho([this] { executar(); })
 {
 }
@@ -84,8 +83,8 @@ bool TRecuperacaoConexao::conexaoPerdida(const QString &falha)
         return false;
     m_perdida = true;
     m_falha = falha;
-    m_estado.Monitoragem(QStringLiteral("Conexão com o banco de dados perdida: ") + falha);
-    m_estado.setStatus(Reconectando);
+    m_avisos.Monitoragem(QStringLiteral("Conexão com o banco de dados perdida: ") + falha);
+    m_avisos.setStatus(Reconectando);
     m_condicao.notify_all();
     return true;
 }
@@ -94,7 +93,7 @@ void TRecuperacaoConexao::guardar(const RegistroProducaoAutomatica &registro)
 {
     std::lock_guard lock(mutexDiario());
     m_diario.acrescentar(registro);
-    m_estado.setStatus(Reconectando);
+    m_avisos.setStatus(Reconectando);
     m_condicao.notify_all();
 }
 
@@ -127,7 +126,7 @@ void TRecuperacaoConexao::executar()
             }
             m_perdida = false;
             m_pausaMs = PausaInicialMs;
-            m_estado.Monitoragem(QStringLiteral("Conexão com o banco de dados restabelecida."));
+            m_avisos.Monitoragem(QStringLiteral("Conexão com o banco de dados restabelecida."));
         }
         lock.unlock();
         const bool gravado = gravarDiario();
@@ -147,7 +146,7 @@ bool TRecuperacaoConexao::gravarDiario()
         QStringList ilegiveis;
         const QList<RegistroProducaoAutomatica> registros = m_diario.registros(ilegiveis);
         for (const QString &linha : std::as_const(ilegiveis))
-            m_estado.Monitoragem(QStringLiteral("Linha ilegível do diário da produção guardada à parte: ") + linha);
+            m_avisos.Monitoragem(QStringLiteral("Linha ilegível do diário da produção guardada à parte: ") + linha);
         db::Query chave(m_banco);
         chave.addLine(QStringLiteral("select nextval('talvo_pcp.sq_producao_automatica') id_producao_automatica from dual"));
         db::Query insere(m_banco);
@@ -157,7 +156,7 @@ bool TRecuperacaoConexao::gravarDiario()
         transacao.commit();
         m_diario.esvaziar();
         if (!registros.isEmpty())
-            m_estado.Monitoragem(QStringLiteral("Diário da produção gravado no banco de dados: %1 registro(s).")
+            m_avisos.Monitoragem(QStringLiteral("Diário da produção gravado no banco de dados: %1 registro(s).")
                                      .arg(registros.size()));
         return true;
     } catch (const std::exception &e) {
@@ -173,11 +172,11 @@ bool TRecuperacaoConexao::gravarDiario()
         // kept aside on disk and the station carries on.
         try {
             m_diario.separar();
-            m_estado.Monitoragem(QStringLiteral("O banco de dados recusou o diário da produção (%1); registros guardados em %2.separado")
+            m_avisos.Monitoragem(QStringLiteral("O banco de dados recusou o diário da produção (%1); registros guardados em %2.separado")
                                      .arg(erro, m_diario.caminho()));
             return true;
         } catch (const std::exception &separacao) {
-            m_estado.Monitoragem(QStringLiteral("ERRO: diário da produção não gravado: ") + erro + QStringLiteral(" / ") +
+            m_avisos.Monitoragem(QStringLiteral("ERRO: diário da produção não gravado: ") + erro + QStringLiteral(" / ") +
                                  QString::fromUtf8(separacao.what()));
             return false;
         }

@@ -7,7 +7,12 @@
 #include <functional>
 #include <thread>
 
-class TEstadoEstacao;
+// Where the recovery tells the operator how it goes: the form's monitor
+// log and status line (both callable from any thread).
+struct TAvisosRecuperacao {
+    std::function<void(const QString &)> Monitoragem;
+    std::function<void(const QString &)> setStatus;
+};
 
 // Keeps a run going when the station's database connection breaks: while
 // it is out, boxes are refused without the database and their log rows kept
@@ -19,7 +24,7 @@ class TRecuperacaoConexao {
 public:
     // recuperada runs on the worker once the connection is back and the
     // journal written (the run's waiting status and grid refresh).
-    TRecuperacaoConexao(TEstadoEstacao &estado, TDiarioProducao diario, std::function<void()> recuperada,
+    TRecuperacaoConexao(TAvisosRecuperacao avisos, TDiarioProducao diario, std::function<void()> recuperada,
                         QString banco = QStringLiteral("Data_Base"));
     ~TRecuperacaoConexao();
 
@@ -45,7 +50,7 @@ private:
     bool gravarDiario();
     void aguardarPausa(std::unique_lock<std::mutex> &lock);
 
-    TEstadoEstacao &m_estado;
+    TAvisosRecuperacao m_avisos;
     TDiarioProducao m_diario;
     std::function<void()> m_recuperada;
     QString m_banco;

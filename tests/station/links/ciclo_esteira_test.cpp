@@ -2,6 +2,7 @@
 #include "station/form/estado_estacao.h"
 #include "station/links/mensagens_erro.h"
 #include "station/thread_leitura.h"
+#include "station/links/vinculo_aplipack.h"
 #include "station/links/vinculo_servidor_esteira.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
@@ -248,9 +249,9 @@ TEST_F(CicloEsteira, AplipackNormalizaOTextoDoServidor)
 
 TEST(CompletarZeros, PreencheAteALargura)
 {
-    EXPECT_EQ(TThreadLeitura::CompletarZeros(QStringLiteral("123"), 9), QStringLiteral("000000123"));
-    EXPECT_EQ(TThreadLeitura::CompletarZeros(QStringLiteral("12345678901"), 10), QStringLiteral("12345678901"));
-    EXPECT_EQ(TThreadLeitura::CompletarZeros(QString(), 2), QStringLiteral("00"));
+    EXPECT_EQ(TVinculoAplipack::CompletarZeros(QStringLiteral("123"), 9), QStringLiteral("000000123"));
+    EXPECT_EQ(TVinculoAplipack::CompletarZeros(QStringLiteral("12345678901"), 10), QStringLiteral("12345678901"));
+    EXPECT_EQ(TVinculoAplipack::CompletarZeros(QString(), 2), QStringLiteral("00"));
 }
 
 TEST_F(CicloEsteira, CaixaGravadaImprimeEtiquetaERespondeOk)
