@@ -166,25 +166,7 @@ void TThreadLeitura::LimparVariaveis()
 {
     estado.vRetornoComPortLeitor.clear();
     estado.vRetornoComPortBalanca.clear();
-    vERRO.clear();
-    FCodigoProduto.clear();
-    FNumeroCaixa.clear();
-    FTemperatura.clear();
-    FTipoLinha.clear();
-    FPecas.clear();
-    FPeso.clear();
-    FPesoUN.clear();
-    FSequencialProduto.clear();
-    FRetorno.clear();
-    numero_op.clear();
-    layout_padrao = true;
-    data_producao = QVariant();
-    data_Validade = QVariant();
-    data_abate = QVariant();
-    vIdLoteEntrada = 0;
-    vPesoPadraoReal = 0;
-    vIdProcesso = 0;
-    vEmpresa = 0;
+    static_cast<TCamposCaixa &>(*this) = TCamposCaixa();
 }
 
 void TThreadLeitura::EscreverItemOPC(int slot, const QString &texto)

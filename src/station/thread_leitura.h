@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "devices/parametrizacao_periferico.h"
 #include "devices/rotina_balanca.h"
+#include "station/box/campos_caixa.h"
 #include "station/links/execucao_vinculo.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ class QLineEdit;
 // (on the user-interface thread) copies the form's queries and opens the
 // run's own link; run() handles one box per turn until asked to stop. It is
 // destroyed on the user-interface thread, and its link with it.
-class TThreadLeitura : public QThread, public TExecucaoVinculo {
+class TThreadLeitura : public QThread, public TExecucaoVinculo, public TCamposCaixa {
     Q_OBJECT
 public:
     // Throws AbortoSilencioso, or a start-up failure after logging it.
@@ -65,33 +66,23 @@ public:
         Q_Layout, Q_LinhaProducao, Q_ValidarEtiqueta, Q_DestinoOP, Q_LoteSeparacao, Q_PreEtiquetaQtdAmostra,
         Q_InsereLoteSeparacao, Q_PreEtiqueta, Q_AlteraPreEtiqueta, Q_BuscaOPAtiva;
 
-    // --- per-box fields
-    QString FRetorno;
+    // --- per-box fields outside the fresh value of each box (TCamposCaixa)
+    // The text of the box before: a repeated text is not a new box.
     QString FStringAnterior;
-    QString FCodigoProduto;
-    QString FNumeroCaixa;
-    QString FTemperatura;
-    QString FTipoLinha;
-    QString FPecas;
-    QString FPeso;
-    QString FPesoUN;
-    QString FSequencialProduto;
-    QString vERRO;
+    // The line of the pre-label last found: a later box refused before its
+    // own pre-label is found is logged on it (linhaDaRecusa).
     int vLinhaProducao = 0;
-    double vEmpresa = 0;
+    // Set by a box's steps from its line and its order; not reset between boxes.
     double Peso_Gravar = 0;
     QString Operacao, v_origem, Origem;
     double codigo_almoxarifado = 0;
     bool producao = false, reprocessa = false, reimpressao = false;
-    QVariant utiliza_rendimento;
-    double vIdLoteEntrada = 0;
     QString v_especieMovimento;
-    QString numero_op;
-    QVariant data_producao, data_Validade, data_abate, data_impressa;
-    double vPesoPadraoReal = 0;
-    double vIdProcesso = 0;
-    bool layout_padrao = true;
+    QVariant data_impressa;
+    // Set by the form at each start, for the whole run.
+    QVariant utiliza_rendimento;
     double idioma = 0;
+    // The weighing time limit of the line, from the pre-label last found.
     int vLimite = 0;
 
     // --- order resolution
