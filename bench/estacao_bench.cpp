@@ -4,7 +4,7 @@
 #include "db/database.h"
 #include "platform/operator_dialogs.h"
 #include "station/thread_leitura.h"
-#include "station/vinculo_servidor_esteira.h"
+#include "station/links/vinculo_servidor_esteira.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

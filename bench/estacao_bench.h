@@ -4,7 +4,7 @@
 // demo plant, as the form starts it: data module bound to its own
 // connection, station state, reading thread.
 #include "host/datamodule_library.h"
-#include "station/estado_estacao.h"
+#include "station/form/estado_estacao.h"
 
 #include <QString>
 #include <memory>

@@ -3,10 +3,10 @@
 #include "db/prepared_statement_scope.h"
 #include "db/transaction.h"
 #include "host/database_routines.h"
-#include "station/estado_estacao.h"
-#include "station/mensagens_erro.h"
-#include "station/recuperacao_conexao.h"
-#include "station/vinculo_esteira.h"
+#include "station/form/estado_estacao.h"
+#include "station/links/mensagens_erro.h"
+#include "station/log/recuperacao_conexao.h"
+#include "station/links/vinculo_esteira.h"
 
 #include <QHash>
 #include <stdexcept>
@@ -43,7 +43,9 @@ int TThreadLeitura::linhaDaRecusa() const
 void TThreadLeitura::run()
 {
     const db::PreparedStatementScope porCaixa;
-    TRecuperacaoConexao recuperacao(estado, TDiarioProducao(TDiarioProducao::caminhoPadrao()), [this] {
+    TRecuperacaoConexao recuperacao(TAvisosRecuperacao{[this](const QString &linha) { estado.Monitoragem(linha); },
+                                                       [this](const QString &texto) { estado.setStatus(texto); }},
+                                    TDiarioProducao(TDiarioProducao::caminhoPadrao()), [this] {
         Aguardando();
         ExecutaBotaoAtualizar();
     });

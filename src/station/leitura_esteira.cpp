@@ -1,11 +1,6 @@
 #include "station/thread_leitura.h"
 
-#include "station/vinculo_esteira.h"
-
-QString TThreadLeitura::CompletarZeros(const QString &texto, int tamanho)
-{
-    return texto.size() >= tamanho ? texto : QString(tamanho - texto.size(), QLatin1Char('0')) + texto;
-}
+#include "station/links/vinculo_esteira.h"
 
 QString TThreadLeitura::LerRetornoEsteira()
 {

@@ -1,11 +1,13 @@
 #include "station/thread_leitura.h"
 
 #include "host/database_routines.h"
-#include "station/consultas_estacao.h"
-#include "station/estado_estacao.h"
-#include "station/mensagens_erro.h"
-#include "station/vinculo_asuan.h"
-
+#include "station/box/consultas_estacao.h"
+#include "station/form/estado_estacao.h"
+#include "station/links/criar_vinculo_esteira.h"
+#include "station/links/mensagens_erro.h"
+#include "station/links/vinculo_asuan.h"
+#include "station/log/impressao_erro.h"
+#include "station/log/producao_automatica_log.h"
 
 TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
     : estado(estado_), FEdit(AEdit), m_aleatorio(std::random_device{}())
@@ -24,7 +26,7 @@ TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
         VerificarPerifericos();
         return;
     }
-    m_vinculo = CriarVinculoEsteira(*this, QString(), 0);
+    m_vinculo = CriarVinculoEsteira(*this, vEsteira, QString(), 0);
     m_vinculo->Conectar();
 }
 
@@ -38,7 +40,7 @@ void TThreadLeitura::CriaQuerys()
 
 bool TThreadLeitura::esteiraCliente() const
 {
-    return vEsteira == QLatin1String("Torfresma") || vEsteira == QStringLiteral("WR Automação");
+    return EsteiraCliente(vEsteira);
 }
 
 bool TThreadLeitura::comparaTextoAnterior() const
@@ -52,6 +54,74 @@ bool TThreadLeitura::AbrirLinhaProducao(int idLinhaProducao)
     Q_LinhaProducao.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(idLinhaProducao);
     Q_LinhaProducao.open();
     return !Q_LinhaProducao.isEmpty();
+}
+
+TRetornosVinculo &TThreadLeitura::retornos()
+{
+    return estado;
+}
+
+void TThreadLeitura::Monitoragem(const QString &linha)
+{
+    estado.Monitoragem(linha);
+}
+
+db::Query &TThreadLeitura::linhaSelecionada()
+{
+    return estado.Q_Empresa;
+}
+
+QString TThreadLeitura::estacao() const
+{
+    return estado.estacao;
+}
+
+void TThreadLeitura::FalhaNaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog)
+{
+    vERRO = codigo;
+    estado.vErroThread = true;
+    estado.Monitoragem(codigo + QStringLiteral(" - ") + causa);
+    if (linhaDoLog)
+        GravarProducaoAutomatica(QVariant(), QVariant(), QVariant(), QVariant(), codigo, QVariant(), *linhaDoLog);
+}
+
+QString TThreadLeitura::LocalizarPreEtiqueta(ChavePreEtiqueta chave, const QString &valor)
+{
+    Q_Aux.clearSql();
+    if (chave == ChavePreEtiqueta::IdAlfa) {
+        Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_alfa = :vIdAlfanumerico"));
+        Q_Aux.paramByName(QStringLiteral("vIdAlfanumerico")).setAsString(valor);
+    } else {
+        Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_pre_etiqueta = :id_pre_etiqueta"));
+        bool ok = false;
+        const double numero = valor.toDouble(&ok);
+        Q_Aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(ok ? numero : 0);
+    }
+    Q_Aux.open();
+    if (Q_Aux.isEmpty()) {
+        vERRO = mensagens_erro::ERROR_0004;
+        return QString();
+    }
+    const QString numeroPreEtiqueta = Q_Aux.fieldByName(QStringLiteral("id_pre_etiqueta")).asString();
+    vLinhaProducao = int(Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
+    PreEtiquetaEncontrada();
+    if (!AbrirLinhaProducao(vLinhaProducao)) {
+        vERRO = mensagens_erro::ERROR_0014;
+        return numeroPreEtiqueta;
+    }
+    vLimite = int(Q_LinhaProducao.fieldByName(QStringLiteral("timeout_pesagem")).asInteger());
+    vImprimiEtiquetaErro = int(Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
+    return numeroPreEtiqueta;
+}
+
+TParametrizacaoPeriferico &TThreadLeitura::Parametrizar(const TParametrizacaoPeriferico &parametros)
+{
+    parametrizado = true;
+    parametroPeriferico = parametros;
+    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
+        SetarConfiguracaoBalancaGenerica();
+    pesagemAtiva = false;
+    return parametroPeriferico;
 }
 
 void TThreadLeitura::VerificarPerifericos()
@@ -78,7 +148,7 @@ void TThreadLeitura::VerificarPerifericos()
     const QString host = origem.fieldByName(QStringLiteral("host_automatizacao")).asString();
     const quint16 porta = quint16(origem.fieldByName(QStringLiteral("port_automatizacao")).asInteger());
 
-    m_vinculo = CriarVinculoEsteira(*this, host, porta);
+    m_vinculo = CriarVinculoEsteira(*this, vEsteira, host, porta);
     m_vinculo->Conectar();
 }
 
@@ -96,25 +166,7 @@ void TThreadLeitura::LimparVariaveis()
 {
     estado.vRetornoComPortLeitor.clear();
     estado.vRetornoComPortBalanca.clear();
-    vERRO.clear();
-    FCodigoProduto.clear();
-    FNumeroCaixa.clear();
-    FTemperatura.clear();
-    FTipoLinha.clear();
-    FPecas.clear();
-    FPeso.clear();
-    FPesoUN.clear();
-    FSequencialProduto.clear();
-    FRetorno.clear();
-    numero_op.clear();
-    layout_padrao = true;
-    data_producao = QVariant();
-    data_Validade = QVariant();
-    data_abate = QVariant();
-    vIdLoteEntrada = 0;
-    vPesoPadraoReal = 0;
-    vIdProcesso = 0;
-    vEmpresa = 0;
+    static_cast<TCamposCaixa &>(*this) = TCamposCaixa();
 }
 
 void TThreadLeitura::EscreverItemOPC(int slot, const QString &texto)
@@ -150,4 +202,30 @@ void TThreadLeitura::Sincronizar()
 void TThreadLeitura::ExecutaBotaoAtualizar()
 {
     QMetaObject::invokeMethod(&estado, &TEstadoEstacao::agendarRegistrosNovos, Qt::QueuedConnection);
+}
+
+double TThreadLeitura::GravarProducaoAutomatica(const QVariant &idPreEtiqueta, const QVariant &idLoteEntrada,
+                                                const QVariant &dataProducao, const QVariant &stringPlc,
+                                                const QString &mensagemErro, const QVariant &idTabelaPcp,
+                                                int idLinhaProducao)
+{
+    return ::GravarProducaoAutomatica(Q_Aux, Q_InsereProducao_Automatica, idPreEtiqueta, idLoteEntrada, dataProducao,
+                                      stringPlc, mensagemErro, idTabelaPcp, idLinhaProducao);
+}
+
+bool TThreadLeitura::ImpressaoErro(int qtd, double idiomaEtiqueta, const QString &NumeroCaixa)
+{
+    std::optional<QString> falha;
+    try {
+        const TEtiquetaErro destino{
+            estado.Q_ParametrosProducao.fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString().trimmed(),
+            Q_LinhaProducao.fieldByName(QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO")).asFloat(), estado.estacao};
+        falha = ::ImpressaoErro(destino, qtd, idiomaEtiqueta, NumeroCaixa);
+    } catch (const std::exception &e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    if (!falha)
+        return true;
+    estado.Monitoragem(QStringLiteral("ERRO: ") + *falha);
+    return false;
 }

@@ -3,6 +3,8 @@
 #include "db/query.h"
 #include "devices/parametrizacao_periferico.h"
 #include "devices/rotina_balanca.h"
+#include "station/box/campos_caixa.h"
+#include "station/links/execucao_vinculo.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,15 +20,11 @@ class TRecuperacaoConexao;
 class TVinculoEsteira;
 class QLineEdit;
 
-// Raised by the constructor when the serial station lacks its scale or serial
-// port: the operator was warned and the form stays stopped.
-struct AbortoSilencioso {};
-
 // The station's reading thread: one per run of the process. Its constructor
 // (on the user-interface thread) copies the form's queries and opens the
 // run's own link; run() handles one box per turn until asked to stop. It is
 // destroyed on the user-interface thread, and its link with it.
-class TThreadLeitura : public QThread {
+class TThreadLeitura : public QThread, public TExecucaoVinculo, public TCamposCaixa {
     Q_OBJECT
 public:
     // Throws AbortoSilencioso, or a start-up failure after logging it.
@@ -38,7 +36,7 @@ public:
 
     // Stop request of this run; also seen by waits inside the turn.
     void pedirParada() { m_parar = true; requestInterruption(); }
-    bool paradaPedida() const { return m_parar.load(); }
+    bool paradaPedida() const override { return m_parar.load(); }
 
     // The conveyor connects to the station's server (Torfresma, WR Automação).
     bool esteiraCliente() const;
@@ -68,33 +66,23 @@ public:
         Q_Layout, Q_LinhaProducao, Q_ValidarEtiqueta, Q_DestinoOP, Q_LoteSeparacao, Q_PreEtiquetaQtdAmostra,
         Q_InsereLoteSeparacao, Q_PreEtiqueta, Q_AlteraPreEtiqueta, Q_BuscaOPAtiva;
 
-    // --- per-box fields
-    QString FRetorno;
+    // --- per-box fields outside the fresh value of each box (TCamposCaixa)
+    // The text of the box before: a repeated text is not a new box.
     QString FStringAnterior;
-    QString FCodigoProduto;
-    QString FNumeroCaixa;
-    QString FTemperatura;
-    QString FTipoLinha;
-    QString FPecas;
-    QString FPeso;
-    QString FPesoUN;
-    QString FSequencialProduto;
-    QString vERRO;
+    // The line of the pre-label last found: a later box refused before its
+    // own pre-label is found is logged on it (linhaDaRecusa).
     int vLinhaProducao = 0;
-    double vEmpresa = 0;
+    // Set by a box's steps from its line and its order; not reset between boxes.
     double Peso_Gravar = 0;
     QString Operacao, v_origem, Origem;
     double codigo_almoxarifado = 0;
     bool producao = false, reprocessa = false, reimpressao = false;
-    QVariant utiliza_rendimento;
-    double vIdLoteEntrada = 0;
     QString v_especieMovimento;
-    QString numero_op;
-    QVariant data_producao, data_Validade, data_abate, data_impressa;
-    double vPesoPadraoReal = 0;
-    double vIdProcesso = 0;
-    bool layout_padrao = true;
+    QVariant data_impressa;
+    // Set by the form at each start, for the whole run.
+    QVariant utiliza_rendimento;
     double idioma = 0;
+    // The weighing time limit of the line, from the pre-label last found.
     int vLimite = 0;
 
     // --- order resolution
@@ -149,7 +137,6 @@ public:
 
     // The next box text (or empty); may set vERRO.
     QString LerRetornoEsteira();
-    static QString CompletarZeros(const QString &texto, int tamanho);
     // Asuan: writes the text to the slot's tag; nothing for other suppliers.
     void EscreverItemOPC(int slot, const QString &texto);
     // Opens Q_LinhaProducao for the line; false when it is not an active
@@ -159,10 +146,26 @@ public:
     void PreEtiquetaEncontrada() { m_preEtiquetaEncontrada = true; }
     // Serial station weighing.
     void SetarConfiguracaoBalancaGenerica();
-    // Appends the weight in grams and "g" to the reader text, or sets ERROR_0002.
-    void PesarCaixa(QString &resultado);
+    void PesarCaixa(QString &resultado) override;
     // Answers the conveyor on this run's link.
     void EnviarRespostaEsteira(const QString &texto);
+
+    // What the run's link sees of it.
+    TRetornosVinculo &retornos() override;
+    void Monitoragem(const QString &linha) override;
+    void definirErro(const QString &codigo) override { vERRO = codigo; }
+    bool semErro() const override { return vERRO.isEmpty(); }
+    QString textoAnterior() const override { return FStringAnterior; }
+    db::Query &linhaSelecionada() override;
+    QString estacao() const override;
+    void FalhaNaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog) override;
+    int linhaDaCaixa() const override { return vLinhaProducao; }
+    void definirNumeroCaixa(const QString &numero) override { FNumeroCaixa = numero; }
+    QString LocalizarPreEtiqueta(ChavePreEtiqueta chave, const QString &valor) override;
+    db::Query &balancasDaEstacao() override { return Q_Balanca; }
+    db::Query &portasDeBalanca() override { return Q_ListaBalanca; }
+    TParametrizacaoPeriferico &Parametrizar(const TParametrizacaoPeriferico &parametros) override;
+    void InterromperPesagem() override { pesagemAtiva = false; }
 
 protected:
     void run() override;

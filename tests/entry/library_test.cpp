@@ -9,7 +9,7 @@
 #include "search/pesquisa_global2.h"
 #include "search/pesquisa_global5.h"
 #include "search/pesquisa_global5_report.h"
-#include "station/producao_automatizada.h"
+#include "station/form/producao_automatizada.h"
 #include "support/dialog_recorder.h"
 #include "support/test_database.h"
 

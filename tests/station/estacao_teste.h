@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/estado_estacao.h"
+#include "station/form/estado_estacao.h"
 #include "station/thread_leitura.h"
 
 #include <QDate>

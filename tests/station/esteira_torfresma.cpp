@@ -4,7 +4,7 @@
 
 #include "support/demo_plant.h"
 #include "support/test_database.h"
-#include "station/vinculo_servidor_esteira.h"
+#include "station/links/vinculo_servidor_esteira.h"
 
 #include <QTest>
 #include <libpq-fe.h>

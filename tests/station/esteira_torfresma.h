@@ -2,7 +2,7 @@
 
 #include "support/bound_data_module.h"
 #include "support/dialog_recorder.h"
-#include "station/estado_estacao.h"
+#include "station/form/estado_estacao.h"
 #include "station/thread_leitura.h"
 
 #include <QList>

@@ -3,9 +3,9 @@
 // takes boxes. The host hands over a session working as the application
 // role with day-first dates, which must come back with the connection.
 #include "../esteira_torfresma.h"
-#include "station/diario_producao.h"
+#include "station/log/diario_producao.h"
 #include "db/query.h"
-#include "station/mensagens_erro.h"
+#include "station/links/mensagens_erro.h"
 #include "support/test_cluster.h"
 
 #include <QFile>

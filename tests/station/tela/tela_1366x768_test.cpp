@@ -1,4 +1,4 @@
-#include "station/producao_automatizada.h"
+#include "station/form/producao_automatizada.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"

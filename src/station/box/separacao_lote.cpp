@@ -1,0 +1,258 @@
+#include "host/database_routines.h"
+#include "labels/formato_numero.h"
+#include "station/links/mensagens_erro.h"
+#include "station/thread_leitura.h"
+
+namespace {
+
+double numero(const db::Query &q, const char *campo)
+{
+    return q.fieldByName(QString::fromLatin1(campo)).asFloat();
+}
+
+// The destination rules of the box's order item.
+struct RegrasDestino {
+    double idDestino = 0;
+    double pesoMaximoLote = 0;
+    double tempoParada = 0;
+    bool coletaPrimeira = false;
+    bool coletaAleatoria = false;
+    double qtdeColeta = 0;
+    bool coletaUltima = false;
+    bool utilizaColeta = false;
+    double quantidadeProduzir = 0;
+    bool controlePorOp = false;
+    double pesoLiquidoProduto = 0;
+};
+
+RegrasDestino lerRegras(const db::Query &destino)
+{
+    RegrasDestino r;
+    r.idDestino = numero(destino, "id_destino_abate");
+    r.pesoMaximoLote = numero(destino, "qtde_maxima_kg_lote");
+    r.tempoParada = numero(destino, "tempo_parada_lote");
+    r.coletaPrimeira = numero(destino, "coleta_primeira_caixa_lote") == 1;
+    r.coletaAleatoria = numero(destino, "coleta_aleatoria_caixa_lote") == 1;
+    r.qtdeColeta = numero(destino, "qtde_caixa_coleta_lote");
+    r.coletaUltima = numero(destino, "coleta_ultima_caixa_lote") == 1;
+    r.utilizaColeta = numero(destino, "utiliza_coleta_lote") == 1;
+    r.quantidadeProduzir = numero(destino, "quantidade_produzir");
+    r.controlePorOp = numero(destino, "controle_lote_por_op") == 1;
+    r.pesoLiquidoProduto = numero(destino, "peso_liquido_produto");
+    return r;
+}
+
+void abrirLote(db::Query &lote, double sequencialProduto, double idLote, const QDateTime &dataProducao)
+{
+    lote.close();
+    lote.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(sequencialProduto);
+    lote.paramByName(QStringLiteral("ID_LOTE_SEPARACAO")).setAsFloat(idLote);
+    lote.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(dataProducao);
+    lote.open();
+}
+
+void abrirPreEtiquetas(db::Query &preEtiqueta, double sequencialProduto, double idPreEtiqueta, double idTabelaPcp,
+                       const QDateTime &dataProducao)
+{
+    preEtiqueta.close();
+    preEtiqueta.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(sequencialProduto);
+    preEtiqueta.paramByName(QStringLiteral("ID_PRE_ETIQUETA")).setAsFloat(idPreEtiqueta);
+    preEtiqueta.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(idTabelaPcp);
+    preEtiqueta.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(dataProducao);
+    preEtiqueta.open();
+}
+
+QString erroOrdemPendente(const QString &ordem, double restante)
+{
+    return QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( ") + ordem + QStringLiteral(" ), falta pesar ") +
+           FormatarNumero(restante, QStringLiteral("#,##0.00")) + QStringLiteral(" Kg, é necessário concluir a mesma!");
+}
+
+
+} // namespace
+
+void TThreadLeitura::SepararLote()
+{
+    const double ordem = numero(Q_DetalhesProduto, "id_tabela_pcp");
+    const double produto = FSequencialProduto.toDouble();
+    const QDateTime dataProducao = data_producao.toDateTime();
+    const double peso = Peso_Gravar;
+
+    Q_DestinoOP.close();
+    Q_DestinoOP.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
+    Q_DestinoOP.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
+    Q_DestinoOP.open();
+    if (Q_DestinoOP.isEmpty() || numero(Q_DestinoOP, "UTILIZA_SEPARACAO_LOTE") != 1)
+        return;
+    const RegrasDestino regras = lerRegras(Q_DestinoOP);
+
+    // The product's latest lot of the day and the order's newest lot.
+    abrirLote(Q_LoteSeparacao, produto, 0, dataProducao);
+    double idLote = numero(Q_LoteSeparacao, "ID_LOTE_SEPARACAO");
+    Q_PreEtiquetaQtdAmostra.close();
+    Q_PreEtiquetaQtdAmostra.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
+    Q_PreEtiquetaQtdAmostra.open();
+    double amostrasColetadas = numero(Q_PreEtiquetaQtdAmostra, "qtd_amostras");
+    abrirPreEtiquetas(Q_PreEtiqueta, produto, 0, ordem, dataProducao);
+    double pesoLote = numero(Q_PreEtiqueta, "TOTAL_PESO_LIQUIDO");
+    const double ultimaSequencia = numero(Q_PreEtiqueta, "ULTIMA_SEQUENCIA");
+    const double mediaPeso = numero(Q_PreEtiqueta, "MEDIA_PESO_LIQUIDO");
+    const QDateTime ultimaEtiqueta = Q_PreEtiqueta.fieldByName(QStringLiteral("DATA_CRIACAO")).asDateTime();
+
+    if (regras.controlePorOp) {
+        if (idLote != 0 && regras.quantidadeProduzir < pesoLote + peso)
+            vERRO = mensagens_erro::ERROR_0021;
+        if (vERRO.isEmpty()) {
+            Q_BuscaOPAtiva.close();
+            Q_BuscaOPAtiva.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
+            Q_BuscaOPAtiva.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(vLinhaProducao);
+            Q_BuscaOPAtiva.paramByName(QStringLiteral("id_destino_abate")).setAsFloat(regras.idDestino);
+            Q_BuscaOPAtiva.paramByName(QStringLiteral("data_producao")).setAsDateTime(dataProducao);
+            Q_BuscaOPAtiva.open();
+            for (Q_BuscaOPAtiva.first(); !Q_BuscaOPAtiva.eof(); Q_BuscaOPAtiva.next()) {
+                if (numero(Q_BuscaOPAtiva, "OP") == ordem && numero(Q_BuscaOPAtiva, "RESTANTE") - peso < 0) {
+                    vERRO = mensagens_erro::ERROR_0021;
+                    break;
+                }
+            }
+        }
+        if (vERRO.isEmpty()) {
+            for (Q_BuscaOPAtiva.first(); !Q_BuscaOPAtiva.eof(); Q_BuscaOPAtiva.next()) {
+                const double restante = numero(Q_BuscaOPAtiva, "RESTANTE");
+                if (restante - mediaPeso > 0 && numero(Q_BuscaOPAtiva, "peso_liquido") > 0 &&
+                    numero(Q_BuscaOPAtiva, "OP") != ordem) {
+                    vERRO = erroOrdemPendente(Q_BuscaOPAtiva.fieldByName(QStringLiteral("OP")).asString(), restante);
+                    break;
+                }
+            }
+        }
+        if (!vERRO.isEmpty())
+            return;
+    }
+
+    const QDateTime agora = DataHoraServidor();
+    const double diasParado = double(ultimaEtiqueta.msecsTo(agora)) / 86400000.0;
+    // A missing last label counts as the zero date: the lot is stale.
+    const bool loteParado = !ultimaEtiqueta.isValid() || diasParado > regras.tempoParada;
+    double limiteLote = numero(Q_LoteSeparacao, "PESO_LIMITE_LOTE");
+    double pesoProduzidoAntes = numero(Q_LoteSeparacao, "PESO_PRODUZIDO");
+    double totalAmostras = numero(Q_LoteSeparacao, "TOTAL_AMOSTRAS");
+
+    if (idLote != 0 && pesoLote + peso < limiteLote && !loteParado) {
+        sequenciaEtiqueta = ultimaSequencia + 1;
+        fechaLote = limiteLote < pesoLote + peso + mediaPeso;
+        db::Query atualiza;
+        atualiza.addLine(QStringLiteral("UPDATE TALVO_PCP.LOTE_SEPARACAO"));
+        atualiza.addLine(QStringLiteral("   SET PESO_PRODUZIDO = :PESO_PRODUZIDO,"));
+        atualiza.addLine(QStringLiteral("       SITUACAO = :SITUACAO"));
+        atualiza.addLine(QStringLiteral(" WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO"));
+        atualiza.paramByName(QStringLiteral("PESO_PRODUZIDO")).setAsFloat(pesoProduzidoAntes + peso);
+        atualiza.paramByName(QStringLiteral("SITUACAO")).setAsString(fechaLote ? QStringLiteral("F") : QStringLiteral("A"));
+        atualiza.paramByName(QStringLiteral("ID_LOTE_SEPARACAO")).setAsFloat(idLote);
+        atualiza.execSql();
+    } else {
+        db::Query fecha;
+        fecha.addLine(QStringLiteral("UPDATE TALVO_PCP.LOTE_SEPARACAO"));
+        fecha.addLine(QStringLiteral("   SET SITUACAO = 'F'"));
+        fecha.addLine(QStringLiteral(" WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO"));
+        fecha.paramByName(QStringLiteral("ID_LOTE_SEPARACAO")).setAsFloat(idLote);
+        fecha.execSql();
+
+        db::Query sequencia;
+        sequencia.addLine(QStringLiteral("select max(l.sequencia_lote) sequencia_lote"));
+        sequencia.addLine(QStringLiteral("  from talvo_pcp.lote_separacao l"));
+        sequencia.addLine(QStringLiteral(" where l.data_lote = :data_lote"));
+        sequencia.paramByName(QStringLiteral("data_lote")).setAsDateTime(dataProducao);
+        sequencia.open();
+        const double sequenciaLote = numero(sequencia, "sequencia_lote") + 1;
+
+        idLote = ProximoSequencial(QStringLiteral("TALVO_PCP.SQ_LOTE_SEPARACAO"));
+        limiteLote = regras.controlePorOp ? regras.quantidadeProduzir : regras.pesoMaximoLote;
+        totalAmostras = numero(Q_DestinoOP, "COLETA_PRIMEIRA_CAIXA_LOTE") +
+                        numero(Q_DestinoOP, "COLETA_ULTIMA_CAIXA_LOTE") + regras.qtdeColeta;
+        Q_InsereLoteSeparacao.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
+        Q_InsereLoteSeparacao.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(vEmpresa);
+        Q_InsereLoteSeparacao.paramByName(QStringLiteral("data_lote")).setAsDateTime(dataProducao);
+        Q_InsereLoteSeparacao.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
+        Q_InsereLoteSeparacao.paramByName(QStringLiteral("sequencia_lote")).setAsFloat(sequenciaLote);
+        Q_InsereLoteSeparacao.paramByName(QStringLiteral("peso_limite_lote")).setAsFloat(limiteLote);
+        Q_InsereLoteSeparacao.paramByName(QStringLiteral("peso_produzido")).setAsFloat(peso);
+        Q_InsereLoteSeparacao.paramByName(QStringLiteral("total_amostras")).setAsFloat(totalAmostras);
+        Q_InsereLoteSeparacao.paramByName(QStringLiteral("situacao")).setAsString(QStringLiteral("A"));
+        Q_InsereLoteSeparacao.execSql();
+
+        sequenciaEtiqueta = 1;
+        fechaLote = false;
+        amostrasColetadas = 0;
+        pesoLote = 0;
+        pesoProduzidoAntes = peso;
+        abrirLote(Q_LoteSeparacao, produto, idLote, dataProducao);
+
+        // Random sample positions: one per window of the lot's expected boxes,
+        // each window starting two labels after the previous draw.
+        posicoesAmostra.clear();
+        const int n = int(regras.qtdeColeta);
+        if (n > 0 && regras.pesoLiquidoProduto != 0) {
+            const int esperadas = int(limiteLote / regras.pesoLiquidoProduto);
+            const int largura = esperadas / n;
+            int inicio = (regras.coletaPrimeira ? 1 : 0) + 1;
+            int fim = inicio + largura;
+            for (int q = 0; q < n; ++q) {
+                const int posicao =
+                    fim > inicio ? std::uniform_int_distribution<int>(inicio, fim - 1)(geradorAleatorio()) : inicio;
+                posicoesAmostra.append(posicao);
+                inicio = posicao + 2;
+                fim = inicio + largura;
+            }
+        }
+    }
+
+    // The pre-label's sample marks as they stand.
+    const double preEtiqueta = FNumeroCaixa.toDouble();
+    abrirPreEtiquetas(Q_PreEtiqueta, 0, preEtiqueta, 0, dataProducao);
+    QString amostra = QStringLiteral("N");
+    double amostraAutomatica = numero(Q_PreEtiqueta, "AMOSTRA_AUTOMATICA");
+    QVariant dataSeparacao = Q_PreEtiqueta.fieldByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA")).asVariant();
+    QVariant usuarioSeparacao = Q_PreEtiqueta.fieldByName(QStringLiteral("USER_SEPARACAO_AMOSTRA")).asVariant();
+
+    const bool ordemCompleta = regras.quantidadeProduzir <= pesoProduzidoAntes + mediaPeso;
+    if (regras.utilizaColeta) {
+        const bool regraFixa =
+            (regras.coletaPrimeira && sequenciaEtiqueta == 1) || (regras.coletaUltima && fechaLote) || ordemCompleta;
+        const bool sorteada = posicoesAmostra.contains(int(sequenciaEtiqueta));
+        if (!regraFixa && !regras.coletaAleatoria)
+            vERRO = mensagens_erro::ERROR_0018;
+        if (regraFixa || (regras.coletaAleatoria && sorteada)) {
+            amostra = QStringLiteral("S");
+            amostraAutomatica = 1;
+            dataSeparacao = agora;
+            usuarioSeparacao = UsuarioAtual();
+            vERRO = mensagens_erro::ERROR_0020;
+        }
+    }
+
+    const bool faltamAmostras = totalAmostras > amostrasColetadas;
+    const bool loteExcedido = pesoLote + peso > limiteLote;
+    const double ultimaEtiquetaLote = faltamAmostras && !ordemCompleta && !loteExcedido ? 0 : 1;
+
+    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("peso_liquido")).setAsFloat(peso);
+    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("tara")).setAsFloat(p_tara);
+    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("pecas")).setAsFloat(FPecas.toDouble());
+    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
+    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_criacao")).setAsDateTime(agora);
+    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("sequencia_etiqueta")).setAsFloat(sequenciaEtiqueta);
+    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("amostra")).setAsString(amostra);
+    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("amostra_automatica")).setAsFloat(amostraAutomatica);
+    if (usuarioSeparacao.isNull())
+        Q_AlteraPreEtiqueta.paramByName(QStringLiteral("user_separacao_amostra")).clear(db::ParamType::Text);
+    else
+        Q_AlteraPreEtiqueta.paramByName(QStringLiteral("user_separacao_amostra")).setAsString(usuarioSeparacao.toString());
+    if (dataSeparacao.isNull())
+        Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_separacao_amostra")).clear(db::ParamType::DateTime);
+    else
+        Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_separacao_amostra")).setAsDateTime(dataSeparacao.toDateTime());
+    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("ultima_etiqueta_lote")).setAsFloat(ultimaEtiquetaLote);
+    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
+    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(preEtiqueta);
+    Q_AlteraPreEtiqueta.execSql();
+}

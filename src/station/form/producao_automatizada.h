@@ -1,0 +1,89 @@
+#pragma once
+
+#include "station/form/estado_estacao.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QEventLoop;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class TGradeProducaoModel;
+
+// The automated production station's screen: line and date, the status
+// line fed by the reading thread, the start button and the day's boxes.
+class TF_ProducaoAutomatizada : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_ProducaoAutomatizada(QWidget *parent = nullptr);
+    ~TF_ProducaoAutomatizada() override;
+
+    TEstadoEstacao estado;
+
+    QComboBox *DBLookupComboBox1;
+    QDateEdit *cxDateEdit1;
+    QLineEdit *edtestacao;
+    QLineEdit *edtprogresso;
+    QPushButton *btnatualizar;
+    QPushButton *btnTabelaErros;
+    QTableView *cxGrid1;
+    TGradeProducaoModel *grade;
+    QFrame *pnERROR_9999;
+    QFrame *pnERROR_0005;
+    QFrame *pnInicio;
+    QPushButton *btnInicio;
+    QLabel *imgUltimaEtiqueta;
+    QCheckBox *cbMonitorar;
+    QFrame *pnlLog;
+    QPlainTextEdit *mmMonitorar;
+    QTimer *TimerThread;
+
+    void FormShow();
+    void btnInicioClick();
+    void AtualizarBotaoInicio();
+    void Q_EmpresaAfterScroll();
+    void btnatualizarClick();
+    void btnTabelaErrosClick();
+    void ExecutarDepoisThread();
+    bool emExecucao() const;
+
+    // Esc and the title bar both end here: a running station is not closed,
+    // and a stopped one first waits for every run it started.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    enum class Processo { Iniciar, Parar };
+    void ControlarProcesso(Processo acao);
+    void edtprogressoChange(const QString &texto);
+    void cbMonitorarClick(bool marcado);
+    void acrescentarMonitor(const QString &linha);
+    void mostrarEtiqueta(const QByteArray &etiqueta);
+    void colorirInicio(const QColor &cor);
+    void aplicarOpcoesDoHost();
+    void salvarImagemDoHost();
+    void aguardarFimDasThreads();
+
+    bool m_mostrado = false;
+    bool m_iniciando = false;
+    // Every run this form started and has not yet released; a run stopped
+    // while its label still prints can outlive the next one.
+    QList<QPointer<TThreadLeitura>> m_threads;
+    // Runs whose end (ExecutarDepoisThread) has not come yet.
+    QList<TThreadLeitura *> m_threadsAtivas;
+    QEventLoop *m_esperaThreads = nullptr;
+};
+
+extern TF_ProducaoAutomatizada *F_ProducaoAutomatizada;

@@ -1,0 +1,106 @@
+#include "station/links/vinculo_aplipack.h"
+
+#include "platform/operator_dialogs.h"
+#include "station/links/execucao_vinculo.h"
+#include "station/links/mensagens_erro.h"
+#include "station/links/retornos_vinculo.h"
+
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+#include <stdexcept>
+
+namespace {
+
+// Gives the connection two chances of 300 ms, letting its events run, as
+// the original checked it.
+bool verificarConexaoSocket(QTcpSocket *socket)
+{
+    for (int i = 0; i < 2 && socket->state() != QAbstractSocket::ConnectedState; ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return socket->state() == QAbstractSocket::ConnectedState;
+}
+
+} // namespace
+
+TVinculoAplipack::TVinculoAplipack(TExecucaoVinculo &execucao, QString host, quint16 porta)
+    : TVinculoEsteira(execucao), m_host(std::move(host)), m_porta(porta)
+{
+}
+
+void TVinculoAplipack::Conectar()
+{
+    ssClientAutomatizacao = new QTcpSocket(this);
+    connect(ssClientAutomatizacao, &QTcpSocket::readyRead, this, [this] {
+        m_execucao.retornos().vRetornossClientAutomatizacao.push(QString::fromLatin1(ssClientAutomatizacao->readAll()).trimmed());
+    });
+    ssClientAutomatizacao->connectToHost(m_host, m_porta);
+    if (!verificarConexaoSocket(ssClientAutomatizacao)) {
+        platform::messageBox(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
+                             QStringLiteral("Porta de Comunicação parametrizada \"%1:%2\" não existe ou está indisponível.")
+                                 .arg(m_host)
+                                 .arg(m_porta));
+    }
+}
+
+void TVinculoAplipack::Desconectar()
+{
+    ssClientAutomatizacao->abort();
+}
+
+QString TVinculoAplipack::CompletarZeros(const QString &texto, int tamanho)
+{
+    return texto.size() >= tamanho ? texto : QString(tamanho - texto.size(), QLatin1Char('0')) + texto;
+}
+
+QString TVinculoAplipack::LerRetornoEsteira()
+{
+    TExecucaoVinculo &t = m_execucao;
+    TRetornosVinculo &retornos = t.retornos();
+    const auto parar = [&t] { return t.paradaPedida(); };
+    // A text counts as new only when it differs from the last one taken.
+    QString texto;
+    do {
+        texto = retornos.vRetornossClientAutomatizacao.take(parar).trimmed();
+        if (texto.isEmpty() && t.paradaPedida())
+            return QString();
+    } while (texto.isEmpty() || texto == retornos.controleValor());
+    t.Monitoragem(QStringLiteral("Retorno PLC: ") + texto);
+    retornos.setControleValor(texto);
+    if (texto.contains(QLatin1String("NO LEIDO"))) {
+        t.definirErro(mensagens_erro::ERROR_0023);
+        return QString();
+    }
+    if (t.paradaPedida())
+        return QString();
+
+    const QString idAlfa = texto.mid(2, 7);
+    // The weight field always uses "." as its decimal point, whatever the
+    // workstation's number format.
+    bool pesoOk = false;
+    const double quilos = texto.mid(20, 5).trimmed().toDouble(&pesoOk);
+    if (!pesoOk && !texto.mid(20, 5).trimmed().isEmpty())
+        throw std::runtime_error(QStringLiteral("'%1' não é um valor numérico válido").arg(texto.mid(20, 5)).toStdString());
+    const QString gramas = QString::number(quilos * 1000, 'g', 15);
+
+    if (idAlfa.isEmpty() || idAlfa == QString(idAlfa.size(), QLatin1Char('0')))
+        t.definirErro(mensagens_erro::ERROR_0001);
+    else if (!pesoOk || quilos == 0)
+        t.definirErro(mensagens_erro::ERROR_0002);
+
+    QString numeroPreEtiqueta;
+    if (t.semErro())
+        numeroPreEtiqueta = t.LocalizarPreEtiqueta(TExecucaoVinculo::ChavePreEtiqueta::IdAlfa, idAlfa);
+    if (!t.semErro())
+        return QString();
+
+    bool produtoOk = false;
+    const qlonglong produto = texto.mid(10, 6).toLongLong(&produtoOk);
+    if (!produtoOk)
+        throw std::runtime_error(QStringLiteral("'%1' não é um número inteiro válido").arg(texto.mid(10, 6)).toStdString());
+    return CompletarZeros(QString::number(produto), 9) + CompletarZeros(numeroPreEtiqueta, 10) + QStringLiteral("R1") +
+           texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
+}

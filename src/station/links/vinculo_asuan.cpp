@@ -1,0 +1,183 @@
+#include "station/links/vinculo_asuan.h"
+
+#include "platform/operator_dialogs.h"
+#include "db/query.h"
+#include "station/links/execucao_vinculo.h"
+#include "station/links/mensagens_erro.h"
+
+#include <QThread>
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+// A PLC is polled, not heard: the pause between two polls of the
+// identifier, and the longer one after the link failed.
+constexpr int pausaEntreLeituras = 50;
+constexpr int pausaAposFalha = 1000;
+
+} // namespace
+
+TVinculoAsuan::TVinculoAsuan(TExecucaoVinculo &execucao) : TVinculoEsteira(execucao) {}
+
+TVinculoAsuan::~TVinculoAsuan() = default;
+
+void TVinculoAsuan::FalhaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog)
+{
+    m_execucao.FalhaNaPartida(codigo, causa, linhaDoLog);
+    throw AbortoSilencioso{};
+}
+
+void TVinculoAsuan::Conectar()
+{
+    db::Query &empresa = m_execucao.linhaSelecionada();
+    const QString estacao = m_execucao.estacao();
+    const int linhaSelecionada = int(empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
+    try {
+        const platform::WTClientFuncoes &funcoes = platform::funcoesWTClient();
+        db::Query Q_ParametrosPLC;
+        Q_ParametrosPLC.addLine(QStringLiteral("select plc_comunicacao, plc_tag_server, plc_tag_identificador, plc_tag_read_item1, plc_tag_write_item1 from TALVO_PCP.parametro_balanca where codigo_empresa = :codigo_empresa and estacao = :estacao"));
+        Q_ParametrosPLC.paramByName(QStringLiteral("codigo_empresa"))
+            .setAsFloat(empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat());
+        Q_ParametrosPLC.paramByName(QStringLiteral("estacao")).setAsString(estacao);
+        Q_ParametrosPLC.open();
+        if (Q_ParametrosPLC.isEmpty())
+            throw std::runtime_error(("a estação " + estacao + " não tem parâmetros de PLC").toStdString());
+        TagServer = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_SERVER")).asString();
+        TagIdent = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_IDENTIFICADOR")).asString();
+        TagRead = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_READ_ITEM1")).asString();
+        TagWrite = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_WRITE_ITEM1")).asString();
+        m_opc = std::make_unique<TConexaoOPC>(funcoes);
+    } catch (const std::exception &e) {
+        FalhaPartida(mensagens_erro::ERROR_9994, QString::fromUtf8(e.what()), linhaSelecionada);
+    }
+
+    bool conectado = false;
+    try {
+        conectado = m_opc->ConectarServidorOPC(TagServer);
+    } catch (const std::exception &e) {
+        FalhaPartida(mensagens_erro::ERROR_9995, QString::fromUtf8(e.what()), std::nullopt);
+    }
+    if (!conectado) {
+        platform::messageBox(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."), mensagens_erro::ERROR_9995);
+        FalhaPartida(mensagens_erro::ERROR_9995, QStringLiteral("ConnectOPC: servidor ") + TagServer + QStringLiteral(" inacessível"),
+                     std::nullopt);
+    }
+
+    const int linhaDoLog = m_execucao.linhaDaCaixa();
+    int escrita = -1, identificador = -1, dadosRegistrados = 0;
+    try {
+        escrita = m_opc->AdicionarItemOPC(TagWrite, slotEscrita);
+        identificador = m_opc->AdicionarItemOPC(TagIdent, slotIdentificador);
+        for (int i = 0; i <= QtdeTagLeitura; ++i)
+            dadosRegistrados += m_opc->AdicionarItemOPC(TagRead + QStringLiteral("[%1]").arg(i), i) != -1;
+    } catch (const std::exception &e) {
+        FalhaPartida(mensagens_erro::ERROR_9996, QString::fromUtf8(e.what()), linhaDoLog);
+    }
+    // A tag the server does not offer would fail every handshake later; the
+    // start is refused now, naming the tag at fault.
+    const QString semTag = QStringLiteral("AddOPCItem: o servidor não tem a tag ");
+    if (identificador == -1)
+        FalhaPartida(mensagens_erro::ERROR_9996, semTag + TagIdent, linhaDoLog);
+    if (escrita == -1)
+        FalhaPartida(mensagens_erro::ERROR_9998, semTag + TagWrite, linhaDoLog);
+    if (dadosRegistrados != QtdeTagLeitura + 1)
+        FalhaPartida(mensagens_erro::ERROR_9993,
+                     QStringLiteral("%1 de %2 tags %3[i] registradas").arg(dadosRegistrados).arg(QtdeTagLeitura + 1).arg(TagRead),
+                     linhaDoLog);
+}
+
+void TVinculoAsuan::Desconectar()
+{
+    if (m_opc)
+        m_opc->Desconectar();
+}
+
+void TVinculoAsuan::EscreverItemOPC(int slot, const QString &texto)
+{
+    // After the stop's disconnection a late write has nowhere to go.
+    if (!m_opc->EscreverItemOPC(slot, texto) && m_opc->conexao() != -1) {
+        m_falhaEscrita = true;
+        m_execucao.Monitoragem(QStringLiteral("WriteOPCItem do slot %1 = %2 recusado").arg(slot).arg(texto));
+    }
+}
+
+void TVinculoAsuan::Aguardando()
+{
+    EscreverItemOPC(slotEscrita, QStringLiteral("1"));
+    m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1"));
+}
+
+void TVinculoAsuan::Sincronizar()
+{
+    EscreverItemOPC(slotEscrita, QStringLiteral("0"));
+    m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
+    EscreverItemOPC(slotIdentificador, QStringLiteral("0"));
+    m_execucao.Monitoragem(QStringLiteral("DTR: ") + TagIdent + QStringLiteral(" = 0"));
+}
+
+void TVinculoAsuan::Pausa(int ms)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto fim = Clock::now() + std::chrono::milliseconds(ms);
+    // Short steps, so a stop request is seen within 50 ms.
+    while (!m_execucao.paradaPedida() && Clock::now() < fim)
+        QThread::msleep(ulong(std::min<qint64>(
+            50, std::chrono::duration_cast<std::chrono::milliseconds>(fim - Clock::now()).count() + 1)));
+}
+
+QString TVinculoAsuan::FalhaLeitura(const QString &codigo, const QString &causa)
+{
+    // The stop disconnects the link under a running poll: no failure then.
+    if (m_execucao.paradaPedida() || m_opc->conexao() == -1)
+        return QString();
+    m_execucao.Monitoragem(codigo + QStringLiteral(" - ") + causa);
+    // One row per outage, not one per poll.
+    if (m_falhaOPC != codigo)
+        m_execucao.definirErro(codigo);
+    m_falhaOPC = codigo;
+    Pausa(pausaAposFalha);
+    return QString();
+}
+
+QString TVinculoAsuan::LerRetornoEsteira()
+{
+    if (m_falhaEscrita.exchange(false))
+        return FalhaLeitura(mensagens_erro::ERROR_9998, QStringLiteral("a PLC recusou a escrita do handshake"));
+    QString identificador;
+    try {
+        identificador = m_opc->LerItemOPC(slotIdentificador);
+    } catch (const std::exception &e) {
+        return FalhaLeitura(mensagens_erro::ERROR_9996, QString::fromUtf8(e.what()));
+    }
+    if (identificador != QLatin1String("1")) {
+        m_falhaOPC.clear();
+        Pausa(pausaEntreLeituras);
+        return QString();
+    }
+    QString texto;
+    try {
+        for (int slot = 0; slot <= QtdeTagLeitura; ++slot) {
+            const QString valor = m_opc->LerItemOPC(slot);
+            if (valor.isEmpty())
+                continue;
+            bool ok = false;
+            const int codigo = valor.toInt(&ok);
+            if (!ok)
+                throw std::runtime_error(QStringLiteral("'%1' do slot %2 não é um código de caractere").arg(valor).arg(slot).toStdString());
+            texto += QChar(codigo);
+        }
+    } catch (const std::exception &e) {
+        return FalhaLeitura(mensagens_erro::ERROR_9997, QString::fromUtf8(e.what()));
+    }
+    m_falhaOPC.clear();
+    if (texto == m_execucao.textoAnterior())
+        texto.clear();
+    if (texto.isEmpty()) {
+        m_execucao.definirErro(mensagens_erro::ERROR_0001);
+        // Taken all the same, so the raised identifier is refused once and
+        // not at every poll.
+        Sincronizar();
+    }
+    return texto;
+}

@@ -1,0 +1,138 @@
+#include "station/log/grade_producao.h"
+
+#include "db/query.h"
+#include "host/texto_controle.h"
+
+#include <QLocale>
+
+namespace {
+
+struct Coluna {
+    const char *titulo;
+    const char *campo;
+    int largura;
+    bool peso;
+    bool direita;
+};
+
+const Coluna colunas[] = {
+    {"Registro", "data_criacao", 145, false, false},  {"Serial", "id_pre_etiqueta", 64, false, false},
+    {"Produto", "codigo_produto", 66, false, false},  {"Descrição", "descproduto", 250, false, false},
+    {"Peso Bruto", "peso", 79, true, true},          {"Tara", "tara", 56, true, true},
+    {"Peso Liquido", "peso_liquido", 79, true, true}, {"Qtd", "qtd_pecas", 49, false, true},
+    {"OP", "op", 80, false, true},                    {"Número", "numero_caixa", 98, false, false},
+    {"Mensagem", "mensagem", 400, false, false},
+};
+constexpr int quantidadeColunas = int(std::size(colunas));
+constexpr int colunaMensagem = quantidadeColunas - 1;
+
+} // namespace
+
+QColor corDaMensagem(const QVariant &mensagem)
+{
+    if (mensagem.isNull())
+        return QColor();
+    const QString texto = mensagem.toString().trimmed();
+    if (!texto.contains(QLatin1String("ERROR")))
+        return QColor();
+    bool ok = false;
+    const int codigo = texto.mid(6, 4).toInt(&ok);
+    if (!ok || codigo == 0)
+        return QColor();
+    return codigo == 5 ? QColor(255, 255, 128) : QColor(255, 117, 117);
+}
+
+TGradeProducaoModel::TGradeProducaoModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QList<TGradeProducaoModel::Linha> TGradeProducaoModel::lerLinhas(db::Query &query)
+{
+    QList<Linha> linhas;
+    linhas.reserve(query.recordCount());
+    for (query.first(); !query.eof(); query.next()) {
+        Linha linha{query.fieldByName(QStringLiteral("id_producao_automatica")).asInteger(), {}};
+        for (const Coluna &coluna : colunas)
+            linha.valores.append(query.fieldByName(QString::fromLatin1(coluna.campo)).asVariant());
+        linhas.append(std::move(linha));
+    }
+    return linhas;
+}
+
+void TGradeProducaoModel::carregar(db::Query &query)
+{
+    beginResetModel();
+    m_linhas = lerLinhas(query);
+    endResetModel();
+}
+
+void TGradeProducaoModel::substituirDesde(qint64 desde, db::Query &query)
+{
+    // Rows are newest first, so those after `desde` are the top ones.
+    int antigas = 0;
+    while (antigas < m_linhas.size() && m_linhas[antigas].id > desde)
+        ++antigas;
+    if (antigas > 0) {
+        beginRemoveRows(QModelIndex(), 0, antigas - 1);
+        m_linhas.remove(0, antigas);
+        endRemoveRows();
+    }
+    QList<Linha> novas = lerLinhas(query);
+    if (novas.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), 0, int(novas.size()) - 1);
+    m_linhas = novas + m_linhas;
+    endInsertRows();
+}
+
+int TGradeProducaoModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_linhas.size());
+}
+
+int TGradeProducaoModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : quantidadeColunas;
+}
+
+QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const QVariant &valor = m_linhas[index.row()].valores[index.column()];
+    const Coluna &coluna = colunas[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+        if (valor.isNull())
+            return QString();
+        if (coluna.peso)
+            return QLocale().toString(valor.toDouble(), 'f', 3);
+        if (valor.metaType().id() == QMetaType::QDateTime)
+            return valor.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (valor.metaType().id() == QMetaType::Double)
+            return QString::number(valor.toDouble(), 'g', 15);
+        return valor.toString();
+    case Qt::TextAlignmentRole:
+        return coluna.direita ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::BackgroundRole: {
+        const QColor cor = corDaMensagem(m_linhas[index.row()].valores[colunaMensagem]);
+        return cor.isValid() ? QVariant(cor) : QVariant();
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TGradeProducaoModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= quantidadeColunas)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return TextoControle(QString::fromUtf8(colunas[section].titulo));
+    if (role == Qt::TextAlignmentRole && colunas[section].direita)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return QVariant();
+}
+
+int TGradeProducaoModel::larguraColuna(int coluna)
+{
+    return colunas[coluna].largura;
+}

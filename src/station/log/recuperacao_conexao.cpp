@@ -1,0 +1,184 @@
+#include "station/log/recuperacao_conexao.h"
+
+#include "db/database.h"
+#include "db/query.h"
+#include "db/transaction.h"
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+constexpr int PausaInicialMs = 250;
+constexpr int PausaMaximaMs = 5000;
+
+const QString Reconectando = QStringLiteral("Banco de dados indisponível - Reconectando...");
+
+// One journal serves every run of the process, so its file and the state
+// read with it are guarded process-wide. Lock order: the connection's mutex
+// first, then this one; never the other way round.
+std::mutex &mutexDiario()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The production log insert for a row kept in the journal: as the cycle's,
+// but with the time the box was handled instead of the time of writing.
+void inserir(db::Query &chave, db::Query &insere, const RegistroProducaoAutomatica &r)
+{
+    chave.open();
+    insere.paramByName(QStringLiteral("id_producao_automatica"))
+        .setAsFloat(chave.fieldByName(QStringLiteral("id_producao_automatica")).asFloat());
+    insere.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(r.idLinhaProducao);
+    insere.paramByName(QStringLiteral("id_pre_etiqueta")).setAsVariant(r.idPreEtiqueta, db::ParamType::Double);
+    insere.paramByName(QStringLiteral("id_lote_entrada")).setAsVariant(r.idLoteEntrada, db::ParamType::Double);
+    insere.paramByName(QStringLiteral("data_producao")).setAsVariant(r.dataProducao, db::ParamType::DateTime);
+    insere.paramByName(QStringLiteral("data_criacao")).setAsDateTime(r.dataCriacao);
+    insere.paramByName(QStringLiteral("string_plc")).setAsVariant(r.stringPlc, db::ParamType::Text);
+    insere.paramByName(QStringLiteral("mensagem_erro")).setAsString(r.mensagemErro);
+    insere.paramByName(QStringLiteral("id_tabela_pcp")).setAsVariant(r.idTabelaPcp, db::ParamType::Double);
+    insere.execSql();
+}
+
+} // namespace
+
+TRecuperacaoConexao::TRecuperacaoConexao(TAvisosRecuperacao avisos, TDiarioProducao diario,
+                                         std::function<void()> recuperada, QString banco)
+    : m_avisos(std::move(avisos)), m_diario(std::move(diario)), m_recuperada(std::move(recuperada)), m_banco(std::move(banco)),
+      m_pausaMs(PausaInicialMs), m_trabalho([this] { executar(); })
+{
+}
+
+TRecuperacaoConexao::~TRecuperacaoConexao()
+{
+    {
+        std::lock_guard lock(mutexDiario());
+        m_parar = true;
+    }
+    m_condicao.notify_all();
+    m_trabalho.join();
+}
+
+bool TRecuperacaoConexao::emRecuperacao() const
+{
+    std::lock_guard lock(mutexDiario());
+    return m_perdida || m_diario.quantidade() > 0;
+}
+
+QString TRecuperacaoConexao::falha() const
+{
+    std::lock_guard lock(mutexDiario());
+    return m_falha;
+}
+
+bool TRecuperacaoConexao::conexaoPerdida(const QString &falha)
+{
+    // Asked before taking the journal's lock (see the lock order).
+    const bool quebrada = db::registry::get(m_banco).connection()->isBroken();
+    std::lock_guard lock(mutexDiario());
+    if (m_perdida)
+        return true;
+    if (!quebrada)
+        return false;
+    m_perdida = true;
+    m_falha = falha;
+    m_avisos.Monitoragem(QStringLiteral("Conexão com o banco de dados perdida: ") + falha);
+    m_avisos.setStatus(Reconectando);
+    m_condicao.notify_all();
+    return true;
+}
+
+void TRecuperacaoConexao::guardar(const RegistroProducaoAutomatica &registro)
+{
+    std::lock_guard lock(mutexDiario());
+    m_diario.acrescentar(registro);
+    m_avisos.setStatus(Reconectando);
+    m_condicao.notify_all();
+}
+
+void TRecuperacaoConexao::aguardarPausa(std::unique_lock<std::mutex> &lock)
+{
+    m_condicao.wait_for(lock, std::chrono::milliseconds(m_pausaMs), [this] { return m_parar; });
+    m_pausaMs = std::min(m_pausaMs * 2, PausaMaximaMs);
+}
+
+void TRecuperacaoConexao::executar()
+{
+    std::unique_lock lock(mutexDiario());
+    for (;;) {
+        m_condicao.wait(lock, [this] { return m_parar || m_perdida || m_diario.quantidade() > 0; });
+        if (m_parar)
+            return;
+        if (m_perdida) {
+            lock.unlock();
+            QString erro;
+            try {
+                db::registry::get(m_banco).reconnect();
+            } catch (const std::exception &e) {
+                erro = QString::fromUtf8(e.what());
+            }
+            lock.lock();
+            if (!erro.isEmpty()) {
+                m_falha = erro;
+                aguardarPausa(lock);
+                continue;
+            }
+            m_perdida = false;
+            m_pausaMs = PausaInicialMs;
+            m_avisos.Monitoragem(QStringLiteral("Conexão com o banco de dados restabelecida."));
+        }
+        lock.unlock();
+        const bool gravado = gravarDiario();
+        if (gravado)
+            m_recuperada();
+        lock.lock();
+        if (!gravado && !m_perdida)
+            aguardarPausa(lock);
+    }
+}
+
+bool TRecuperacaoConexao::gravarDiario()
+{
+    try {
+        db::Transaction transacao(m_banco);
+        std::lock_guard lock(mutexDiario());
+        QStringList ilegiveis;
+        const QList<RegistroProducaoAutomatica> registros = m_diario.registros(ilegiveis);
+        for (const QString &linha : std::as_const(ilegiveis))
+            m_avisos.Monitoragem(QStringLiteral("Linha ilegível do diário da produção guardada à parte: ") + linha);
+        db::Query chave(m_banco);
+        chave.addLine(QStringLiteral("select nextval('talvo_pcp.sq_producao_automatica') id_producao_automatica from dual"));
+        db::Query insere(m_banco);
+        insere.addLine(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, id_tabela_pcp) values (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao, :data_criacao, session_user, :string_plc, :mensagem_erro, :id_tabela_pcp)"));
+        for (const RegistroProducaoAutomatica &registro : registros)
+            inserir(chave, insere, registro);
+        transacao.commit();
+        m_diario.esvaziar();
+        if (!registros.isEmpty())
+            m_avisos.Monitoragem(QStringLiteral("Diário da produção gravado no banco de dados: %1 registro(s).")
+                                     .arg(registros.size()));
+        return true;
+    } catch (const std::exception &e) {
+        const QString erro = QString::fromUtf8(e.what());
+        const bool quebrada = db::registry::get(m_banco).connection()->isBroken();
+        std::lock_guard lock(mutexDiario());
+        if (quebrada) {
+            m_perdida = true;
+            m_falha = erro;
+            return false;
+        }
+        // Rows the database refuses would hold the line for good: they are
+        // kept aside on disk and the station carries on.
+        try {
+            m_diario.separar();
+            m_avisos.Monitoragem(QStringLiteral("O banco de dados recusou o diário da produção (%1); registros guardados em %2.separado")
+                                     .arg(erro, m_diario.caminho()));
+            return true;
+        } catch (const std::exception &separacao) {
+            m_avisos.Monitoragem(QStringLiteral("ERRO: diário da produção não gravado: ") + erro + QStringLiteral(" / ") +
+                                 QString::fromUtf8(separacao.what()));
+            return false;
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "station/log/diario_producao.h"
+
+#include <QString>
+#include <condition_variable>
+#include <functional>
+#include <thread>
+
+// Where the recovery tells the operator how it goes: the form's monitor
+// log and status line (both callable from any thread).
+struct TAvisosRecuperacao {
+    std::function<void(const QString &)> Monitoragem;
+    std::function<void(const QString &)> setStatus;
+};
+
+// Keeps a run going when the station's database connection breaks: while
+// it is out, boxes are refused without the database and their log rows kept
+// in the journal; meanwhile a worker of the run resets the connection with
+// growing pauses and, once it is back, writes the journal in order. The run
+// handles boxes normally again only when the journal is empty, so the log
+// keeps the boxes' order.
+class TRecuperacaoConexao {
+public:
+    // recuperada runs on the worker once the connection is back and the
+    // journal written (the run's waiting status and grid refresh).
+    TRecuperacaoConexao(TAvisosRecuperacao avisos, TDiarioProducao diario, std::function<void()> recuperada,
+                        QString banco = QStringLiteral("Data_Base"));
+    ~TRecuperacaoConexao();
+
+    TRecuperacaoConexao(const TRecuperacaoConexao &) = delete;
+    TRecuperacaoConexao &operator=(const TRecuperacaoConexao &) = delete;
+
+    // From a lost connection until it is back and the journal is written;
+    // also while rows of an earlier run wait in the journal.
+    bool emRecuperacao() const;
+    // The failure the boxes are refused with meanwhile.
+    QString falha() const;
+    // Takes a failure of the turn: true when the connection is lost (the
+    // recovery then runs in the background), false for any other failure.
+    bool conexaoPerdida(const QString &falha);
+    // Keeps a log row for the database in the journal; it is written as soon
+    // as the connection allows. Throws when the journal cannot be written.
+    void guardar(const RegistroProducaoAutomatica &registro);
+
+private:
+    void executar();
+    // True once the journal is empty again (written, or set aside when the
+    // database refuses its rows).
+    bool gravarDiario();
+    void aguardarPausa(std::unique_lock<std::mutex> &lock);
+
+    TAvisosRecuperacao m_avisos;
+    TDiarioProducao m_diario;
+    std::function<void()> m_recuperada;
+    QString m_banco;
+    std::condition_variable m_condicao;
+    bool m_perdida = false;
+    bool m_parar = false;
+    QString m_falha;
+    int m_pausaMs;
+    std::thread m_trabalho;
+};

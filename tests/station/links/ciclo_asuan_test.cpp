@@ -1,0 +1,396 @@
+// The Asuan line with the recording stand-in of the tag client: the demo
+// station's tags ESTEIRA.PRONTO (write, slot 98), ESTEIRA.IDENTIFICADOR
+// (slot 99) and ESTEIRA.DADOS[0..31] on line 104, whose pre-labels
+// 1040001-1040010 belong to order 9004 (products 101 and 102). The test plays
+// the PLC: it fills the data tags, raises the identifier and watches what the
+// station writes back.
+#include "../estacao_teste.h"
+#include "station/links/conexao_opc.h"
+#include "station/form/estado_estacao.h"
+#include "station/links/mensagens_erro.h"
+#include "station/form/producao_automatizada.h"
+#include "station/thread_leitura.h"
+#include "station/links/vinculo_asuan.h"
+#include "support/bound_data_module.h"
+#include "support/demo_plant.h"
+#include "support/dialog_recorder.h"
+#include "support/qstring_printer.h"
+#include "support/test_database.h"
+#include "support/wtclient_gravador.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+namespace {
+
+struct LinhaLog {
+    QString mensagem;
+    QString stringPlc;
+    QString linha;
+};
+
+QByteArray caixa(const char *produto, const char *preEtiqueta, const char *pecas, const char *gramas)
+{
+    return QByteArray(produto).rightJustified(9, '0') + QByteArray(preEtiqueta).rightJustified(10, '0') + "R10" + pecas +
+           "%" + gramas + "g";
+}
+
+class CicloAsuan : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::carregarPlantaDemo(); }
+
+    void SetUp() override
+    {
+        qputenv("ClientName", "ESTACAO-DEMO");
+        fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set plc_tag_server = '127.0.0.1:1502/1', "
+                                    "porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'")
+                         .arg(pasta.filePath(QStringLiteral("impressora.zpl"))));
+        inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
+    }
+
+    void TearDown() override
+    {
+        parar();
+        qunsetenv("ClientName");
+    }
+
+    void abrirLinha()
+    {
+        ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 104));
+    }
+
+    void iniciar()
+    {
+        abrirLinha();
+        thread = new TThreadLeitura(estado);
+        thread->LimparVariaveis();
+        thread->utiliza_rendimento = 0;
+        thread->start();
+    }
+
+    void parar()
+    {
+        if (!thread)
+            return;
+        thread->DesconectarThread();
+        thread->pedirParada();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thread->isFinished(); }, 10000));
+        QCoreApplication::processEvents();
+        delete thread;
+        thread = nullptr;
+    }
+
+    QList<LinhaLog> log()
+    {
+        testsupport::Connection leitura;
+        const QString sql = QStringLiteral(
+            "select mensagem_erro, coalesce(string_plc, '<null>'), coalesce(id_linha_producao::text, '<null>') "
+            "from talvo_pcp.producao_automatica where id_producao_automatica > %1 order by id_producao_automatica").arg(inicioLog);
+        QList<LinhaLog> linhas;
+        PGresult *r = PQexec(leitura.get(), sql.toUtf8().constData());
+        for (int i = 0; i < PQntuples(r); ++i)
+            linhas.append({QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)),
+                           QString::fromUtf8(PQgetvalue(r, i, 2))});
+        PQclear(r);
+        return linhas;
+    }
+
+    QList<LinhaLog> aguardarLog(int n)
+    {
+        QList<LinhaLog> linhas;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (linhas = log()).size() >= n; }, 10000)) << "log rows: " << n;
+        return linhas;
+    }
+
+    TConexaoOPC &opc() const { return qobject_cast<TVinculoAsuan *>(thread->vinculo())->opc(); }
+
+    // The station has written `escritas` tags, the last one "ready".
+    void aguardarPronto(int escritas)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return plc.escritas().size() >= escritas; }, 10000)) << qPrintable(plc.escritas().join(' '));
+        EXPECT_EQ(plc.escritas().value(escritas - 1), WTClientGravador::pronto + QStringLiteral("=1"));
+    }
+
+    // The box was taken (identifier reset) and the station is ready again.
+    void aguardarCaixaTomada()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return plc.valor(WTClientGravador::identificador) == QLatin1String("0") &&
+                   plc.escritas().constLast() == WTClientGravador::pronto + QStringLiteral("=1");
+        }, 10000)) << qPrintable(plc.escritas().join(' '));
+    }
+
+    QTemporaryDir pasta;
+    WTClientGravador plc;
+    BoundDataModule dataModule;
+    testsupport::Connection fixture;
+    DialogRecorder dialogs;
+    TEstadoEstacao estado;
+    TThreadLeitura *thread = nullptr;
+    QString inicioLog;
+};
+
+TEST_F(CicloAsuan, PartidaRegistraCadaSlotUmaVezComSeuHandle)
+{
+    iniciar();
+    const QStringList chamadas = plc.chamadas();
+    ASSERT_GE(chamadas.size(), 37);
+    EXPECT_EQ(chamadas[0], QStringLiteral("ConnectOPC(,127.0.0.1:1502/1,-1)"));
+    EXPECT_EQ(chamadas[1], QStringLiteral("AddOPCGroup(7,,0,0)"));
+    EXPECT_EQ(chamadas[2], QStringLiteral("NumberOfOPCItems(7)"));
+    EXPECT_EQ(chamadas[3], QStringLiteral("AddOPCItem(ESTEIRA.PRONTO)=100"));
+    EXPECT_EQ(chamadas[4], QStringLiteral("AddOPCItem(ESTEIRA.IDENTIFICADOR)=101"));
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(chamadas[5 + i], QStringLiteral("AddOPCItem(ESTEIRA.DADOS[%1])=%2").arg(i).arg(102 + i));
+    EXPECT_EQ(chamadas.filter(QStringLiteral("AddOPCItem")).size(), 34);
+    EXPECT_EQ(opc().itensRegistrados(), 34);
+    EXPECT_EQ(opc().handleDoSlot(TVinculoAsuan::slotEscrita), 100);
+    EXPECT_EQ(opc().handleDoSlot(TVinculoAsuan::slotIdentificador), 101);
+    EXPECT_EQ(opc().handleDoSlot(31), 133);
+    EXPECT_EQ(opc().itens().size(), 34);
+    EXPECT_EQ(opc().itens().value(2), QStringLiteral("ESTEIRA.DADOS[0]"));
+    // Ready for the first box.
+    aguardarPronto(1);
+    EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_F(CicloAsuan, CaixaGravadaComHandshakeEmOrdem)
+{
+    iniciar();
+    aguardarPronto(1);
+    const QByteArray texto = caixa("101", "1040001", "05", "12345");
+    plc.oferecerCaixa(texto);
+    const QList<LinhaLog> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
+    EXPECT_EQ(linhas[0].stringPlc, QString::fromLatin1(texto));
+    aguardarPronto(4);
+    EXPECT_EQ(plc.escritas(), (QStringList{QStringLiteral("ESTEIRA.PRONTO=1"), QStringLiteral("ESTEIRA.PRONTO=0"),
+                                           QStringLiteral("ESTEIRA.IDENTIFICADOR=0"), QStringLiteral("ESTEIRA.PRONTO=1")}));
+    EXPECT_EQ(plc.valor(WTClientGravador::identificador), QStringLiteral("0"));
+    // The library's stamp of the last read, 2000-01-01 00:00 UTC.
+    EXPECT_EQ(opc().ultimoCarimbo(), QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC));
+}
+
+TEST_F(CicloAsuan, TextoMontadoDosDadosERepeticaoRecusadaUmaVez)
+{
+    iniciar();
+    aguardarPronto(1);
+    // Character codes 48 and 49 and nothing else: the text "01".
+    plc.oferecerCaixa("01");
+    QList<LinhaLog> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].stringPlc, QStringLiteral("01"));
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_0001);
+    aguardarPronto(4);
+
+    // The identifier raised again over the same data: the text equals the
+    // previous one and the box is refused, once, with no text.
+    plc.oferecerCaixa("01");
+    linhas = aguardarLog(2);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_0001);
+    EXPECT_EQ(linhas[1].stringPlc, QStringLiteral("<null>"));
+    aguardarPronto(7);
+    EXPECT_EQ(plc.valor(WTClientGravador::identificador), QStringLiteral("0"));
+    // The next box is the third row: the repetition was logged only once.
+    plc.oferecerCaixa(caixa("101", "1049999", "05", "12345"));
+    linhas = aguardarLog(3);
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_EQ(linhas[2].mensagem, mensagens_erro::ERROR_0004);
+}
+
+TEST_F(CicloAsuan, PecasZeradasSaoRecusadasSoNaAsuan)
+{
+    iniciar();
+    aguardarPronto(1);
+    plc.oferecerCaixa(caixa("101", "1040003", "00", "12345"));
+    const QList<LinhaLog> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_0010);
+    EXPECT_EQ(linhas[0].linha, QStringLiteral("104"));
+}
+
+TEST_F(CicloAsuan, FalhasDePartidaAbandonamOInicio)
+{
+    const QString servidorLongo = QString(120, QLatin1Char('s'));
+    const struct {
+        const char *caso;
+        std::function<void(WTClientGravador &)> preparar;
+        QString erro;
+        bool gravaLog;
+        bool conectou;
+    } casos[] = {
+        // The test binary's folder has no libwtclient.so.
+        {"biblioteca ausente", [](WTClientGravador &) { platform::usarWTClient(nullptr); }, mensagens_erro::ERROR_9994, true, false},
+        {"estação sem parâmetros", [](WTClientGravador &) { qputenv("ClientName", "OUTRA"); }, mensagens_erro::ERROR_9994, true, false},
+        {"servidor inacessível", [](WTClientGravador &g) { g.definirServidorInacessivel(true); }, mensagens_erro::ERROR_9995, false, false},
+        {"sem identificador", [](WTClientGravador &g) { g.removerTag(WTClientGravador::identificador); }, mensagens_erro::ERROR_9996, true, true},
+        {"sem tag de escrita", [](WTClientGravador &g) { g.removerTag(WTClientGravador::pronto); }, mensagens_erro::ERROR_9998, true, true},
+        {"tag de dados faltando", [](WTClientGravador &g) { g.removerTag(WTClientGravador::dado(17)); }, mensagens_erro::ERROR_9993, true, true},
+    };
+    int linhasEsperadas = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        // A recorder of the case's own; the case may also take it away.
+        WTClientGravador gravador;
+        abrirLinha();
+        c.preparar(gravador);
+        estado.estacao = qEnvironmentVariable("ClientName");
+        dialogs.dialogs.clear();
+        estado.vErroThread = false;
+        EXPECT_THROW({ TThreadLeitura t(estado); }, AbortoSilencioso);
+        EXPECT_TRUE(estado.vErroThread);
+        if (c.gravaLog)
+            ++linhasEsperadas;
+        const QList<LinhaLog> linhas = log();
+        ASSERT_EQ(linhas.size(), linhasEsperadas);
+        if (c.gravaLog) {
+            EXPECT_EQ(linhas.last().mensagem, c.erro);
+            EXPECT_EQ(linhas.last().stringPlc, QStringLiteral("<null>"));
+        }
+        const QStringList chamadas = gravador.chamadas();
+        // The link opened is released with the abandoned start.
+        EXPECT_EQ(chamadas.contains(QStringLiteral("DisconnectOPC(7)")), c.conectou) << qPrintable(chamadas.join('\n'));
+        if (c.erro == mensagens_erro::ERROR_9995) {
+            ASSERT_EQ(dialogs.dialogs.size(), 1);
+            EXPECT_EQ(dialogs.dialogs[0].text, mensagens_erro::ERROR_9995);
+            EXPECT_EQ(dialogs.dialogs[0].caption, QStringLiteral(".:: Advertência ::."));
+            EXPECT_EQ(chamadas.size(), 1);
+        } else {
+            EXPECT_TRUE(dialogs.dialogs.isEmpty());
+        }
+        if (c.erro == mensagens_erro::ERROR_9994) {
+            EXPECT_TRUE(chamadas.isEmpty());
+        }
+        qputenv("ClientName", "ESTACAO-DEMO");
+    }
+    // The start-up failure of the library is logged on the selected line.
+    EXPECT_EQ(log().first().linha, QStringLiteral("104"));
+
+    // A server name of 120 characters goes cut to 100.
+    fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set plc_tag_server = '%1' where estacao = 'ESTACAO-DEMO'").arg(servidorLongo));
+    WTClientGravador gravador;
+    abrirLinha();
+    TThreadLeitura longo(estado);
+    EXPECT_EQ(gravador.chamadas().value(0), QStringLiteral("ConnectOPC(,%1,-1)").arg(QString(100, QLatin1Char('s'))));
+}
+
+TEST_F(CicloAsuan, FalhasDoVinculoDuranteAExecucaoUmaLinhaPorInterrupcao)
+{
+    iniciar();
+    aguardarPronto(1);
+    plc.definirFalhaLeitura(WTClientGravador::identificador, true);
+    QList<LinhaLog> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_9996);
+    // Further failed polls of the same outage add no row.
+    const int leituras = plc.leituras(WTClientGravador::identificador);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plc.leituras(WTClientGravador::identificador) >= leituras + 2; }, 10000));
+    plc.definirFalhaLeitura(WTClientGravador::identificador, false);
+
+    // The data tags fail while a box is raised: ERROR_9997, and the box is
+    // recorded once they answer again.
+    plc.definirFalhaLeitura(WTClientGravador::dado(3), true);
+    const QByteArray texto = caixa("102", "1040002", "05", "18870");
+    plc.oferecerCaixa(texto);
+    linhas = aguardarLog(2);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_9997);
+    plc.definirFalhaLeitura(WTClientGravador::dado(3), false);
+    linhas = aguardarLog(3);
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_EQ(linhas[2].mensagem, mensagens_erro::GeradoLoteEntrada);
+    EXPECT_EQ(linhas[2].stringPlc, QString::fromLatin1(texto));
+
+    // The PLC refuses the handshake writes: the box is recorded, then the
+    // next poll reports ERROR_9998, once.
+    aguardarCaixaTomada();
+    plc.definirFalhaEscrita(WTClientGravador::pronto, true);
+    plc.oferecerCaixa(caixa("102", "1040004", "05", "18000"));
+    linhas = aguardarLog(5);
+    ASSERT_EQ(linhas.size(), 5);
+    EXPECT_EQ(linhas[3].mensagem, mensagens_erro::GeradoLoteEntrada);
+    EXPECT_EQ(linhas[4].mensagem, mensagens_erro::ERROR_9998);
+    // The refusal's own "ready" write fails too: still the one row.
+    const int depois = plc.leituras(WTClientGravador::identificador);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plc.leituras(WTClientGravador::identificador) >= depois + 2; }, 10000));
+    EXPECT_EQ(log().size(), 5);
+    EXPECT_TRUE(thread->isRunning());
+}
+
+// The form: the stop writes 0 to the write tag and releases the link; the
+// timer restarts the run with a new thread every 25 minutes.
+class FormularioAsuan : public CicloAsuan {
+protected:
+    void SetUp() override
+    {
+        CicloAsuan::SetUp();
+        form = std::make_unique<TF_ProducaoAutomatizada>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->DBLookupComboBox1->setCurrentIndex(form->DBLookupComboBox1->findData(qlonglong(104)));
+    }
+    void TearDown() override
+    {
+        if (form->emExecucao())
+            form->btnInicioClick();
+        form.reset();
+        CicloAsuan::TearDown();
+    }
+    std::unique_ptr<TF_ProducaoAutomatizada> form;
+};
+
+TEST_F(FormularioAsuan, PararEscreveZeroEReiniciarPeloTimerCriaNovaThread)
+{
+    form->btnInicioClick();
+    ASSERT_TRUE(form->emExecucao());
+    EXPECT_TRUE(form->TimerThread->isActive());
+    EXPECT_EQ(form->TimerThread->interval(), 1500000);
+    TThreadLeitura *primeira = form->estado.thread();
+    aguardarPronto(1);
+
+    QSignalSpy fimDaPrimeira(primeira, &QThread::finished);
+    QMetaObject::invokeMethod(form->TimerThread, "timeout");
+    ASSERT_TRUE(form->emExecucao());
+    TThreadLeitura *segunda = form->estado.thread();
+    EXPECT_NE(segunda, primeira);
+    // The replaced run's end leaves the new run's status alone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fimDaPrimeira.count() == 1; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_NE(form->edtprogresso->text(), QStringLiteral("Parado"));
+    QStringList chamadas = plc.chamadas();
+    EXPECT_EQ(chamadas.filter(QStringLiteral("ConnectOPC")).size(), 2);
+    const int desconexao = chamadas.indexOf(QStringLiteral("DisconnectOPC(7)"));
+    ASSERT_GE(desconexao, 0);
+    // Stop: "not ready" written, then every item, the group and the link
+    // released; only then the new run connects.
+    const QStringList antes = chamadas.mid(0, desconexao).filter(QStringLiteral("WriteOPCItem"));
+    EXPECT_EQ(antes.constLast(), QStringLiteral("WriteOPCItem(ESTEIRA.PRONTO,0)"));
+    EXPECT_EQ(chamadas.mid(0, desconexao).filter(QStringLiteral("RemoveOPCItem")).size(), 34);
+    EXPECT_EQ(chamadas.value(desconexao - 1), QStringLiteral("RemoveOPCGroup(7,1)"));
+    EXPECT_LT(desconexao, chamadas.lastIndexOf(QStringLiteral("ConnectOPC(,127.0.0.1:1502/1,-1)")));
+
+    // The new run takes boxes.
+    plc.oferecerCaixa(caixa("101", "1040005", "05", "12345"));
+    const QList<LinhaLog> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
+
+    form->btnInicioClick();
+    EXPECT_FALSE(form->emExecucao());
+    EXPECT_FALSE(form->TimerThread->isActive());
+    chamadas = plc.chamadas();
+    EXPECT_EQ(chamadas.filter(QStringLiteral("DisconnectOPC")).size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->estado.thread() == nullptr; }, 10000));
+    EXPECT_EQ(plc.valor(WTClientGravador::pronto), QStringLiteral("0"));
+}
+
+} // namespace

@@ -1,0 +1,311 @@
+#include "../estacao_teste.h"
+#include "station/form/estado_estacao.h"
+#include "station/links/mensagens_erro.h"
+#include "station/thread_leitura.h"
+#include "station/links/vinculo_aplipack.h"
+#include "station/links/vinculo_servidor_esteira.h"
+#include "support/bound_data_module.h"
+#include "support/demo_plant.h"
+#include "support/dialog_recorder.h"
+#include "support/test_database.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+namespace {
+
+struct LinhaLog {
+    QString mensagem;
+    QString stringPlc;
+    QString preEtiqueta;
+    QString loteEntrada;
+    QString linha;
+};
+
+// A station on one demo line, its reading thread running, and the test in
+// the conveyor's place on a loopback socket.
+class CicloEsteira : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::carregarPlantaDemo(); }
+
+    void SetUp() override
+    {
+        qputenv("ClientName", "ESTACAO-DEMO");
+        fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set port_automatizacao = 0 where id_linha_producao in (102, 103)"));
+        inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
+    }
+
+    void TearDown() override
+    {
+        parar();
+        if (conveyor)
+            conveyor->abort();
+        qunsetenv("ClientName");
+    }
+
+    void iniciar(int linha)
+    {
+        ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, linha));
+        thread = new TThreadLeitura(estado);
+        thread->LimparVariaveis();
+        thread->utiliza_rendimento = 0;
+        thread->start();
+    }
+
+    // The conveyor connects to the station's server, as Torfresma and WR do.
+    void conectarEsteira()
+    {
+        auto *servidor = qobject_cast<TVinculoServidorEsteira *>(thread->vinculo());
+        ASSERT_TRUE(servidor);
+        conveyor = std::make_unique<QTcpSocket>();
+        conveyor->connectToHost(QHostAddress::LocalHost, servidor->portaEscuta());
+        ASSERT_TRUE(conveyor->waitForConnected(5000));
+        QTest::qWait(50);
+    }
+
+    // The Aplipack line 101 with the test's server in the conveyor's place;
+    // the station connects to it while it starts.
+    void iniciarAplipack(QTcpServer &servidor, QTcpSocket *&cliente)
+    {
+        ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
+        fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set host_automatizacao = '127.0.0.1', port_automatizacao = %1 "
+                                    "where id_linha_producao = 101").arg(servidor.serverPort()));
+        iniciar(101);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return servidor.hasPendingConnections(); }, 5000));
+        cliente = servidor.nextPendingConnection();
+    }
+
+    void enviar(const QByteArray &texto)
+    {
+        conveyor->write(texto);
+        conveyor->flush();
+    }
+
+    QList<LinhaLog> log()
+    {
+        testsupport::Connection leitura;
+        const QString sql = QStringLiteral(
+            "select mensagem_erro, coalesce(string_plc, '<null>'), coalesce(id_pre_etiqueta::text, '<null>'), "
+            "coalesce(id_lote_entrada::text, '<null>'), coalesce(id_linha_producao::text, '<null>') "
+            "from talvo_pcp.producao_automatica where id_producao_automatica > %1 order by id_producao_automatica").arg(inicioLog);
+        QList<LinhaLog> linhas;
+        PGresult *r = PQexec(leitura.get(), sql.toUtf8().constData());
+        for (int i = 0; i < PQntuples(r); ++i)
+            linhas.append({QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)),
+                           QString::fromUtf8(PQgetvalue(r, i, 2)), QString::fromUtf8(PQgetvalue(r, i, 3)),
+                           QString::fromUtf8(PQgetvalue(r, i, 4))});
+        PQclear(r);
+        return linhas;
+    }
+
+    // Waits (running the event loop) until the log has n new rows.
+    QList<LinhaLog> aguardarLog(int n)
+    {
+        QList<LinhaLog> linhas;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (linhas = log()).size() >= n; }, 10000)) << "log rows: " << n;
+        return linhas;
+    }
+
+    QString aguardarResposta()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return conveyor->bytesAvailable() > 0; }, 10000)) << "no reply";
+        QTest::qWait(30);
+        return QString::fromLatin1(conveyor->readAll());
+    }
+
+    void parar()
+    {
+        if (!thread)
+            return;
+        thread->pedirParada();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thread->isFinished(); }, 10000));
+        QCoreApplication::processEvents();
+        delete thread;
+        thread = nullptr;
+    }
+
+    static QByteArray caixa(const char *produto, const char *preEtiqueta, const char *pecas, const char *gramas)
+    {
+        return QByteArray(produto).rightJustified(9, '0') + QByteArray(preEtiqueta).rightJustified(10, '0') + "R10" +
+               pecas + "%" + gramas + "g";
+    }
+
+    BoundDataModule dataModule;
+    testsupport::Connection fixture;
+    DialogRecorder dialogs;
+    TEstadoEstacao estado;
+    TThreadLeitura *thread = nullptr;
+    std::unique_ptr<QTcpSocket> conveyor;
+    QString inicioLog;
+};
+
+TEST_F(CicloEsteira, RecusasDaTorfresmaSaoRegistradasERespondidas)
+{
+    iniciar(102);
+    conectarEsteira();
+    const struct {
+        QByteArray texto;
+        QString erro;
+        QString preEtiqueta;
+    } casos[] = {
+        {caixa("0", "1020003", "05", "12345"), mensagens_erro::ERROR_0001, QStringLiteral("<null>")},
+        {caixa("101", "9999999", "05", "12345"), mensagens_erro::ERROR_0004, QStringLiteral("<null>")},
+        {caixa("101", "1020003", "05", "00000"), mensagens_erro::ERROR_0002, QStringLiteral("1020003")},
+        {caixa("101", "1020009", "05", "12345"), mensagens_erro::ERROR_0018, QStringLiteral("1020009")},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        enviar(c.texto);
+        const QList<LinhaLog> linhas = aguardarLog(++n);
+        ASSERT_EQ(linhas.size(), n) << c.texto.constData();
+        EXPECT_EQ(linhas.last().mensagem, c.erro);
+        EXPECT_EQ(linhas.last().stringPlc, QString::fromLatin1(c.texto));
+        EXPECT_EQ(linhas.last().preEtiqueta, c.preEtiqueta);
+        EXPECT_EQ(linhas.last().loteEntrada, QStringLiteral("<null>"));
+        EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + c.erro);
+    }
+    // The first refusal came before any pre-label was found: the form's line.
+    EXPECT_EQ(log().first().linha, QStringLiteral("102"));
+}
+
+TEST_F(CicloEsteira, TextoRepetidoEhIgnoradoEFalhaRepetidaEhRegistradaDuasVezes)
+{
+    iniciar(102);
+    conectarEsteira();
+    const QByteArray texto = caixa("101", "9999998", "05", "12345");
+    enviar(texto);
+    aguardarLog(1);
+    aguardarResposta();
+    enviar(texto);
+    QTest::qWait(300);
+    EXPECT_EQ(log().size(), 1);
+
+    enviar("ERRO2");
+    aguardarLog(2);
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_0025);
+    enviar("ERRO2");
+    const QList<LinhaLog> linhas = aguardarLog(3);
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_0025);
+    EXPECT_EQ(linhas[1].stringPlc, QStringLiteral("ERRO2"));
+    EXPECT_EQ(linhas[2].mensagem, mensagens_erro::ERROR_0025);
+    EXPECT_EQ(linhas[2].stringPlc, QStringLiteral("<null>"));
+}
+
+TEST_F(CicloEsteira, ErroInesperadoEncerraAExecucao)
+{
+    iniciar(102);
+    conectarEsteira();
+    const QByteArray texto = "ABCDEFGHI1020003R1005%12345g";
+    enviar(texto);
+    const QList<LinhaLog> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_TRUE(linhas[0].mensagem.startsWith(mensagens_erro::ERROR_9999 + QStringLiteral("-'ABCDEFGHI'"))) << qPrintable(linhas[0].mensagem);
+    EXPECT_TRUE(aguardarResposta().startsWith(QStringLiteral("500: ERROR_9999: Erro geral-")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread->isFinished(); }, 5000));
+    EXPECT_TRUE(estado.vErroThread);
+}
+
+TEST_F(CicloEsteira, WRAutomacaoNaoRecebeResposta)
+{
+    iniciar(103);
+    conectarEsteira();
+    enviar("NO READ");
+    const QList<LinhaLog> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_0028);
+    QTest::qWait(200);
+    EXPECT_EQ(conveyor->bytesAvailable(), 0);
+}
+
+TEST_F(CicloEsteira, AplipackNormalizaOTextoDoServidor)
+{
+    fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto) "
+                                "values (4567, 'AB12345', 101, 1001) on conflict do nothing"));
+    QTcpServer servidor;
+    QTcpSocket *cliente = nullptr;
+    ASSERT_NO_FATAL_FAILURE(iniciarAplipack(servidor, cliente));
+    // id AB12345, product 000123, 005 in positions 17-19, weight 01.25
+    cliente->write("xxAB12345y000123005x01.25");
+    cliente->flush();
+    const QList<LinhaLog> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].stringPlc, QStringLiteral("0000001230000004567R1005%1250g"));
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_0006);
+
+    cliente->write("  NO LEIDO  ");
+    cliente->flush();
+    const QList<LinhaLog> depois = aguardarLog(2);
+    ASSERT_EQ(depois.size(), 2);
+    EXPECT_EQ(depois[1].mensagem, mensagens_erro::ERROR_0023);
+    EXPECT_EQ(depois[1].stringPlc, QStringLiteral("<null>"));
+}
+
+TEST(CompletarZeros, PreencheAteALargura)
+{
+    EXPECT_EQ(TVinculoAplipack::CompletarZeros(QStringLiteral("123"), 9), QStringLiteral("000000123"));
+    EXPECT_EQ(TVinculoAplipack::CompletarZeros(QStringLiteral("12345678901"), 10), QStringLiteral("12345678901"));
+    EXPECT_EQ(TVinculoAplipack::CompletarZeros(QString(), 2), QStringLiteral("00"));
+}
+
+TEST_F(CicloEsteira, CaixaGravadaImprimeEtiquetaERespondeOk)
+{
+    QTemporaryDir pasta;
+    const QString impressora = pasta.filePath(QStringLiteral("impressora.zpl"));
+    fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'").arg(impressora));
+    iniciar(102);
+    conectarEsteira();
+    const QByteArray texto = caixa("101", "1020001", "05", "12345");
+    enviar(texto);
+    const QList<LinhaLog> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
+    EXPECT_EQ(linhas[0].preEtiqueta, QStringLiteral("1020001"));
+    EXPECT_NE(linhas[0].loteEntrada, QStringLiteral("<null>"));
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("200: Transação OK"));
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.lote_entrada where id_lote_entrada = %1").arg(linhas[0].loteEntrada)), "1");
+    QFile etiqueta(impressora);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return etiqueta.exists() && etiqueta.size() > 0; }, 5000));
+    ASSERT_TRUE(etiqueta.open(QIODevice::ReadOnly));
+    const QString zpl = QString::fromUtf8(etiqueta.readAll());
+    EXPECT_TRUE(zpl.contains(QLatin1String("^XA"))) << qPrintable(zpl);
+    EXPECT_EQ(zpl.count(QLatin1String("^XA")), 1);
+
+    // The same pre-label again is refused as already used; the line prints
+    // an error label for it.
+    etiqueta.close();
+    enviar(caixa("101", "1020001", "05", "12346"));
+    const QList<LinhaLog> depois = aguardarLog(2);
+    ASSERT_EQ(depois.size(), 2);
+    EXPECT_EQ(depois[1].mensagem, mensagens_erro::ERROR_0005);
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_0005);
+    auto etiquetas = [&] {
+        QFile arquivo(impressora);
+        return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()).count(QLatin1String("^XA")) : 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return etiquetas() == 2; }, 5000)) << etiquetas();
+}
+
+TEST_F(CicloEsteira, AplipackComLinhaInativaAntesDeQualquerCaixaRegistraALinhaDaPreEtiqueta)
+{
+    // A pre-label of line 999, which is no active automated line.
+    fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto) "
+                                "values (4568, 'ZZ12345', 999, 1001) on conflict do nothing"));
+    QTcpServer servidor;
+    QTcpSocket *cliente = nullptr;
+    ASSERT_NO_FATAL_FAILURE(iniciarAplipack(servidor, cliente));
+    cliente->write("xxZZ12345y000123005x01.25");
+    cliente->flush();
+    const QList<LinhaLog> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_0014);
+    EXPECT_EQ(linhas[0].linha, QStringLiteral("999"));
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// A dead label printer on the Torfresma line 102: the box is recorded, the
+// conveyor gets its one reply at once and the log shows the box unlabelled.
+// The printer is a loopback port that refuses connections, or one that
+// takes the connection and never reads.
+#include "../esteira_torfresma.h"
+#include "station/links/mensagens_erro.h"
+#include "support/test_database.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+class ImpressoraFalha : public EsteiraTorfresma {
+protected:
+    // A loopback port that refuses connections: bound, never listening, so
+    // no other socket of the test (the station's own conveyor server
+    // included) can be given it while the test runs.
+    class PortaRecusada {
+    public:
+        PortaRecusada()
+        {
+            m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in endereco{};
+            endereco.sin_family = AF_INET;
+            endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t tamanho = sizeof endereco;
+            if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco) != 0
+                || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&endereco), &tamanho) != 0)
+                throw std::runtime_error(std::strerror(errno));
+            m_url = QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(endereco.sin_port));
+        }
+        ~PortaRecusada() { ::close(m_fd); }
+        PortaRecusada(const PortaRecusada &) = delete;
+        PortaRecusada &operator=(const PortaRecusada &) = delete;
+        const QString &url() const { return m_url; }
+
+    private:
+        int m_fd = -1;
+        QString m_url;
+    };
+
+    static QList<QWidget *> mensagensAbertas()
+    {
+        QList<QWidget *> abertas;
+        for (QWidget *janela : QApplication::topLevelWidgets()) {
+            if (janela->isVisible() && janela->windowTitle() == QLatin1String("Mensagem"))
+                abertas.append(janela);
+        }
+        return abertas;
+    }
+};
+
+TEST_F(ImpressoraFalha, ImpressoraMortaNaoSeguraARespostaDaEsteira)
+{
+    const PortaRecusada recusada;
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost, 0));
+    const struct {
+        const char *nome;
+        QString porta;
+        const char *preEtiqueta;
+        QString resposta;
+        bool etiquetaFalhou;
+    } casos[] = {
+        {"recusa a conexão", recusada.url(), "1020005", QStringLiteral("400: ") + mensagens_erro::ERROR_9992, true},
+        {"aceita e não lê", QStringLiteral("tcp://127.0.0.1:%1").arg(mudo.serverPort()), "1020007",
+         QStringLiteral("200: Transação OK"), false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs.dialogs.clear();
+        const int antes = log().size();
+        iniciar(c.porta);
+        enviar(caixa("101", c.preEtiqueta));
+        EXPECT_EQ(aguardarResposta(), c.resposta);
+
+        const QList<LinhaProducao> linhas = aguardarLog(antes + (c.etiquetaFalhou ? 2 : 1)).mid(antes);
+        ASSERT_EQ(linhas.size(), c.etiquetaFalhou ? 2 : 1);
+        EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
+        EXPECT_NE(linhas[0].loteEntrada, QStringLiteral("<null>"));
+        if (c.etiquetaFalhou) {
+            // The box stays recorded; its one ERROR_9992 row names its lot entry.
+            EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_9992);
+            EXPECT_EQ(linhas[1].loteEntrada, linhas[0].loteEntrada);
+            EXPECT_EQ(linhas[1].preEtiqueta, QString::fromLatin1(c.preEtiqueta));
+            EXPECT_TRUE(std::any_of(dialogs.dialogs.begin(), dialogs.dialogs.end(), [&](const platform::OperatorDialog &d) {
+                return d.kind == QLatin1String("message") && d.text.contains(c.porta);
+            }));
+        }
+        parar();
+        // One reply per box text, nothing after it.
+        EXPECT_EQ(conveyor->bytesAvailable(), 0);
+    }
+}
+
+TEST_F(ImpressoraFalha, ComTelaAMensagemFicaAbertaEnquantoALinhaSegue)
+{
+    testsupport::Connection fixture;
+    fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, codigo_empresa, amostra, data_criacao) "
+                                "values (1020021, 'TOR0021', 102, 1001, 1, 'N', current_date) on conflict do nothing"));
+    // Nobody answers the dialogs: they are shown as on a station's screen.
+    platform::setDialogHandler(nullptr);
+    const PortaRecusada recusada;
+    const QString porta = recusada.url();
+    iniciar(porta);
+    enviar(caixa("101", "1020021"));
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_9992);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !mensagensAbertas().isEmpty(); }, 5000));
+    const QList<QWidget *> abertas = mensagensAbertas();
+    EXPECT_TRUE(std::any_of(abertas.begin(), abertas.end(), [&](QWidget *janela) {
+        const QList<QLabel *> textos = janela->findChildren<QLabel *>();
+        return std::any_of(textos.begin(), textos.end(), [&](QLabel *t) { return t->text().contains(porta); });
+    }));
+    // The message is acknowledge-only: its OK button takes it away.
+    for (QWidget *janela : abertas) {
+        QPushButton *ok = janela->findChild<QPushButton *>();
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+    }
+    QCoreApplication::processEvents();
+    for (QWidget *janela : abertas)
+        EXPECT_FALSE(mensagensAbertas().contains(janela));
+}
+
+} // namespace
