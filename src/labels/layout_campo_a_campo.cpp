@@ -148,14 +148,16 @@ QString TGeraEtiquetaTesteira::RenderizarCampoACampo(const TLayoutExp &layout,
     dados.open();
 
     db::Query campos(dataBaseNameThread);
-    campos.addLine(QStringLiteral("select r.ordem ordem_registro, l.ID_LAYOUT_EXP_CAMPO, "));
-    campos.addLine(QStringLiteral("       l.ID_LAYOUT_EXP_REGISTRO, l.ORDEM, l.TIPO, l.FORMATO, l.TAMANHO, "));
-    campos.addLine(QStringLiteral("       l.CONTEUDO, l.NOME, l.ELIMINA_ESPACO_VAZIO, r.FIXO "));
-    campos.addLine(QStringLiteral("  from TALVO_VEN.LAYOUT_EXP_CAMPO l, "));
-    campos.addLine(QStringLiteral("       talvo_ven.layout_exp_registro r "));
-    campos.addLine(QStringLiteral(" where l.id_layout_exp_registro = r.id_layout_exp_registro "));
-    campos.addLine(QStringLiteral("   and r.id_layout_exp = :id_layout_exp "));
-    campos.addLine(QStringLiteral(" order by r.ordem, l.ordem "));
+    campos.addLines({
+        "select r.ordem ordem_registro, l.ID_LAYOUT_EXP_CAMPO, ",
+        "       l.ID_LAYOUT_EXP_REGISTRO, l.ORDEM, l.TIPO, l.FORMATO, l.TAMANHO, ",
+        "       l.CONTEUDO, l.NOME, l.ELIMINA_ESPACO_VAZIO, r.FIXO ",
+        "  from TALVO_VEN.LAYOUT_EXP_CAMPO l, ",
+        "       talvo_ven.layout_exp_registro r ",
+        " where l.id_layout_exp_registro = r.id_layout_exp_registro ",
+        "   and r.id_layout_exp = :id_layout_exp ",
+        " order by r.ordem, l.ordem ",
+    });
     campos.paramByName(QStringLiteral("id_layout_exp")).setAsFloat(layout.id);
     campos.open();
     QString lista;

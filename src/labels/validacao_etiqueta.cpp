@@ -72,12 +72,14 @@ void TGeraEtiquetaTesteira::ValidarEtiqueta()
     if (validouEtq && e.validarDataValidade) {
         try {
             db::Query q(dataBaseNameThread);
-            q.addLine(QStringLiteral("SELECT /*PRG #8214*/ NVL(dias_futuros_estoque,0) dias_futuros_estoque "));
-            q.addLine(QStringLiteral("  FROM talvo_ven.produto pr, talvo_mat.almoxarifado a, "));
-            q.addLine(QStringLiteral("       talvo_mat.parametro_materiais p "));
-            q.addLine(QStringLiteral(" WHERE p.codigo_empresa = a.codigo_empresa "));
-            q.addLine(QStringLiteral("   AND a.codigo_almoxarifado = pr.codigo_almoxarifado "));
-            q.addLine(QStringLiteral("   AND pr.codigo_produto = :codigo_produto "));
+            q.addLines({
+                "SELECT /*PRG #8214*/ NVL(dias_futuros_estoque,0) dias_futuros_estoque ",
+                "  FROM talvo_ven.produto pr, talvo_mat.almoxarifado a, ",
+                "       talvo_mat.parametro_materiais p ",
+                " WHERE p.codigo_empresa = a.codigo_empresa ",
+                "   AND a.codigo_almoxarifado = pr.codigo_almoxarifado ",
+                "   AND pr.codigo_produto = :codigo_produto ",
+            });
             q.paramByName(QStringLiteral("codigo_produto")).setAsString(e.codigoProduto);
             q.open();
             if (!q.isEmpty()) {
@@ -108,16 +110,18 @@ void TGeraEtiquetaTesteira::ValidarEtiqueta()
     if (validouEtq && desossa && e.producao == 1) {
         try {
             db::Query q(dataBaseNameThread);
-            q.addLine(QStringLiteral("SELECT /*PRG #8214*/ 1 "));
-            q.addLine(QStringLiteral("  FROM talvo_ven.produto p, talvo_pcp.grupo g, talvo_pcp.familia f, "));
-            q.addLine(QStringLiteral("       talvo_pcp.familia_materia_prima mp, talvo_mat.material m, "));
-            q.addLine(QStringLiteral("       talvo_ven.produto pmp "));
-            q.addLine(QStringLiteral(" WHERE p.sequencial_produto = :sequencial_produto "));
-            q.addLine(QStringLiteral("   AND p.id_grupo = g.id_grupo "));
-            q.addLine(QStringLiteral("   AND g.id_familia = f.id_familia "));
-            q.addLine(QStringLiteral("   AND f.id_familia = mp.id_familia "));
-            q.addLine(QStringLiteral("   AND mp.codigo_material = m.codigo_material "));
-            q.addLine(QStringLiteral("   AND m.codigo_material = pmp.codigo_material "));
+            q.addLines({
+                "SELECT /*PRG #8214*/ 1 ",
+                "  FROM talvo_ven.produto p, talvo_pcp.grupo g, talvo_pcp.familia f, ",
+                "       talvo_pcp.familia_materia_prima mp, talvo_mat.material m, ",
+                "       talvo_ven.produto pmp ",
+                " WHERE p.sequencial_produto = :sequencial_produto ",
+                "   AND p.id_grupo = g.id_grupo ",
+                "   AND g.id_familia = f.id_familia ",
+                "   AND f.id_familia = mp.id_familia ",
+                "   AND mp.codigo_material = m.codigo_material ",
+                "   AND m.codigo_material = pmp.codigo_material ",
+            });
             q.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(e.sequencialProduto);
             q.open();
             if (q.isEmpty())
@@ -242,13 +246,15 @@ void TGeraEtiquetaTesteira::ValidarSituacaoItem()
     const TEtiqueta &e = etiqueta;
     try {
         db::Query q(dataBaseNameThread);
-        q.addLine(QStringLiteral(" SELECT /*PRG #8214*/ i.situacao ,"));
-        q.addLine(QStringLiteral("i.quantidade_produzida"));
-        q.addLine(QStringLiteral("FROM talvo_pcp.item_tabela_pcp i,"));
-        q.addLine(QStringLiteral("talvo_ven.produto p"));
-        q.addLine(QStringLiteral("WHERE i.sequencial_produto = p.sequencial_produto"));
-        q.addLine(QStringLiteral("AND i.id_item_tabela_pcp = :id_item_tabela_pcp"));
-        q.addLine(QStringLiteral("AND p.codigo_produto     = :codigo_produto"));
+        q.addLines({
+            " SELECT /*PRG #8214*/ i.situacao ,",
+            "i.quantidade_produzida",
+            "FROM talvo_pcp.item_tabela_pcp i,",
+            "talvo_ven.produto p",
+            "WHERE i.sequencial_produto = p.sequencial_produto",
+            "AND i.id_item_tabela_pcp = :id_item_tabela_pcp",
+            "AND p.codigo_produto     = :codigo_produto",
+        });
         VincularDouble(q.paramByName(QStringLiteral("id_item_tabela_pcp")), e.idItemTabelaPcp);
         q.paramByName(QStringLiteral("codigo_produto")).setAsString(e.codigoProduto);
         q.open();
@@ -308,10 +314,12 @@ void TGeraEtiquetaTesteira::ValidarOrdemGenerica()
         if (q.fieldByName(QStringLiteral("quantidade_produzir")).asFloat() >= total)
             return;
         db::Query fecha(dataBaseNameThread);
-        fecha.addLine(QStringLiteral(" update /*PRG #8214*/ talvo_pcp.item_tabela_pcp "));
-        fecha.addLine(QStringLiteral("set situacao = 'C' "));
-        fecha.addLine(QStringLiteral("where id_item_tabela_pcp = :id_item_tabela_pcp "));
-        fecha.addLine(QStringLiteral("and sequencial_produto = :sequencial_produto "));
+        fecha.addLines({
+            " update /*PRG #8214*/ talvo_pcp.item_tabela_pcp ",
+            "set situacao = 'C' ",
+            "where id_item_tabela_pcp = :id_item_tabela_pcp ",
+            "and sequencial_produto = :sequencial_produto ",
+        });
         VincularDouble(fecha.paramByName(QStringLiteral("id_item_tabela_pcp")), e.idItemTabelaPcp);
         fecha.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(e.sequencialProduto);
         fecha.execSql();
