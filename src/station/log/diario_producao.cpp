@@ -185,6 +185,20 @@ void guardarSeparado(const QString &caminho, const QByteArray &texto)
         falhar(separado, "gravar");
 }
 
+// Replaces the journal's content at once: a crash leaves either the old
+// journal or the new one.
+void substituir(const QString &caminho, const QByteArray &texto)
+{
+    QFile novo(caminho + QStringLiteral(".novo"));
+    if (!novo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !novo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || novo.write(texto) != texto.size() || !novo.flush() ||
+        ::fsync(novo.handle()) != 0)
+        falhar(novo, "gravar");
+    novo.close();
+    if (::rename(QFile::encodeName(novo.fileName()).constData(), QFile::encodeName(caminho).constData()) != 0)
+        falharSistema(caminho, "gravar", errno);
+}
+
 } // namespace
 
 QString TDiarioProducao::caminhoPadrao()
@@ -244,6 +258,7 @@ QList<RegistroProducaoAutomatica> TDiarioProducao::registros(QStringList &separa
     if (!arquivo.open(QIODevice::ReadOnly))
         falhar(arquivo, "ler");
     QByteArray aParte;
+    QByteArray mantidas;
     while (!arquivo.atEnd()) {
         const QByteArray lida = arquivo.readLine();
         const QByteArray texto = lida.trimmed();
@@ -254,13 +269,17 @@ QList<RegistroProducaoAutomatica> TDiarioProducao::registros(QStringList &separa
         const QString motivo = lida.endsWith('\n') ? lerLinha(texto, r) : QStringLiteral("linha sem fim");
         if (motivo.isEmpty()) {
             lidos.append(r);
+            mantidas += lida;
             continue;
         }
         aParte += texto + '\n';
         separadas.append(QStringLiteral("(%1): %2").arg(motivo, QString::fromUtf8(texto)));
     }
-    if (!aParte.isEmpty())
+    if (!aParte.isEmpty()) {
         guardarSeparado(m_caminho, aParte);
+        // Set aside once: the journal keeps only the rows still to write.
+        substituir(m_caminho, mantidas);
+    }
     return lidos;
 }
 
