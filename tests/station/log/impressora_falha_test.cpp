@@ -142,7 +142,7 @@ TEST_F(ImpressoraFalha, EtiquetasQueFalharamSaoImpressasDeNovoComoSegundaVia)
 {
     testsupport::Connection fixture;
     fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, codigo_empresa, amostra, data_criacao) "
-                                "select n, 'TOR' || n, 102, 1001, 1, 'N', current_date from generate_series(1020031, 1020034) n on conflict do nothing"));
+                                "select n, 'TOR' || lpad((n - 1020000)::text, 4, '0'), 102, 1001, 1, 'N', current_date from generate_series(1020031, 1020034) n on conflict do nothing"));
     QStringList monitor;
     QObject::connect(&estado, &TEstadoEstacao::monitorLine, [&](const QString &l) { monitor.append(l); });
     {
