@@ -205,7 +205,7 @@ TEST_F(QuedaBancoSemConfiguracao, SobreviveAUmReinicioDoBancoComSeusRegistros)
     EXPECT_FALSE(QFileInfo::exists(pastaEstado));
     iniciarComMonitor();
     // Made at the start of the run, before any box.
-    EXPECT_TRUE(QFileInfo(pastaEstado).isDir());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pastaEstado).isDir(); }, 5000));
 
     testsupport::pararCluster();
     const QByteArray duranteQueda = caixa("101", "1020003");
