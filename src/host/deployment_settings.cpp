@@ -1,7 +1,8 @@
 #include "host/deployment_settings.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QSettings>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +25,19 @@ DeploymentSettings DeploymentSettings::load()
     settings.ownLoginConninfo = setting(file, "TALVO_CONNINFO", QStringLiteral("database/conninfo"));
     settings.rolePassword = setting(file, "TALVO_ROLE_PASSWORD", QStringLiteral("database/role_password"));
     settings.errorSoundFile = setting(file, "TALVO_ERROR_SOUND", QStringLiteral("sound/error_file"));
-    settings.folder = QFileInfo(file.fileName()).absolutePath();
+    settings.stateFolder = setting(file, "TALVO_STATE_DIR", QStringLiteral("state/folder"));
+    if (settings.stateFolder.isEmpty())
+        settings.stateFolder = defaultStateFolder();
     return settings;
+}
+
+QString DeploymentSettings::defaultStateFolder()
+{
+    const QString system = QStringLiteral("/var/lib/talvo");
+    if (::access(system.toLocal8Bit().constData(), W_OK | X_OK) == 0)
+        return system;
+    // The base directory specification ignores a relative XDG_STATE_HOME.
+    const QString xdg = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
+    const QString base = QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir(base).filePath(QStringLiteral("talvo"));
 }

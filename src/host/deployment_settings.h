@@ -3,16 +3,22 @@
 #include <QString>
 
 // Settings of one installation, never built into the library: the own-login
-// connection, the application role's password and the error sound. Read from
-// the INI file named by TALVO_SETTINGS (default /etc/talvo/station.ini); the
-// environment variables TALVO_CONNINFO, TALVO_ROLE_PASSWORD and
-// TALVO_ERROR_SOUND override the file. The file's folder also holds what the
-// station keeps on disk for the installation (the production log journal).
+// connection, the application role's password, the error sound and the state
+// folder. Read from the INI file named by TALVO_SETTINGS (default
+// /etc/talvo/station.ini); the environment variables TALVO_CONNINFO,
+// TALVO_ROLE_PASSWORD, TALVO_ERROR_SOUND and TALVO_STATE_DIR override the file.
 struct DeploymentSettings {
     QString ownLoginConninfo;
     QString rolePassword;
     QString errorSoundFile;
-    QString folder;
+    // Where the station keeps what it writes on disk (the production log
+    // journal); empty when nothing was loaded, and then the default folder.
+    QString stateFolder;
 
     static DeploymentSettings load();
+    // The state folder when no setting names one: /var/lib/talvo when it
+    // exists and this account may write there (a system install), else
+    // $XDG_STATE_HOME/talvo (by default ~/.local/state/talvo). Never under
+    // /etc: the journal is state, not configuration.
+    static QString defaultStateFolder();
 };

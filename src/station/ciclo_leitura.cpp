@@ -50,6 +50,7 @@ void TThreadLeitura::run()
         ExecutaBotaoAtualizar();
     });
     Aguardando();
+    recuperacao.verificarDiario();
     FStringAnterior.clear();
     try {
         while (!paradaPedida()) {

@@ -17,13 +17,18 @@ void EsteiraTorfresma::SetUpTestSuite()
 void EsteiraTorfresma::SetUp()
 {
     ASSERT_TRUE(pasta.isValid());
-    DeploymentSettings settings;
-    settings.folder = pasta.path();
-    dataModule = std::make_unique<BoundDataModule>(settings);
+    dataModule = std::make_unique<BoundDataModule>(configuracao());
     qputenv("ClientName", "ESTACAO-DEMO");
     testsupport::Connection fixture;
     fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set port_automatizacao = 0 where id_linha_producao = 102"));
     inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
+}
+
+DeploymentSettings EsteiraTorfresma::configuracao() const
+{
+    DeploymentSettings settings;
+    settings.stateFolder = pasta.path();
+    return settings;
 }
 
 void EsteiraTorfresma::TearDown()

@@ -29,6 +29,9 @@ protected:
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
+    // The deployment settings the station runs with: by default its state
+    // (the production log journal) in the test's folder.
+    virtual DeploymentSettings configuracao() const;
 
     // Points the station's label printer to `porta` and starts the run.
     void iniciar(const QString &portaImpressora);

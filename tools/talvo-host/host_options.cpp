@@ -15,13 +15,16 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     const QCommandLineOption line(QStringLiteral("line"), QStringLiteral("production line to select (0 = TODAS)"), QStringLiteral("ID"));
     const QCommandLineOption date(QStringLiteral("date"), QStringLiteral("production date"), QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("press Iniciar once the form is shown"));
+    const QCommandLineOption reprintFailed(
+        QStringLiteral("reprint-failed"),
+        QStringLiteral("once the form is shown, select the rows of the shown day and line whose label failed and print them again"));
     const QCommandLineOption echo(QStringLiteral("echo-monitor"), QStringLiteral("print every monitor line to standard output"));
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("close the station and exit after SECONDS"), QStringLiteral("SECONDS"));
     const QCommandLineOption unattended(QStringLiteral("unattended"), QStringLiteral("answer every operator dialog with its default button"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("with --quit-after: save an image of the station form, grid refreshed, before it closes"), QStringLiteral("FILE"));
     // Taken by main before the application starts; listed here for --help.
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("print the versions of talvo-host and of the station library, then exit"));
-    parser.addOptions({version, db, language, company, modeless, line, date, start, echo, quitAfter, unattended, screenshot});
+    parser.addOptions({version, db, language, company, modeless, line, date, start, reprintFailed, echo, quitAfter, unattended, screenshot});
     addSearchOptions(parser);
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -61,6 +64,7 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
         }
     }
     options.start = parser.isSet(start);
+    options.reprintFailed = parser.isSet(reprintFailed);
     options.echoMonitor = parser.isSet(echo);
     if (parser.isSet(quitAfter)) {
         options.quitAfterSeconds = parser.value(quitAfter).toDouble(&ok);

@@ -13,6 +13,7 @@ struct HostOptions {
     std::optional<int> line;
     QString date;
     bool start = false;
+    bool reprintFailed = false;
     bool echoMonitor = false;
     std::optional<double> quitAfterSeconds;
     bool unattended = false;

@@ -38,6 +38,8 @@ void exportStationOptions(const HostOptions &options)
         qputenv("TALVO_STATION_LINE", QByteArray::number(*options.line));
     if (!options.date.isEmpty())
         qputenv("TALVO_STATION_DATE", options.date.toLatin1());
+    if (options.reprintFailed)
+        qputenv("TALVO_STATION_REPRINT_FAILED", "1");
     if (options.start)
         qputenv("TALVO_STATION_START", "1");
     // The station stops its own process and closes; the host then exits.

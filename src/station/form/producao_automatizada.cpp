@@ -8,6 +8,7 @@
 #include "forms/report/report.h"
 #include "labels/ultima_etiqueta.h"
 #include "labels/visualizacao/renderizacao_zpl.h"
+#include "station/form/reimpressao_etiquetas.h"
 #include "station/log/grade_producao.h"
 #include "station/log/relatorio_erros.h"
 #include "station/thread_leitura.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
@@ -107,6 +109,9 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     btnTabelaErros->setToolTip(TextoControle(QStringLiteral("Imprimir tabela de erros")));
     barra->addWidget(btnatualizar);
     barra->addWidget(btnTabelaErros);
+    btnReimprimir = new QPushButton(TextoControle(QStringLiteral("Reimprimir")), this);
+    btnReimprimir->setToolTip(TextoControle(QStringLiteral("Imprimir de novo as etiquetas com falha selecionadas")));
+    barra->addWidget(btnReimprimir);
     barra->addStretch();
     centro->addLayout(barra);
     cxGrid1 = new QTableView(this);
@@ -176,6 +181,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     connect(cxDateEdit1, &QDateEdit::dateChanged, this, [this] { AtualizarBotaoInicio(); });
     connect(edtprogresso, &QLineEdit::textChanged, this, &TF_ProducaoAutomatizada::edtprogressoChange);
     connect(cbMonitorar, &QCheckBox::toggled, this, &TF_ProducaoAutomatizada::cbMonitorarClick);
+    connect(btnReimprimir, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnReimprimirClick(); }); });
     connect(TimerThread, &QTimer::timeout, this, [this] {
         platform::guarded([this] {
             btnInicioClick();
@@ -259,6 +265,14 @@ void TF_ProducaoAutomatizada::aplicarOpcoesDoHost()
     }
     if (qEnvironmentVariableIsSet("TALVO_STATION_DATE"))
         cxDateEdit1->setDate(QDate::fromString(qEnvironmentVariable("TALVO_STATION_DATE"), Qt::ISODate));
+    if (qEnvironmentVariableIsSet("TALVO_STATION_REPRINT_FAILED")) {
+        QTimer::singleShot(0, this, [this] {
+            platform::guarded([this] {
+                SelecionarEtiquetasComFalha();
+                btnReimprimirClick();
+            });
+        });
+    }
     if (qEnvironmentVariableIsSet("TALVO_STATION_START"))
         QTimer::singleShot(0, this, [this] { platform::guarded([this] { btnInicioClick(); }); });
     if (qEnvironmentVariableIsSet("TALVO_QUIT_AFTER_MS")) {
@@ -459,4 +473,41 @@ void TF_ProducaoAutomatizada::btnTabelaErrosClick()
     const report::Report relatorio = relatorioTabelaErros(Q_ListError, LogotipoEmpresa());
     TF_Preview preview(this);
     preview.Execute(relatorio);
+}
+
+void TF_ProducaoAutomatizada::SelecionarEtiquetasComFalha()
+{
+    btnatualizarClick();
+    QSet<qint64> oferecidas;
+    for (const EtiquetaComFalha &e : EtiquetasComFalha(cxDateEdit1->date(), DBLookupComboBox1->currentData().toInt()))
+        oferecidas.insert(e.idProducaoAutomatica);
+    cxGrid1->clearSelection();
+    for (int linha = 0; linha < grade->rowCount(); ++linha) {
+        if (oferecidas.contains(grade->idDaLinha(linha)))
+            cxGrid1->selectionModel()->select(grade->index(linha, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+void TF_ProducaoAutomatizada::btnReimprimirClick()
+{
+    QSet<qint64> selecionadas;
+    for (const QModelIndex &indice : cxGrid1->selectionModel()->selectedRows())
+        selecionadas.insert(grade->idDaLinha(indice.row()));
+    // Only rows whose label failed, with a lot entry neither cancelled nor
+    // printed since, are printed again.
+    QList<EtiquetaComFalha> etiquetas;
+    for (const EtiquetaComFalha &e : EtiquetasComFalha(cxDateEdit1->date(), DBLookupComboBox1->currentData().toInt())) {
+        if (selecionadas.contains(e.idProducaoAutomatica))
+            etiquetas.append(e);
+    }
+    if (etiquetas.isEmpty()) {
+        estado.Monitoragem(QStringLiteral("Nenhuma linha selecionada tem etiqueta com falha a imprimir de novo."));
+        return;
+    }
+    btnReimprimir->setEnabled(false);
+    const int impressas = ReimprimirEtiquetas(estado, etiquetas);
+    btnReimprimir->setEnabled(true);
+    estado.Monitoragem(QStringLiteral("Etiquetas impressas de novo: %1 de %2.").arg(impressas).arg(etiquetas.size()));
+    btnatualizarClick();
 }

@@ -35,6 +35,7 @@ public:
     QLineEdit *edtprogresso;
     QPushButton *btnatualizar;
     QPushButton *btnTabelaErros;
+    QPushButton *btnReimprimir;
     QTableView *cxGrid1;
     TGradeProducaoModel *grade;
     QFrame *pnERROR_9999;
@@ -53,6 +54,10 @@ public:
     void Q_EmpresaAfterScroll();
     void btnatualizarClick();
     void btnTabelaErrosClick();
+    // Prints again the labels that failed among the selected grid rows.
+    void btnReimprimirClick();
+    // Selects every grid row whose label may be printed again.
+    void SelecionarEtiquetasComFalha();
     void ExecutarDepoisThread();
     bool emExecucao() const;
 

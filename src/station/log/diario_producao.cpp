@@ -4,10 +4,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,15 +53,59 @@ QByteArray linha(const RegistroProducaoAutomatica &r)
     return QJsonDocument(objeto).toJson(QJsonDocument::Compact) + '\n';
 }
 
-bool lerLinha(const QByteArray &texto, RegistroProducaoAutomatica &r)
+constexpr int TamanhoTexto = 4000; // varchar(4000) of string_plc and mensagem_erro
+
+// The reason a value does not fit its column, empty when it does. Dates are
+// ISO text, keys numbers, texts at most the column's characters; null only
+// where the column takes it.
+QString naoCabe(const QJsonObject &o, const char *coluna, QJsonValue::Type tipo, bool nulo)
+{
+    const QString nome = QString::fromLatin1(coluna);
+    const QJsonValue v = o.value(nome);
+    const auto motivo = [&] {
+        const QByteArray texto = v.isUndefined() ? QByteArray("ausente")
+                                                 : QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        return QStringLiteral("%1: %2 não cabe na coluna").arg(nome, QString::fromUtf8(texto));
+    };
+    if (v.isNull())
+        return nulo ? QString() : motivo();
+    if (v.type() != tipo)
+        return motivo();
+    if (tipo == QJsonValue::String && nome.startsWith(QLatin1String("data_")) &&
+        !QDateTime::fromString(v.toString(), Qt::ISODateWithMs).isValid())
+        return motivo();
+    if (tipo == QJsonValue::String && v.toString().toUcs4().size() > TamanhoTexto)
+        return motivo();
+    return QString();
+}
+
+// Reads one line into r; returns why it cannot be taken, empty when it can.
+QString lerLinha(const QByteArray &texto, RegistroProducaoAutomatica &r)
 {
     QJsonParseError erro;
     const QJsonDocument documento = QJsonDocument::fromJson(texto, &erro);
     if (erro.error != QJsonParseError::NoError || !documento.isObject())
-        return false;
+        return QStringLiteral("linha ilegível");
     const QJsonObject o = documento.object();
+    const struct {
+        const char *coluna;
+        QJsonValue::Type tipo;
+        bool nulo;
+    } colunas[] = {{"data_criacao", QJsonValue::String, false},     {"id_linha_producao", QJsonValue::Double, false},
+                   {"id_pre_etiqueta", QJsonValue::Double, true},   {"id_lote_entrada", QJsonValue::Double, true},
+                   {"data_producao", QJsonValue::String, true},     {"string_plc", QJsonValue::String, true},
+                   {"mensagem_erro", QJsonValue::String, false},    {"id_tabela_pcp", QJsonValue::Double, true}};
+    for (const auto &c : colunas) {
+        const QString motivo = naoCabe(o, c.coluna, c.tipo, c.nulo);
+        if (!motivo.isEmpty())
+            return motivo;
+    }
+    const double linha = o.value(QStringLiteral("id_linha_producao")).toDouble();
+    if (linha != std::trunc(linha) || linha < std::numeric_limits<int>::min() || linha > std::numeric_limits<int>::max())
+        return naoCabe(QJsonObject{{QStringLiteral("id_linha_producao"), QString::number(linha, 'g', 17)}},
+                       "id_linha_producao", QJsonValue::Double, false);
     r.dataCriacao = QDateTime::fromString(o.value(QStringLiteral("data_criacao")).toString(), Qt::ISODateWithMs);
-    r.idLinhaProducao = o.value(QStringLiteral("id_linha_producao")).toInt();
+    r.idLinhaProducao = int(linha);
     r.idPreEtiqueta = numero(o.value(QStringLiteral("id_pre_etiqueta")));
     r.idLoteEntrada = numero(o.value(QStringLiteral("id_lote_entrada")));
     r.dataProducao = data(o.value(QStringLiteral("data_producao")));
@@ -61,7 +113,7 @@ bool lerLinha(const QByteArray &texto, RegistroProducaoAutomatica &r)
     r.stringPlc = stringPlc.isNull() ? QVariant() : QVariant(stringPlc.toString());
     r.mensagemErro = o.value(QStringLiteral("mensagem_erro")).toString();
     r.idTabelaPcp = numero(o.value(QStringLiteral("id_tabela_pcp")));
-    return r.dataCriacao.isValid();
+    return QString();
 }
 
 void falhar(const QFile &arquivo, const char *acao)
@@ -69,6 +121,60 @@ void falhar(const QFile &arquivo, const char *acao)
     throw std::runtime_error(QStringLiteral("Não foi possível %1 o diário da produção \"%2\": %3")
                                  .arg(QLatin1String(acao), arquivo.fileName(), arquivo.errorString())
                                  .toStdString());
+}
+
+[[noreturn]] void falharSistema(const QString &caminho, const char *acao, int erro)
+{
+    throw std::runtime_error(QStringLiteral("Não foi possível %1 o diário da produção \"%2\": %3")
+                                 .arg(QLatin1String(acao), caminho, QString::fromLocal8Bit(std::strerror(erro)))
+                                 .toStdString());
+}
+
+// Creates the journal's folder and any missing parent, owner only: the
+// journal holds box texts of the plant.
+void criarPasta(const QString &caminho)
+{
+    const QString pasta = QFileInfo(caminho).absolutePath();
+    QStringList faltando;
+    for (QString p = pasta; !QFileInfo::exists(p) && !QDir(p).isRoot(); p = QFileInfo(p).absolutePath())
+        faltando.prepend(p);
+    for (const QString &p : std::as_const(faltando)) {
+        if (::mkdir(QFile::encodeName(p).constData(), 0700) != 0 && errno != EEXIST)
+            throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta do diário da produção \"%1\": %2")
+                                         .arg(p, QString::fromLocal8Bit(std::strerror(errno)))
+                                         .toStdString());
+    }
+}
+
+// The journal opened for appending, created when missing; -1 with errno set.
+int abrirParaAcrescentar(const QString &caminho)
+{
+    return ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+}
+
+// Writes all of texto; 0 on success, else the errno of the failure. A write
+// that makes no progress without an error is a full disk.
+int gravarTudo(int fd, const QByteArray &texto)
+{
+    qsizetype feito = 0;
+    while (feito < texto.size()) {
+        errno = 0;
+        const ssize_t n = ::write(fd, texto.constData() + feito, size_t(texto.size() - feito));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 && errno != 0 ? errno : ENOSPC;
+        feito += n;
+    }
+    return 0;
+}
+
+// True when the file ends with a line end (or is empty): a fragment left by
+// a crash, or by a cut-back that failed, must not take the next line in.
+bool terminaEmLinha(int fd, off_t tamanho)
+{
+    char ultimo = '\n';
+    return tamanho == 0 || (::pread(fd, &ultimo, 1, tamanho - 1) == 1 && ultimo == '\n');
 }
 
 void guardarSeparado(const QString &caminho, const QByteArray &texto)
@@ -79,31 +185,71 @@ void guardarSeparado(const QString &caminho, const QByteArray &texto)
         falhar(separado, "gravar");
 }
 
+// Replaces the journal's content at once: a crash leaves either the old
+// journal or the new one.
+void substituir(const QString &caminho, const QByteArray &texto)
+{
+    QFile novo(caminho + QStringLiteral(".novo"));
+    if (!novo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !novo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || novo.write(texto) != texto.size() || !novo.flush() ||
+        ::fsync(novo.handle()) != 0)
+        falhar(novo, "gravar");
+    novo.close();
+    if (::rename(QFile::encodeName(novo.fileName()).constData(), QFile::encodeName(caminho).constData()) != 0)
+        falharSistema(caminho, "gravar", errno);
+}
+
 } // namespace
 
 QString TDiarioProducao::caminhoPadrao()
 {
-    const QString pasta = DataModule_Library ? DataModule_Library->settings().folder : QString();
+    const QString pasta = DataModule_Library && !DataModule_Library->settings().stateFolder.isEmpty()
+                              ? DataModule_Library->settings().stateFolder
+                              : DeploymentSettings::defaultStateFolder();
     return QDir(pasta).filePath(QStringLiteral("producao_automatica.diario"));
 }
 
 TDiarioProducao::TDiarioProducao(QString caminho) : m_caminho(std::move(caminho)) {}
 
-void TDiarioProducao::acrescentar(const RegistroProducaoAutomatica &registro)
+void TDiarioProducao::preparar() const
 {
-    QFile arquivo(m_caminho);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
-        falhar(arquivo, "abrir");
-    const QByteArray texto = linha(registro);
-    if (arquivo.write(texto) != texto.size() || !arquivo.flush())
-        falhar(arquivo, "gravar");
-    if (::fsync(arquivo.handle()) != 0)
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o diário da produção \"%1\" no disco.")
-                                     .arg(m_caminho)
-                                     .toStdString());
+    criarPasta(m_caminho);
+    const int fd = abrirParaAcrescentar(m_caminho);
+    if (fd < 0)
+        falharSistema(m_caminho, "abrir", errno);
+    ::close(fd);
 }
 
-QList<RegistroProducaoAutomatica> TDiarioProducao::registros(QStringList &ilegiveis) const
+void TDiarioProducao::acrescentar(const RegistroProducaoAutomatica &registro)
+{
+    criarPasta(m_caminho);
+    const int fd = abrirParaAcrescentar(m_caminho);
+    if (fd < 0)
+        falharSistema(m_caminho, "abrir", errno);
+    struct stat estado {};
+    if (::fstat(fd, &estado) != 0) {
+        const int erro = errno;
+        ::close(fd);
+        falharSistema(m_caminho, "abrir", erro);
+    }
+    const off_t antes = estado.st_size;
+    QByteArray texto = linha(registro);
+    if (!terminaEmLinha(fd, antes))
+        texto.prepend('\n');
+    int erro = gravarTudo(fd, texto);
+    if (erro == 0 && ::fsync(fd) != 0)
+        erro = errno;
+    if (erro != 0) {
+        // Back to the last complete line: the row is lost, not joined to the next.
+        if (::ftruncate(fd, antes) == 0)
+            ::fsync(fd);
+        ::close(fd);
+        falharSistema(m_caminho, "gravar", erro);
+    }
+    ::close(fd);
+}
+
+QList<RegistroProducaoAutomatica> TDiarioProducao::registros(QStringList &separadas) const
 {
     QList<RegistroProducaoAutomatica> lidos;
     QFile arquivo(m_caminho);
@@ -111,18 +257,29 @@ QList<RegistroProducaoAutomatica> TDiarioProducao::registros(QStringList &ilegiv
         return lidos;
     if (!arquivo.open(QIODevice::ReadOnly))
         falhar(arquivo, "ler");
+    QByteArray aParte;
+    QByteArray mantidas;
     while (!arquivo.atEnd()) {
-        const QByteArray texto = arquivo.readLine().trimmed();
+        const QByteArray lida = arquivo.readLine();
+        const QByteArray texto = lida.trimmed();
         if (texto.isEmpty())
             continue;
         RegistroProducaoAutomatica r;
-        if (lerLinha(texto, r))
+        // A last line without its end was being written when the process died.
+        const QString motivo = lida.endsWith('\n') ? lerLinha(texto, r) : QStringLiteral("linha sem fim");
+        if (motivo.isEmpty()) {
             lidos.append(r);
-        else
-            ilegiveis.append(QString::fromUtf8(texto));
+            mantidas += lida;
+            continue;
+        }
+        aParte += texto + '\n';
+        separadas.append(QStringLiteral("(%1): %2").arg(motivo, QString::fromUtf8(texto)));
     }
-    if (!ilegiveis.isEmpty())
-        guardarSeparado(m_caminho, (ilegiveis.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (!aParte.isEmpty()) {
+        guardarSeparado(m_caminho, aParte);
+        // Set aside once: the journal keeps only the rows still to write.
+        substituir(m_caminho, mantidas);
+    }
     return lidos;
 }
 

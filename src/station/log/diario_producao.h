@@ -24,19 +24,26 @@ struct RegistroProducaoAutomatica {
 // connection is back; one journal serves every run of the process.
 class TDiarioProducao {
 public:
-    // "producao_automatica.diario" in the deployment settings' folder.
+    // "producao_automatica.diario" in the deployment settings' state folder.
     static QString caminhoPadrao();
 
     explicit TDiarioProducao(QString caminho);
 
     const QString &caminho() const { return m_caminho; }
 
-    // Appends one row and syncs it to disk; throws with the file's error.
+    // Creates the journal's folder (owner only) and file when missing, so a
+    // station that cannot keep its journal says so before its first box.
+    // Throws with the folder's or the file's error.
+    void preparar() const;
+    // Appends one row and syncs it to disk. A write that fails part-way is
+    // cut back to the last complete line, so no two rows are ever joined;
+    // throws with the system's reason in words.
     void acrescentar(const RegistroProducaoAutomatica &registro);
     // The rows kept, oldest first. A line that cannot be read (cut short by
-    // a crash) is moved to the journal's ".separado" file and reported in
-    // `ilegiveis`.
-    QList<RegistroProducaoAutomatica> registros(QStringList &ilegiveis) const;
+    // a crash, without its line end, or with a value that does not fit its
+    // column) is moved to the journal's ".separado" file and reported in
+    // `separadas` with the reason.
+    QList<RegistroProducaoAutomatica> registros(QStringList &separadas) const;
     int quantidade() const;
     // Empties the journal once its rows are in the database.
     void esvaziar();

@@ -33,6 +33,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     static int larguraColuna(int coluna);
+    // The log id (id_producao_automatica) of a grid row.
+    qint64 idDaLinha(int linha) const { return m_linhas.at(linha).id; }
 
 private:
     struct Linha {

@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 
+#include <QHash>
 #include <chrono>
 #include <mutex>
 
@@ -39,6 +40,26 @@ void inserir(db::Query &chave, db::Query &insere, const RegistroProducaoAutomati
     insere.paramByName(QStringLiteral("mensagem_erro")).setAsString(r.mensagemErro);
     insere.paramByName(QStringLiteral("id_tabela_pcp")).setAsVariant(r.idTabelaPcp, db::ParamType::Double);
     insere.execSql();
+}
+
+// A row of the journal may already be in the table when the commit that
+// wrote it lost its result: the same line, box text and creation time (to
+// the second, as the column keeps it) name it.
+QString chaveRegistro(const RegistroProducaoAutomatica &r)
+{
+    const qint64 segundo = (r.dataCriacao.toMSecsSinceEpoch() + 500) / 1000;
+    return QStringLiteral("%1|%2|%3").arg(r.idLinhaProducao).arg(segundo).arg(
+        r.stringPlc.isNull() ? QStringLiteral("<null>") : QLatin1Char('=') + r.stringPlc.toString());
+}
+
+int jaGravados(db::Query &consulta, const RegistroProducaoAutomatica &r)
+{
+    consulta.close();
+    consulta.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(r.idLinhaProducao);
+    consulta.paramByName(QStringLiteral("data_criacao")).setAsDateTime(r.dataCriacao);
+    consulta.paramByName(QStringLiteral("string_plc")).setAsVariant(r.stringPlc, db::ParamType::Text);
+    consulta.open();
+    return int(consulta.fieldByName(QStringLiteral("quantidade")).asInteger());
 }
 
 } // namespace
@@ -87,6 +108,19 @@ bool TRecuperacaoConexao::conexaoPerdida(const QString &falha)
     m_avisos.setStatus(Reconectando);
     m_condicao.notify_all();
     return true;
+}
+
+void TRecuperacaoConexao::verificarDiario()
+{
+    std::lock_guard lock(mutexDiario());
+    try {
+        m_diario.preparar();
+    } catch (const std::exception &e) {
+        const QString erro = QString::fromUtf8(e.what());
+        m_avisos.Monitoragem(QStringLiteral("ERRO: ") + erro +
+                             QStringLiteral(" - sem o diário, uma queda do banco de dados perde os registros das caixas."));
+        m_avisos.setStatus(QStringLiteral("Diário da produção indisponível - ") + erro);
+    }
 }
 
 void TRecuperacaoConexao::guardar(const RegistroProducaoAutomatica &registro)
@@ -143,21 +177,41 @@ bool TRecuperacaoConexao::gravarDiario()
     try {
         db::Transaction transacao(m_banco);
         std::lock_guard lock(mutexDiario());
-        QStringList ilegiveis;
-        const QList<RegistroProducaoAutomatica> registros = m_diario.registros(ilegiveis);
-        for (const QString &linha : std::as_const(ilegiveis))
-            m_avisos.Monitoragem(QStringLiteral("Linha ilegível do diário da produção guardada à parte: ") + linha);
+        QStringList separadas;
+        const QList<RegistroProducaoAutomatica> registros = m_diario.registros(separadas);
+        for (const QString &linha : std::as_const(separadas))
+            m_avisos.Monitoragem(QStringLiteral("Linha do diário da produção guardada à parte ") + linha);
+        // Rows already in the table are counted before anything is written,
+        // so two equal rows of the journal are told from one written twice.
+        db::Query consulta(m_banco);
+        consulta.addLine(QStringLiteral("select count(*) quantidade from talvo_pcp.producao_automatica where id_linha_producao = :id_linha_producao and data_criacao = cast(:data_criacao as timestamp(0)) and string_plc is not distinct from :string_plc"));
+        QHash<QString, int> presentes;
+        for (const RegistroProducaoAutomatica &registro : registros) {
+            const QString chave = chaveRegistro(registro);
+            if (!presentes.contains(chave))
+                presentes.insert(chave, jaGravados(consulta, registro));
+        }
         db::Query chave(m_banco);
         chave.addLine(QStringLiteral("select nextval('talvo_pcp.sq_producao_automatica') id_producao_automatica from dual"));
         db::Query insere(m_banco);
         insere.addLine(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, id_tabela_pcp) values (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao, :data_criacao, session_user, :string_plc, :mensagem_erro, :id_tabela_pcp)"));
-        for (const RegistroProducaoAutomatica &registro : registros)
+        int gravados = 0;
+        for (const RegistroProducaoAutomatica &registro : registros) {
+            int &presente = presentes[chaveRegistro(registro)];
+            if (presente > 0) {
+                --presente;
+                m_avisos.Monitoragem(QStringLiteral("Registro do diário da produção já gravado no banco de dados, não repetido: ") +
+                                     registro.mensagemErro + QStringLiteral(" / ") + registro.stringPlc.toString());
+                continue;
+            }
             inserir(chave, insere, registro);
+            ++gravados;
+        }
         transacao.commit();
         m_diario.esvaziar();
-        if (!registros.isEmpty())
+        if (gravados > 0)
             m_avisos.Monitoragem(QStringLiteral("Diário da produção gravado no banco de dados: %1 registro(s).")
-                                     .arg(registros.size()));
+                                     .arg(gravados));
         return true;
     } catch (const std::exception &e) {
         const QString erro = QString::fromUtf8(e.what());

@@ -39,6 +39,9 @@ public:
     // Takes a failure of the turn: true when the connection is lost (the
     // recovery then runs in the background), false for any other failure.
     bool conexaoPerdida(const QString &falha);
+    // Makes sure the journal can be kept (its folder created when missing);
+    // when it cannot, says so in the monitor log and the status line.
+    void verificarDiario();
     // Keeps a log row for the database in the journal; it is written as soon
     // as the connection allows. Throws when the journal cannot be written.
     void guardar(const RegistroProducaoAutomatica &registro);

@@ -9,6 +9,8 @@
 #include "support/test_database.h"
 
 #include <QCloseEvent>
+#include <QDateEdit>
+#include <QTableView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +160,45 @@ TEST_F(FormularioEstacao, UltimaEtiquetaImpressaApareceAoLadoDaGrade)
     EXPECT_NEAR(vista.height(), vista.width() / 2, 1);
     EXPECT_LT(qGray(vista.pixel(vista.width() / 4, vista.height() / 2)), 64);
     EXPECT_GT(qGray(vista.pixel(vista.width() * 3 / 4, vista.height() / 2)), 192);
+}
+
+// Rows of a day no other test writes to: a label that failed with its lot
+// entry, one whose lot entry was cancelled, one printed since as a second
+// copy, and a recorded box. Only the first is offered to print again.
+TEST_F(FormularioEstacao, ReimprimirOfereceSoAsEtiquetasQueFalharam)
+{
+    fixture.exec(QStringLiteral(
+        "delete from talvo_pcp.producao_automatica where data_criacao >= '2001-02-10' and data_criacao < '2001-02-11';"
+        "delete from talvo_pcp.lote_entrada where id_lote_entrada between 9100001 and 9100004;"
+        "insert into talvo_pcp.lote_entrada (id_lote_entrada, numero_caixa, cancelado, segunda_via) values "
+        "(9100001, 'REIMP-1', 0, 0), (9100002, 'REIMP-2', 1, 0), (9100003, 'REIMP-3', 0, 1), (9100004, 'REIMP-4', 0, 0);"
+        "insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_lote_entrada, data_criacao, mensagem_erro) "
+        "select nextval('talvo_pcp.sq_producao_automatica'), 102, l, '2001-02-10 08:00:00', m from (values "
+        "(9100001, 'ERROR_9992: Erro na impressão da etiqueta testeira'), (9100002, 'ERROR_9992: Erro na impressão da etiqueta testeira'), "
+        "(9100003, 'ERROR_9992: Erro na impressão da etiqueta testeira'), (9100004, 'Gerado Lote Entrada')) v(l, m) order by l"));
+    selecionar(102);
+    form->cxDateEdit1->setDate(QDate(2001, 2, 10));
+    form->SelecionarEtiquetasComFalha();
+    ASSERT_EQ(form->grade->rowCount(), 4);
+    const QModelIndexList selecionadas = form->cxGrid1->selectionModel()->selectedRows();
+    ASSERT_EQ(selecionadas.size(), 1);
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select id_lote_entrada from talvo_pcp.producao_automatica where id_producao_automatica = %1")
+                                 .arg(form->grade->idDaLinha(selecionadas[0].row()))),
+              QStringLiteral("9100001"));
+
+    // The other rows, selected by hand, print nothing.
+    form->cxGrid1->clearSelection();
+    for (int linha = 0; linha < form->grade->rowCount(); ++linha) {
+        if (linha != selecionadas[0].row())
+            form->cxGrid1->selectionModel()->select(form->grade->index(linha, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QSignalSpy linhas(&form->estado, &TEstadoEstacao::monitorLine);
+    form->btnReimprimir->click();
+    ASSERT_TRUE(linhas.wait(2000));
+    EXPECT_TRUE(linhas.takeFirst().at(0).toString().endsWith(QStringLiteral("Nenhuma linha selecionada tem etiqueta com falha a imprimir de novo.")));
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.segunda_via where id_lote_entrada between 9100001 and 9100004")),
+              QStringLiteral("0"));
 }
 
 } // namespace

@@ -3,10 +3,14 @@
 // The printer is a loopback port that refuses connections, or one that
 // takes the connection and never reads.
 #include "../esteira_torfresma.h"
+#include "station/form/reimpressao_etiquetas.h"
 #include "station/links/mensagens_erro.h"
 #include "support/test_database.h"
 
+#include "../estacao_teste.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
@@ -132,6 +136,71 @@ TEST_F(ImpressoraFalha, ComTelaAMensagemFicaAbertaEnquantoALinhaSegue)
     QCoreApplication::processEvents();
     for (QWidget *janela : abertas)
         EXPECT_FALSE(mensagensAbertas().contains(janela));
+}
+
+TEST_F(ImpressoraFalha, EtiquetasQueFalharamSaoImpressasDeNovoComoSegundaVia)
+{
+    testsupport::Connection fixture;
+    fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, codigo_empresa, amostra, data_criacao) "
+                                "select n, 'TOR' || lpad((n - 1020000)::text, 4, '0'), 102, 1001, 1, 'N', current_date from generate_series(1020031, 1020034) n on conflict do nothing"));
+    QStringList monitor;
+    QObject::connect(&estado, &TEstadoEstacao::monitorLine, [&](const QString &l) { monitor.append(l); });
+    {
+        const PortaRecusada recusada;
+        iniciar(recusada.url());
+        for (const char *preEtiqueta : {"1020031", "1020032", "1020033", "1020034"}) {
+            enviar(caixa("101", preEtiqueta));
+            EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_9992);
+        }
+        aguardarLog(8);
+        parar();
+    }
+    const auto lotesDoTeste = [&](const QList<EtiquetaComFalha> &etiquetas) {
+        QStringList lotes;
+        for (const EtiquetaComFalha &e : etiquetas) {
+            if (e.idProducaoAutomatica > inicioLog.toLongLong())
+                lotes.append(QString::number(e.idLoteEntrada));
+        }
+        return lotes;
+    };
+    QStringList lotes = lotesDoTeste(EtiquetasComFalha(QDate::currentDate(), 102));
+    ASSERT_EQ(lotes.size(), 4);
+    // A lot entry cancelled meanwhile is not offered.
+    fixture.exec(QStringLiteral("update talvo_pcp.lote_entrada set cancelado = 1 where id_lote_entrada = %1").arg(lotes.takeLast()));
+    const QList<EtiquetaComFalha> oferecidas = [&] {
+        QList<EtiquetaComFalha> doTeste;
+        for (const EtiquetaComFalha &e : EtiquetasComFalha(QDate::currentDate(), 102)) {
+            if (e.idProducaoAutomatica > inicioLog.toLongLong())
+                doTeste.append(e);
+        }
+        return doTeste;
+    }();
+    ASSERT_EQ(lotesDoTeste(oferecidas), lotes);
+
+    // The printer is back.
+    const QString impressora = pasta.filePath(QStringLiteral("impressora.zpl"));
+    fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'").arg(impressora));
+    ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 102));
+    EXPECT_EQ(ReimprimirEtiquetas(estado, oferecidas), 3);
+
+    QFile arquivo(impressora);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray impresso = arquivo.readAll();
+    EXPECT_EQ(impresso.count("^XA"), 3);
+    const QString lista = lotes.join(QLatin1Char(','));
+    for (const QString &caixa : fixture.scalar(QStringLiteral("select string_agg(numero_caixa, ' ') from talvo_pcp.lote_entrada where id_lote_entrada in (%1)").arg(lista))
+                                    .split(QLatin1Char(' ')))
+        EXPECT_TRUE(impresso.contains(caixa.toLatin1())) << qPrintable(caixa);
+    // The second-copy bookkeeping: the lot entries marked, one log row each.
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.lote_entrada where segunda_via = 1 and id_lote_entrada in (%1)").arg(lista)),
+              QStringLiteral("3"));
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.segunda_via where estacao = 'ESTACAO-DEMO' and id_lote_entrada in (%1)").arg(lista)),
+              QStringLiteral("3"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::count_if(monitor.begin(), monitor.end(), [](const QString &l) { return l.contains(QStringLiteral("impressa novamente (2ª via)")); }) == 3;
+    }, 5000)) << qPrintable(monitor.join(QLatin1Char('\n')));
+    // Printed labels are offered no more.
+    EXPECT_TRUE(lotesDoTeste(EtiquetasComFalha(QDate::currentDate(), 102)).isEmpty());
 }
 
 } // namespace

@@ -10,7 +10,12 @@
 
 #include <QFile>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <libpq-fe.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +44,23 @@ protected:
         return int(diario.readAll().count('\n'));
     }
 
+    // Monitor lines of the run that contain `trecho`.
+    QStringList monitor(const QString &trecho) const
+    {
+        QStringList linhas;
+        for (const QString &l : m_monitor) {
+            if (l.contains(trecho))
+                linhas.append(l);
+        }
+        return linhas;
+    }
+
+    void iniciarComMonitor()
+    {
+        QObject::connect(&estado, &TEstadoEstacao::monitorLine, [this](const QString &l) { m_monitor.append(l); });
+        iniciar(pasta.filePath(QStringLiteral("impressora.zpl")));
+    }
+
     // The role and date style of the station's session, "role|style".
     static QString sessao()
     {
@@ -47,6 +69,8 @@ protected:
         q.open();
         return q.fieldByName(QStringLiteral("sessao")).asString();
     }
+
+    QStringList m_monitor;
 };
 
 TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
@@ -95,6 +119,135 @@ TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !situacoes.isEmpty() && situacoes.last() == QStringLiteral("ERP Disponível - Aguardando..."); }, 5000));
     EXPECT_TRUE(thread->isRunning());
     EXPECT_FALSE(estado.vErroThread);
+}
+
+// The process may write files of at most `limite` bytes while it lives: a
+// full disk, as an ordinary user meets it. A write past the limit fails with
+// EFBIG instead of killing the process.
+class LimiteArquivo {
+public:
+    explicit LimiteArquivo(rlim_t limite)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_anterior);
+        m_sinal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit novo{limite, m_anterior.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &novo);
+    }
+    ~LimiteArquivo()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_anterior);
+        std::signal(SIGXFSZ, m_sinal);
+    }
+    LimiteArquivo(const LimiteArquivo &) = delete;
+    LimiteArquivo &operator=(const LimiteArquivo &) = delete;
+
+private:
+    rlimit m_anterior{};
+    void (*m_sinal)(int) = SIG_DFL;
+};
+
+TEST_F(QuedaBanco, DiscoCheioNoMeioDaLinhaPerdeSoAquelaCaixaEAProximaChegaATabela)
+{
+    iniciarComMonitor();
+    testsupport::pararCluster();
+    {
+        const LimiteArquivo cheio(10);
+        enviar(caixa("101", "1020003"));
+        EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
+        // The box's monitor line says its row is lost, and why in words.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !monitor(QStringLiteral("registro da produção perdido")).isEmpty(); }, 5000));
+    }
+    const QStringList perdido = monitor(QStringLiteral("registro da produção perdido"));
+    ASSERT_EQ(perdido.size(), 1);
+    EXPECT_TRUE(perdido[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << qPrintable(perdido[0]);
+    EXPECT_EQ(QFileInfo(TDiarioProducao::caminhoPadrao()).size(), 0);
+
+    // Room again: the next box is kept whole and reaches the table.
+    const QByteArray depois = caixa("101", "1020005");
+    enviar(depois);
+    EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
+    EXPECT_EQ(linhasDoDiario(), 1);
+    testsupport::iniciarCluster();
+    const QList<LinhaProducao> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].stringPlc, QString::fromLatin1(depois));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return linhasDoDiario() == 0; }, 10000));
+    EXPECT_FALSE(QFile::exists(TDiarioProducao::caminhoPadrao() + QStringLiteral(".separado")));
+}
+
+// A fresh station: no settings file, nothing created on the machine. Its
+// journal goes to the user's state folder, which the station creates.
+class QuedaBancoSemConfiguracao : public QuedaBanco {
+protected:
+    void SetUp() override
+    {
+        if (::access("/var/lib/talvo", W_OK | X_OK) == 0)
+            GTEST_SKIP() << "/var/lib/talvo is this machine's state folder";
+        ASSERT_TRUE(pasta.isValid());
+        qputenv("TALVO_SETTINGS", pasta.filePath(QStringLiteral("nao-existe/station.ini")).toLocal8Bit());
+        qputenv("XDG_STATE_HOME", pasta.filePath(QStringLiteral("estado")).toLocal8Bit());
+        qunsetenv("TALVO_STATE_DIR");
+        QuedaBanco::SetUp();
+    }
+    void TearDown() override
+    {
+        QuedaBanco::TearDown();
+        qunsetenv("TALVO_SETTINGS");
+        qunsetenv("XDG_STATE_HOME");
+    }
+    DeploymentSettings configuracao() const override { return DeploymentSettings::load(); }
+};
+
+TEST_F(QuedaBancoSemConfiguracao, SobreviveAUmReinicioDoBancoComSeusRegistros)
+{
+    const QString pastaEstado = pasta.filePath(QStringLiteral("estado/talvo"));
+    EXPECT_EQ(TDiarioProducao::caminhoPadrao(), pastaEstado + QStringLiteral("/producao_automatica.diario"));
+    EXPECT_FALSE(QFileInfo::exists(pastaEstado));
+    iniciarComMonitor();
+    // Made at the start of the run, before any box.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pastaEstado).isDir(); }, 5000));
+
+    testsupport::pararCluster();
+    const QByteArray duranteQueda = caixa("101", "1020003");
+    enviar(duranteQueda);
+    EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
+    EXPECT_EQ(linhasDoDiario(), 1);
+    testsupport::iniciarCluster();
+    const QList<LinhaProducao> linhas = aguardarLog(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].stringPlc, QString::fromLatin1(duranteQueda));
+    EXPECT_TRUE(monitor(QStringLiteral("registro da produção perdido")).isEmpty());
+}
+
+// A state folder the station cannot create: said at start-up, before any box.
+class DiarioIndisponivel : public EsteiraTorfresma {
+protected:
+    DeploymentSettings configuracao() const override
+    {
+        QFile arquivo(pasta.filePath(QStringLiteral("arquivo")));
+        arquivo.open(QIODevice::WriteOnly);
+        DeploymentSettings settings;
+        settings.stateFolder = arquivo.fileName() + QStringLiteral("/talvo");
+        return settings;
+    }
+};
+
+TEST_F(DiarioIndisponivel, ODizNoInicioNoMonitorENaBarraDeStatus)
+{
+    QStringList monitor;
+    QStringList situacoes;
+    QObject::connect(&estado, &TEstadoEstacao::monitorLine, [&](const QString &l) { monitor.append(l); });
+    QObject::connect(&estado, &TEstadoEstacao::statusChanged, [&](const QString &t) { situacoes.append(t); });
+    iniciar(pasta.filePath(QStringLiteral("impressora.zpl")));
+    const QString motivo = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(situacoes.begin(), situacoes.end(), [&](const QString &t) {
+            return t.startsWith(QStringLiteral("Diário da produção indisponível - ")) && t.contains(motivo);
+        });
+    }, 10000)) << qPrintable(situacoes.join(QLatin1Char('\n')));
+    EXPECT_TRUE(std::any_of(monitor.begin(), monitor.end(), [&](const QString &l) {
+        return l.contains(QStringLiteral("ERRO: Não foi possível criar a pasta do diário da produção")) && l.contains(motivo);
+    })) << qPrintable(monitor.join(QLatin1Char('\n')));
 }
 
 } // namespace

@@ -1,0 +1,147 @@
+#include "station/form/reimpressao_etiquetas.h"
+
+#include "db/query.h"
+#include "labels/gera_etiqueta_testeira.h"
+#include "labels/processo_etiqueta.h"
+#include "station/form/estado_estacao.h"
+#include "station/links/mensagens_erro.h"
+
+#include <QDateTime>
+
+namespace {
+
+QVariant nuloOuValor(const db::Field &campo)
+{
+    return campo.isNull() ? QVariant::fromValue(nullptr) : campo.asVariant();
+}
+
+// The label request of a lot entry printed again: every value from the lot
+// entry as it was recorded, the layout as the box's own (the order item's,
+// else the product's active one), the station's printer and name.
+TEtiqueta PedidoSegundaVia(TEstadoEstacao &estado, qint64 idLoteEntrada)
+{
+    db::Query lote;
+    lote.addLine(QStringLiteral("select le.*, p.codigo_produto, p.tara_producao, lp.codigo_fabrica, lp.codigo_empresa, "
+                                "case when i.id_item_tabela_pcp is not null then coalesce(case when le.especie_movimento = 'REP' and :layout_reprocesso = 1 then i.id_layout_exp_reprocesso else i.id_layout_exp end, 0) "
+                                "when coalesce(l.ativo, 0) = 0 then 0 else coalesce(m.id_layout_exp, 0) end layout "
+                                "from talvo_pcp.lote_entrada le "
+                                "join talvo_ven.produto p on p.sequencial_produto = le.sequencial_produto "
+                                "left join talvo_pcp.item_tabela_pcp i on i.id_item_tabela_pcp = le.id_item_tabela_pcp "
+                                "left join talvo_mat.material m on m.codigo_material = p.codigo_material "
+                                "left join talvo_ven.layout_exp l on l.id_layout_exp = m.id_layout_exp "
+                                "left join talvo_pcp.linha_producao lp on lp.id_linha_producao = le.id_linha_producao "
+                                "where le.id_lote_entrada = :id_lote_entrada"));
+    lote.paramByName(QStringLiteral("layout_reprocesso"))
+        .setAsInteger(estado.Q_Parametros.fieldByName(QStringLiteral("informar_layout_reprocesso")).asInteger());
+    lote.paramByName(QStringLiteral("id_lote_entrada")).setAsFloat(double(idLoteEntrada));
+    lote.open();
+    if (lote.isEmpty())
+        throw std::runtime_error(QStringLiteral("Lote de entrada %1 não encontrado.").arg(idLoteEntrada).toStdString());
+    const auto campo = [&lote](const char *nome) { return lote.fieldByName(QString::fromLatin1(nome)); };
+
+    TEtiqueta etq;
+    etq.geraLoteEntrada = false;
+    etq.validaTesteira = false;
+    etq.imprimeTesteira = true;
+    etq.atualizaPrateleira = false;
+    etq.usaSpoolImpressora = false;
+    etq.seta2ViaImpressa = true;
+    etq.idMotivoSegundaVia = QVariant::fromValue(nullptr);
+    etq.qtdEtiquetas = 1;
+    etq.idLoteEntrada = double(idLoteEntrada);
+    etq.numeroCaixa = campo("numero_caixa").asString();
+    etq.portaImpressora = estado.Q_ParametrosProducao.fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString().trimmed();
+    etq.idLayoutImpressao = campo("layout").asFloat();
+    etq.idLinhaProducao = campo("id_linha_producao").asFloat();
+    etq.codigoEmpresa = nuloOuValor(campo("codigo_empresa"));
+    etq.imprimeCodigoFabricaCodBar = estado.Q_Parametros.fieldByName(QStringLiteral("imprime_empresa")).asFloat() == 1;
+    etq.codigoFabricaCodBar = campo("codigo_fabrica").asString();
+    etq.idIdioma = nuloOuValor(campo("id_idioma"));
+    etq.dataProducao = campo("data_producao").asDateTime();
+    etq.dataImpressa = campo("data_impressa").asDateTime();
+    etq.dataValidade = campo("data_validade").asDateTime();
+    etq.dataAbate = nuloOuValor(campo("data_abate"));
+    etq.dataCongelamento = nuloOuValor(campo("data_congelamento"));
+    etq.sexo = nuloOuValor(campo("sexo"));
+    etq.pesoLiquido = campo("peso").asFloat();
+    etq.pesoPadraoReal = campo("peso_padrao_real").asFloat();
+    // Gross weight as the station's grid shows it.
+    const double taraProducao = campo("tara_producao").asFloat();
+    etq.tara = campo("tara_total").asFloat();
+    etq.pesoBruto = etq.pesoLiquido + (taraProducao != 0 ? taraProducao : etq.tara);
+    etq.taraEmbalagem = campo("tara_embalagem").asFloat();
+    etq.taraCaixa = campo("tara_caixa").asFloat();
+    etq.qtdPC = int(campo("quantidade").asInteger());
+    etq.sequencialProduto = campo("sequencial_produto").asFloat();
+    etq.codigoProduto = campo("codigo_produto").asString();
+    etq.tipoMovimento = campo("tipo_movimento").asFloat();
+    etq.especieMovimento = campo("especie_movimento").asString();
+    etq.tipoEmbalagem = nuloOuValor(campo("tipo_embalagem"));
+    etq.idParametroLote = campo("id_parametro_lote").asFloat();
+    etq.codigoSif = campo("codigo_sif").asString();
+    etq.idOrdemVenda = nuloOuValor(campo("id_ordem_venda"));
+    etq.idTabelaPcp = nuloOuValor(campo("id_tabela_pcp"));
+    etq.idItemTabelaPcp = nuloOuValor(campo("id_item_tabela_pcp"));
+    etq.idPallet = nuloOuValor(campo("id_pallet"));
+    etq.idProcesso = campo("id_processo").asFloat();
+    etq.codigoCliente = QVariant::fromValue(nullptr);
+    etq.codigoProdutoSimilar = QVariant::fromValue(nullptr);
+    etq.sequencialProdutoSimilar = QVariant::fromValue(nullptr);
+    etq.nomeTerminal = estado.estacao;
+    return etq;
+}
+
+} // namespace
+
+QList<EtiquetaComFalha> EtiquetasComFalha(const QDate &dia, int idLinhaProducao)
+{
+    db::Query q;
+    q.addLine(QStringLiteral("select min(pa.id_producao_automatica) id_producao_automatica, le.id_lote_entrada "
+                             "from talvo_pcp.producao_automatica pa "
+                             "join talvo_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada "
+                             "where pa.mensagem_erro = :mensagem_erro "
+                             "and pa.data_criacao >= :inicio and pa.data_criacao < :fim "
+                             "and (:id_linha_producao = 0 or pa.id_linha_producao = :id_linha_producao) "
+                             "and coalesce(le.cancelado, 0) = 0 and coalesce(le.segunda_via, 0) = 0 "
+                             "group by le.id_lote_entrada order by 1"));
+    q.paramByName(QStringLiteral("mensagem_erro")).setAsString(mensagens_erro::ERROR_9992);
+    q.paramByName(QStringLiteral("inicio")).setAsDateTime(QDateTime(dia, QTime(0, 0)));
+    q.paramByName(QStringLiteral("fim")).setAsDateTime(QDateTime(dia.addDays(1), QTime(0, 0)));
+    q.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(idLinhaProducao);
+    q.open();
+    QList<EtiquetaComFalha> etiquetas;
+    for (q.first(); !q.eof(); q.next())
+        etiquetas.append({q.fieldByName(QStringLiteral("id_producao_automatica")).asInteger(),
+                          q.fieldByName(QStringLiteral("id_lote_entrada")).asInteger()});
+    return etiquetas;
+}
+
+int ReimprimirEtiquetas(TEstadoEstacao &estado, const QList<EtiquetaComFalha> &etiquetas)
+{
+    int impressas = 0;
+    for (const EtiquetaComFalha &etiqueta : etiquetas) {
+        QString caixa = QString::number(etiqueta.idLoteEntrada);
+        try {
+            const TEtiqueta etq = PedidoSegundaVia(estado, etiqueta.idLoteEntrada);
+            caixa = etq.numeroCaixa;
+            const std::shared_ptr<TProcessoEtiqueta> processo = TGeraEtiquetaTesteira::CriarEtq(etq, false);
+            processo->aguardar();
+            if (processo->etiquetasProduzidas()) {
+                ++impressas;
+                estado.Monitoragem(QStringLiteral("Etiqueta da caixa %1 (lote de entrada %2) impressa novamente (2ª via).")
+                                       .arg(caixa)
+                                       .arg(etiqueta.idLoteEntrada));
+                continue;
+            }
+            estado.Monitoragem(QStringLiteral("ERRO: etiqueta da caixa %1 (lote de entrada %2) não impressa novamente.")
+                                   .arg(caixa)
+                                   .arg(etiqueta.idLoteEntrada));
+        } catch (const std::exception &e) {
+            estado.Monitoragem(QStringLiteral("ERRO: etiqueta da caixa %1 (lote de entrada %2) não impressa novamente: %3")
+                                   .arg(caixa)
+                                   .arg(etiqueta.idLoteEntrada)
+                                   .arg(QString::fromUtf8(e.what())));
+        }
+    }
+    return impressas;
+}

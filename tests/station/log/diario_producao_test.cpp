@@ -1,0 +1,205 @@
+// The production log journal at its edges: a disk that fills in the middle
+// of a line, lines a crash or a hand left unfit, and rows whose commit
+// happened although its result never came back.
+#include "../planos_sessao.h"
+#include "station/form/estado_estacao.h"
+#include "station/log/diario_producao.h"
+#include "station/log/recuperacao_conexao.h"
+#include "support/bound_data_module.h"
+#include "support/demo_plant.h"
+#include "support/test_database.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+RegistroProducaoAutomatica registro(const QString &stringPlc, const QDateTime &criacao)
+{
+    RegistroProducaoAutomatica r;
+    r.dataCriacao = criacao;
+    r.idLinhaProducao = 102;
+    r.idPreEtiqueta = 1020001.0;
+    r.stringPlc = stringPlc;
+    r.mensagemErro = QStringLiteral("ERROR_9999: Erro geral-teste do diário");
+    return r;
+}
+
+// The process may write files of at most `limite` bytes while it lives; a
+// write past it fails with EFBIG instead of killing the process.
+class LimiteArquivo {
+public:
+    explicit LimiteArquivo(rlim_t limite)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_anterior);
+        m_sinal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit novo{limite, m_anterior.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &novo);
+    }
+    ~LimiteArquivo()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_anterior);
+        std::signal(SIGXFSZ, m_sinal);
+    }
+    LimiteArquivo(const LimiteArquivo &) = delete;
+    LimiteArquivo &operator=(const LimiteArquivo &) = delete;
+
+private:
+    rlimit m_anterior{};
+    void (*m_sinal)(int) = SIG_DFL;
+};
+
+TEST(DiarioProducao, DiscoCheioNoMeioDaLinhaVoltaALinhaCompletaEAProximaEntraInteira)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    // The journal's folder does not exist yet: the first row creates it.
+    TDiarioProducao diario(pasta.filePath(QStringLiteral("estado/talvo/producao_automatica.diario")));
+    const QDateTime criacao(QDate(2001, 3, 4), QTime(10, 0, 0));
+    diario.acrescentar(registro(QStringLiteral("ANTES"), criacao));
+    const qint64 tamanho = QFileInfo(diario.caminho()).size();
+    ASSERT_GT(tamanho, 0);
+    EXPECT_EQ(QFileInfo(QFileInfo(diario.caminho()).absolutePath()).permissions() & QFileDevice::ReadOther,
+              QFileDevice::Permissions());
+
+    {
+        const LimiteArquivo cheio(rlim_t(tamanho + 10));
+        try {
+            diario.acrescentar(registro(QStringLiteral("PERDIDA"), criacao));
+            ADD_FAILURE() << "a row past the disk's room was taken";
+        } catch (const std::exception &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                << e.what();
+        }
+    }
+    // Cut back to the last complete line.
+    EXPECT_EQ(QFileInfo(diario.caminho()).size(), tamanho);
+
+    diario.acrescentar(registro(QStringLiteral("DEPOIS"), criacao));
+    QStringList separadas;
+    const QList<RegistroProducaoAutomatica> lidos = diario.registros(separadas);
+    EXPECT_TRUE(separadas.isEmpty()) << qPrintable(separadas.join(QLatin1Char('\n')));
+    ASSERT_EQ(lidos.size(), 2);
+    EXPECT_EQ(lidos[0].stringPlc.toString(), QStringLiteral("ANTES"));
+    EXPECT_EQ(lidos[1].stringPlc.toString(), QStringLiteral("DEPOIS"));
+}
+
+// Walks a plan: whether it reads producao_automatica without an index.
+bool varreTabela(const QJsonObject &no)
+{
+    if (no.value(QLatin1String("Node Type")).toString() == QLatin1String("Seq Scan") &&
+        no.value(QLatin1String("Relation Name")).toString() == QLatin1String("producao_automatica"))
+        return true;
+    for (const QJsonValue &filho : no.value(QLatin1String("Plans")).toArray()) {
+        if (varreTabela(filho.toObject()))
+            return true;
+    }
+    return false;
+}
+
+class ReposicaoDiario : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::carregarPlantaDemo(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        fixture.exec(QStringLiteral("delete from talvo_pcp.producao_automatica where string_plc like 'DIARIO-%'"));
+        QObject::connect(&estado, &TEstadoEstacao::monitorLine, [this](const QString &l) { monitor.append(l); });
+    }
+
+    int linhasNaTabela(const QString &stringPlc)
+    {
+        return fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where string_plc = '%1' "
+                                             "and id_linha_producao = 102 and data_criacao = '2001-03-04 10:00:00'")
+                                  .arg(stringPlc))
+            .toInt();
+    }
+
+    int linhasDoMonitor(const QString &trecho) const
+    {
+        return int(std::count_if(monitor.begin(), monitor.end(), [&](const QString &l) { return l.contains(trecho); }));
+    }
+
+    QTemporaryDir pasta;
+    testsupport::Connection fixture;
+    BoundDataModule dataModule;
+    TEstadoEstacao estado;
+    QStringList monitor;
+};
+
+TEST_F(ReposicaoDiario, SeparaOQueNaoCabeENaoRepeteOQueJaEstaNaTabela)
+{
+    // Rows whose commit went through before the connection died with its
+    // result: the journal still holds them.
+    fixture.exec(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, data_criacao, string_plc, mensagem_erro) "
+                                "select nextval('talvo_pcp.sq_producao_automatica'), 102, '2001-03-04 10:00:00', t, 'ERROR_9999: Erro geral-teste do diário' "
+                                "from unnest(array['DIARIO-JA-GRAVADA', 'DIARIO-DUPLA']) t"));
+    const QDateTime criacao(QDate(2001, 3, 4), QTime(10, 0, 0, 400)); // the column keeps 10:00:00
+    TDiarioProducao diario(pasta.filePath(QStringLiteral("producao_automatica.diario")));
+    diario.acrescentar(registro(QStringLiteral("DIARIO-NOVA"), criacao));
+    diario.acrescentar(registro(QStringLiteral("DIARIO-JA-GRAVADA"), criacao));
+    // The same box refused twice in one second: one of the two is in the table.
+    diario.acrescentar(registro(QStringLiteral("DIARIO-DUPLA"), criacao));
+    diario.acrescentar(registro(QStringLiteral("DIARIO-DUPLA"), criacao));
+    const QByteArray naoCabe =
+        R"({"data_criacao":"2001-03-04T10:00:00.400","id_linha_producao":"abc","id_pre_etiqueta":null,"id_lote_entrada":null,"data_producao":null,"string_plc":"DIARIO-TEXTO","mensagem_erro":"x","id_tabela_pcp":null})";
+    const QByteArray semFim = R"({"data_criacao":"2001-03-04T10:00:00.400","id_linha_producao":102,"id_pre_etiqueta":null,"id_lote_entrada":null,"data_producao":null,"string_plc":"DIARIO-SEM-FIM","mensagem_erro":"x","id_tabela_pcp":null})";
+    {
+        QFile arquivo(diario.caminho());
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Append));
+        arquivo.write(naoCabe + '\n' + semFim);
+    }
+
+    PGconn *host = dataModule.hostConnection();
+    testsupport::exec(host, QStringLiteral("set enable_seqscan = off"));
+    PlanosDaSessao planos(host);
+    std::atomic_bool gravado{false};
+    {
+        TAvisosRecuperacao avisos{[&](const QString &linha) { estado.Monitoragem(linha); },
+                                  [&](const QString &texto) { estado.setStatus(texto); }};
+        TRecuperacaoConexao recuperacao(avisos, diario, [&] { gravado = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gravado.load(); }, 30000));
+    }
+    testsupport::exec(host, QStringLiteral("set enable_seqscan = on"));
+    QTest::qWait(0);
+
+    EXPECT_EQ(linhasNaTabela(QStringLiteral("DIARIO-NOVA")), 1);
+    EXPECT_EQ(linhasNaTabela(QStringLiteral("DIARIO-JA-GRAVADA")), 1);
+    EXPECT_EQ(linhasNaTabela(QStringLiteral("DIARIO-DUPLA")), 2);
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where string_plc in ('DIARIO-TEXTO', 'DIARIO-SEM-FIM')")),
+              QStringLiteral("0"));
+    EXPECT_EQ(diario.quantidade(), 0);
+
+    QFile separado(diario.caminho() + QStringLiteral(".separado"));
+    ASSERT_TRUE(separado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(separado.readAll(), naoCabe + '\n' + semFim + '\n');
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linhasDoMonitor(QStringLiteral("Diário da produção gravado")) == 1; }, 5000))
+        << qPrintable(monitor.join(QLatin1Char('\n')));
+    EXPECT_EQ(linhasDoMonitor(QStringLiteral("id_linha_producao: \"abc\" não cabe na coluna")), 1);
+    EXPECT_EQ(linhasDoMonitor(QStringLiteral("(linha sem fim): ") + QString::fromUtf8(semFim)), 1);
+    EXPECT_EQ(linhasDoMonitor(QStringLiteral("já gravado no banco de dados, não repetido")), 2);
+    EXPECT_EQ(linhasDoMonitor(QStringLiteral("gravado no banco de dados: 2 registro(s).")), 1);
+
+    // The look-up of a row already written goes through an index.
+    int consultas = 0;
+    for (const QJsonObject &plano : planos.planos()) {
+        if (!plano.value(QLatin1String("Query Text")).toString().contains(QLatin1String("count(*) quantidade")))
+            continue;
+        ++consultas;
+        EXPECT_FALSE(varreTabela(plano.value(QLatin1String("Plan")).toObject()));
+    }
+    EXPECT_GT(consultas, 0);
+}
+
+} // namespace
