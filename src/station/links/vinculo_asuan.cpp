@@ -146,34 +146,29 @@ QString TVinculoAsuan::FalhaDoVinculo(const QString &codigo, const QString &caus
         m_execucao.definirErro(codigo);
     }
     ++m_falhasNaInterrupcao;
+    m_escritaRetomada = false;
     Pausa(pausaAposFalha);
     return QString();
 }
 
-bool TVinculoAsuan::EncerrarInterrupcao(bool caixaLevantada)
+void TVinculoAsuan::EncerrarInterrupcao()
 {
-    // The writes of the outage may all have been lost: the PLC is told again
-    // that the station is ready, unless a box waits, whose handshake follows.
-    if (!caixaLevantada) {
-        if (!m_opc->EscreverItemOPC(slotEscrita, QStringLiteral("1"))) {
-            ++m_falhasNaInterrupcao;
-            Pausa(pausaAposFalha);
-            return false;
-        }
-        m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1"));
-    }
-    m_falhaEscrita = false;
     m_execucao.Monitoragem(QStringLiteral("Comunicação com a PLC restabelecida: interrupção desde %1 (%2), %3 falha(s)")
                                .arg(m_inicioInterrupcao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), m_interrupcao)
                                .arg(m_falhasNaInterrupcao));
     m_interrupcao.clear();
-    return true;
 }
 
 QString TVinculoAsuan::LerRetornoEsteira()
 {
-    if (m_falhaEscrita.exchange(false) && m_interrupcao.isEmpty())
-        return FalhaDoVinculo(mensagens_erro::ERROR_9998, QStringLiteral("a PLC recusou a escrita do handshake"));
+    const bool escritaRecusada = m_falhaEscrita.exchange(false);
+    if (escritaRecusada) {
+        if (m_interrupcao.isEmpty())
+            return FalhaDoVinculo(mensagens_erro::ERROR_9998, QStringLiteral("a PLC recusou a escrita do handshake"));
+        ++m_falhasNaInterrupcao;
+        m_escritaRetomada = false;
+        Pausa(pausaAposFalha);
+    }
     QString identificador;
     try {
         identificador = m_opc->LerItemOPC(slotIdentificador);
@@ -196,8 +191,22 @@ QString TVinculoAsuan::LerRetornoEsteira()
     } catch (const std::exception &e) {
         return FalhaDoVinculo(mensagens_erro::ERROR_9997, QString::fromUtf8(e.what()));
     }
-    if (!m_interrupcao.isEmpty() && !EncerrarInterrupcao(caixaLevantada))
-        return QString();
+    if (!m_interrupcao.isEmpty()) {
+        // The PLC answers again. The outage is over once it also took the
+        // station's writes: the "ready" the outage may have lost, or the
+        // handshake of the box that waits.
+        if (m_escritaRetomada && !escritaRecusada) {
+            EncerrarInterrupcao();
+        } else if (!caixaLevantada) {
+            m_escritaRetomada = m_opc->EscreverItemOPC(slotEscrita, QStringLiteral("1"));
+            if (m_escritaRetomada)
+                m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1"));
+            Pausa(m_escritaRetomada ? pausaEntreLeituras : pausaAposFalha);
+            return QString();
+        } else {
+            m_escritaRetomada = true;
+        }
+    }
     if (!caixaLevantada) {
         Pausa(pausaEntreLeituras);
         return QString();

@@ -49,7 +49,7 @@ public:
 private:
     [[noreturn]] void FalhaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog);
     QString FalhaDoVinculo(const QString &codigo, const QString &causa);
-    bool EncerrarInterrupcao(bool caixaLevantada);
+    void EncerrarInterrupcao();
     void Pausa(int ms);
 
     std::unique_ptr<TConexaoOPC> m_opc;
@@ -58,6 +58,8 @@ private:
     QString m_interrupcao;
     QDateTime m_inicioInterrupcao;
     int m_falhasNaInterrupcao = 0;
+    // During an outage: the PLC took the station's writes again.
+    bool m_escritaRetomada = false;
     std::atomic<bool> m_falhaEscrita{false};
     // The identifier reset of the last box taken did not reach the PLC: the
     // same text raised again is that box, not a new one.
