@@ -128,12 +128,15 @@ void TConexaoOPC::Desconectar()
     desconectar();
 }
 
-void TConexaoOPC::DesconectarAposEscrever(int slot, const QString &texto)
+bool TConexaoOPC::DesconectarAposEscrever(int slot, const QString &texto)
 {
     std::lock_guard lock(platform::secaoOPC());
+    if (myconnectionhandle == -1)
+        return false;
     // A refused write changes nothing: the connection goes all the same.
     escrever(slot, texto);
     desconectar();
+    return true;
 }
 
 void TConexaoOPC::desconectar()

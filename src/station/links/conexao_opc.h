@@ -40,8 +40,9 @@ public:
     void Desconectar();
     // Writes the slot's last value and disconnects in one step, so no write
     // of another thread can land between the two: a stopped station's last
-    // word to the PLC stays the one given here.
-    void DesconectarAposEscrever(int slot, const QString &texto);
+    // word to the PLC stays the one given here. False when it was not
+    // connected (nothing written).
+    bool DesconectarAposEscrever(int slot, const QString &texto);
 
     int conexao() const;
     int handleDoSlot(int slot) const;

@@ -89,10 +89,8 @@ void TVinculoAsuan::Conectar()
 
 void TVinculoAsuan::Desconectar()
 {
-    if (!m_opc)
-        return;
-    m_opc->DesconectarAposEscrever(slotEscrita, QStringLiteral("0"));
-    m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
+    if (m_opc && m_opc->DesconectarAposEscrever(slotEscrita, QStringLiteral("0")))
+        m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
 }
 
 bool TVinculoAsuan::EscreverItemOPC(int slot, const QString &texto)
