@@ -386,11 +386,15 @@ TEST_F(CicloAsuan, InterrupcaoLongaDoVinculoUmaLinhaNoLogEUmaNoMonitorAoFim)
 // refused as already used.
 TEST_F(CicloAsuan, CaixaGravadaAntesDaQuedaEhTomadaDeNovoSemRecusa)
 {
+    // A pre-label of its own, which no other test records.
+    fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, "
+                                "codigo_empresa, amostra, data_criacao) values (1040021, 'ASU0021', 104, 1001, 1, 'N', current_date) "
+                                "on conflict do nothing"));
     iniciar();
     aguardarPronto(1);
     plc.definirFalhaEscrita(WTClientGravador::pronto, true);
     plc.definirFalhaEscrita(WTClientGravador::identificador, true);
-    const QByteArray texto = caixa("101", "1040006", "05", "12345");
+    const QByteArray texto = caixa("101", "1040021", "05", "12345");
     plc.oferecerCaixa(texto);
     QList<LinhaLog> linhas = aguardarLog(2);
     ASSERT_EQ(linhas.size(), 2);
@@ -410,7 +414,7 @@ TEST_F(CicloAsuan, CaixaGravadaAntesDaQuedaEhTomadaDeNovoSemRecusa)
     linhas = log();
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhasDoMonitor(QStringLiteral("Caixa já tomada lida de novo: ") + QString::fromLatin1(texto)), 1);
-    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_pre_etiqueta = 1040006 "
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_pre_etiqueta = 1040021 "
                                             "and id_producao_automatica > %1").arg(inicioLog)), QStringLiteral("1"));
 }
 
