@@ -40,6 +40,12 @@ int TThreadLeitura::linhaDaRecusa() const
     return int(estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
 }
 
+QVariant TThreadLeitura::textoDaCaixa() const
+{
+    const QString &texto = FRetorno.isEmpty() ? FTextoRecebido : FRetorno;
+    return texto.isEmpty() ? QVariant() : QVariant(texto);
+}
+
 void TThreadLeitura::run()
 {
     const db::PreparedStatementScope porCaixa;
@@ -280,13 +286,15 @@ void TThreadLeitura::GravarCaixa()
 
 void TThreadLeitura::RegistrarRecusa()
 {
-    if (comparaTextoAnterior())
+    // A refusal without a box text (a link failure) is no box: the text of
+    // the box before stays the one a repetition is measured against.
+    if (comparaTextoAnterior() && !FRetorno.isEmpty())
         FStringAnterior = FRetorno;
     const QVariant preEtiqueta = vERRO == mensagens_erro::ERROR_0004 ? QVariant() : numeroOuNulo(FNumeroCaixa);
     // Only a box refused after its recording (ERROR_9992) has a lot entry.
     const QVariant loteEntrada = vIdLoteEntrada > 0 ? QVariant(vIdLoteEntrada) : QVariant();
     const double chave = GravarProducaoAutomatica(preEtiqueta, loteEntrada, data_producao,
-                                                  FRetorno.isEmpty() ? QVariant() : QVariant(FRetorno), vERRO,
+                                                  textoDaCaixa(), vERRO,
                                                   numero_op.isEmpty() ? QVariant() : QVariant(numero_op.toDouble()),
                                                   linhaDaRecusa());
     if (vImprimiEtiquetaErro == 1)
@@ -305,8 +313,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
         if (esteiraCliente())
             EnviarRespostaEsteira(QStringLiteral("500: ") + vERRO + QLatin1Char('-') + mensagem);
         estado.vErroThread = true;
-        GravarProducaoAutomatica(numeroOuNulo(FNumeroCaixa), QVariant(), data_producao,
-                                 FRetorno.isEmpty() ? QVariant() : QVariant(FRetorno),
+        GravarProducaoAutomatica(numeroOuNulo(FNumeroCaixa), QVariant(), data_producao, textoDaCaixa(),
                                  vERRO + QLatin1Char('-') + mensagem, QVariant(), vLinhaProducao);
         ExecutaBotaoAtualizar();
     } catch (const std::exception &e) {
@@ -317,7 +324,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
 
 void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QString &falha)
 {
-    if (comparaTextoAnterior())
+    if (comparaTextoAnterior() && !FRetorno.isEmpty())
         FStringAnterior = FRetorno;
     vERRO = mensagens_erro::ERROR_9999;
     const QString mensagem = vERRO + QLatin1Char('-') + falha;
@@ -327,14 +334,14 @@ void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QSt
     registro.idLinhaProducao = linhaDaRecusa();
     registro.idPreEtiqueta = numeroOuNulo(FNumeroCaixa);
     registro.dataProducao = data_producao;
-    registro.stringPlc = FRetorno.isEmpty() ? QVariant() : QVariant(FRetorno);
+    registro.stringPlc = textoDaCaixa();
     registro.mensagemErro = mensagem;
     // The row is on disk before the conveyor hears of the box.
     try {
         recuperacao.guardar(registro);
     } catch (const std::exception &e) {
         estado.Monitoragem(QStringLiteral("ERRO: registro da produção perdido (") + QString::fromUtf8(e.what()) +
-                           QStringLiteral("): ") + mensagem + QStringLiteral(" / ") + FRetorno);
+                           QStringLiteral("): ") + mensagem + QStringLiteral(" / ") + textoDaCaixa().toString());
     }
     if (esteiraCliente())
         EnviarRespostaEsteira(QStringLiteral("500: ") + mensagem);

@@ -169,12 +169,6 @@ void TThreadLeitura::LimparVariaveis()
     static_cast<TCamposCaixa &>(*this) = TCamposCaixa();
 }
 
-void TThreadLeitura::EscreverItemOPC(int slot, const QString &texto)
-{
-    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get()))
-        asuan->EscreverItemOPC(slot, texto);
-}
-
 void TThreadLeitura::Aguardando()
 {
     // Asuan's tags are written from this thread, before the next poll, so

@@ -137,8 +137,6 @@ public:
 
     // The next box text (or empty); may set vERRO.
     QString LerRetornoEsteira();
-    // Asuan: writes the text to the slot's tag; nothing for other suppliers.
-    void EscreverItemOPC(int slot, const QString &texto);
     // Opens Q_LinhaProducao for the line; false when it is not an active
     // automated line of the user.
     bool AbrirLinhaProducao(int idLinhaProducao);
@@ -161,6 +159,7 @@ public:
     void FalhaNaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog) override;
     int linhaDaCaixa() const override { return vLinhaProducao; }
     void definirNumeroCaixa(const QString &numero) override { FNumeroCaixa = numero; }
+    void definirTextoRecebido(const QString &texto) override { FTextoRecebido = texto; }
     QString LocalizarPreEtiqueta(ChavePreEtiqueta chave, const QString &valor) override;
     db::Query &balancasDaEstacao() override { return Q_Balanca; }
     db::Query &portasDeBalanca() override { return Q_ListaBalanca; }
@@ -190,6 +189,9 @@ private:
 
     // The line of the refusal rows before any pre-label of the run was found.
     int linhaDaRecusa() const;
+    // The box text of a row: the normalised text, else the text as received;
+    // null when no box text came.
+    QVariant textoDaCaixa() const;
 
     std::atomic<bool> m_parar{false};
     bool m_preEtiquetaEncontrada = false;

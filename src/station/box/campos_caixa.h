@@ -8,6 +8,9 @@
 // others.
 struct TCamposCaixa {
     QString FRetorno;
+    // The box text as the link received it, for the rows of a box that
+    // failed before the link could hand over its normalised text.
+    QString FTextoRecebido;
     QString FCodigoProduto;
     QString FNumeroCaixa;
     QString FTemperatura;

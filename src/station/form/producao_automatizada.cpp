@@ -12,7 +12,6 @@
 #include "station/log/grade_producao.h"
 #include "station/log/relatorio_erros.h"
 #include "station/thread_leitura.h"
-#include "station/links/vinculo_asuan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -390,9 +389,8 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
     btnInicio->setText(TextoControle(QStringLiteral("Iniciar")));
     colorirInicio(verde);
     TimerThread->stop();
-    // The PLC learns that the station no longer takes boxes.
-    if (thread)
-        thread->EscreverItemOPC(TVinculoAsuan::slotEscrita, QStringLiteral("0"));
+    // Releasing the link tells the PLC that the station no longer takes
+    // boxes; a run that already ended released its own.
     if (thread && thread->isRunning()) {
         thread->DesconectarThread();
         thread->pedirParada();

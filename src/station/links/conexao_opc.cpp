@@ -109,6 +109,11 @@ QString TConexaoOPC::LerItemOPC(int slot)
 bool TConexaoOPC::EscreverItemOPC(int slot, const QString &texto)
 {
     std::lock_guard lock(platform::secaoOPC());
+    return escrever(slot, texto);
+}
+
+bool TConexaoOPC::escrever(int slot, const QString &texto)
+{
     if (myconnectionhandle == -1)
         return false;
     WTVariant valor{};
@@ -120,6 +125,22 @@ bool TConexaoOPC::EscreverItemOPC(int slot, const QString &texto)
 void TConexaoOPC::Desconectar()
 {
     std::lock_guard lock(platform::secaoOPC());
+    desconectar();
+}
+
+bool TConexaoOPC::DesconectarAposEscrever(int slot, const QString &texto)
+{
+    std::lock_guard lock(platform::secaoOPC());
+    if (myconnectionhandle == -1)
+        return false;
+    // A refused write changes nothing: the connection goes all the same.
+    escrever(slot, texto);
+    desconectar();
+    return true;
+}
+
+void TConexaoOPC::desconectar()
+{
     if (myconnectionhandle == -1)
         return;
     for (const int handle : std::as_const(m_handles)) {

@@ -38,6 +38,11 @@ public:
     // Removes every item, the group and the connection; nothing when never
     // connected.
     void Desconectar();
+    // Writes the slot's last value and disconnects in one step, so no write
+    // of another thread can land between the two: a stopped station's last
+    // word to the PLC stays the one given here. False when it was not
+    // connected (nothing written).
+    bool DesconectarAposEscrever(int slot, const QString &texto);
 
     int conexao() const;
     int handleDoSlot(int slot) const;
@@ -46,6 +51,10 @@ public:
     QDateTime ultimoCarimbo() const;
 
 private:
+    // Both under the OPC lock already held by the caller.
+    bool escrever(int slot, const QString &texto);
+    void desconectar();
+
     const platform::WTClientFuncoes &f;
     int myconnectionhandle = -1;
     int mygrouphandle = -1;

@@ -40,6 +40,9 @@ public:
     // The line of the box being read (vLinhaProducao).
     virtual int linhaDaCaixa() const = 0;
 
+    // The box text as received, before the link normalises it: a box that
+    // fails on the way is logged with it.
+    virtual void definirTextoRecebido(const QString &texto) = 0;
     // The box number the station's reader read (FNumeroCaixa).
     virtual void definirNumeroCaixa(const QString &numero) = 0;
     // A pre-label read by the link, by its alphanumeric id (Aplipack) or by

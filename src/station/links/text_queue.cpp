@@ -2,16 +2,16 @@
 
 #include <chrono>
 
-void TextQueue::push(const QString &text)
+void TextQueue::push(const QString &text, quint64 origin)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_texts.push_back(text);
+        m_texts.emplace_back(text, origin);
     }
     m_pushed.notify_all();
 }
 
-QString TextQueue::take(const std::function<bool()> &stopRequested)
+QString TextQueue::take(const std::function<bool()> &stopRequested, quint64 *origin)
 {
     std::unique_lock lock(m_mutex);
     while (m_texts.empty()) {
@@ -19,7 +19,9 @@ QString TextQueue::take(const std::function<bool()> &stopRequested)
             return QString();
         m_pushed.wait_for(lock, std::chrono::milliseconds(50));
     }
-    QString text = std::move(m_texts.front());
+    QString text = std::move(m_texts.front().first);
+    if (origin)
+        *origin = m_texts.front().second;
     m_texts.pop_front();
     return text;
 }
@@ -33,5 +35,8 @@ void TextQueue::clear()
 QStringList TextQueue::pending() const
 {
     std::lock_guard lock(m_mutex);
-    return QStringList(m_texts.begin(), m_texts.end());
+    QStringList texts;
+    for (const auto &entry : m_texts)
+        texts << entry.first;
+    return texts;
 }

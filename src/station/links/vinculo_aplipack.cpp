@@ -76,6 +76,8 @@ QString TVinculoAplipack::LerRetornoEsteira()
     }
     if (t.paradaPedida())
         return QString();
+    // From here on the text is a box: whatever stops it is logged with it.
+    t.definirTextoRecebido(texto);
 
     const QString idAlfa = texto.mid(2, 7);
     // The weight field always uses "." as its decimal point, whatever the
@@ -94,13 +96,20 @@ QString TVinculoAplipack::LerRetornoEsteira()
     QString numeroPreEtiqueta;
     if (t.semErro())
         numeroPreEtiqueta = t.LocalizarPreEtiqueta(TExecucaoVinculo::ChavePreEtiqueta::IdAlfa, idAlfa);
-    if (!t.semErro())
+    if (numeroPreEtiqueta.isEmpty())
         return QString();
 
     bool produtoOk = false;
     const qlonglong produto = texto.mid(10, 6).toLongLong(&produtoOk);
     if (!produtoOk)
         throw std::runtime_error(QStringLiteral("'%1' não é um número inteiro válido").arg(texto.mid(10, 6)).toStdString());
-    return CompletarZeros(QString::number(produto), 9) + CompletarZeros(numeroPreEtiqueta, 10) + QStringLiteral("R1") +
-           texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
+    const QString normalizado = CompletarZeros(QString::number(produto), 9) + CompletarZeros(numeroPreEtiqueta, 10) +
+                                QStringLiteral("R1") + texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
+    // A pre-label on a line it cannot be produced on is still logged with
+    // the box's normalised text.
+    if (!t.semErro()) {
+        t.definirTextoRecebido(normalizado);
+        return QString();
+    }
+    return normalizado;
 }

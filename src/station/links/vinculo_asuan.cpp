@@ -89,17 +89,20 @@ void TVinculoAsuan::Conectar()
 
 void TVinculoAsuan::Desconectar()
 {
-    if (m_opc)
-        m_opc->Desconectar();
+    if (m_opc && m_opc->DesconectarAposEscrever(slotEscrita, QStringLiteral("0")))
+        m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
 }
 
-void TVinculoAsuan::EscreverItemOPC(int slot, const QString &texto)
+bool TVinculoAsuan::EscreverItemOPC(int slot, const QString &texto)
 {
+    if (m_opc->EscreverItemOPC(slot, texto))
+        return true;
     // After the stop's disconnection a late write has nowhere to go.
-    if (!m_opc->EscreverItemOPC(slot, texto) && m_opc->conexao() != -1) {
+    if (m_opc->conexao() != -1) {
         m_falhaEscrita = true;
         m_execucao.Monitoragem(QStringLiteral("WriteOPCItem do slot %1 = %2 recusado").arg(slot).arg(texto));
     }
+    return false;
 }
 
 void TVinculoAsuan::Aguardando()
@@ -112,7 +115,7 @@ void TVinculoAsuan::Sincronizar()
 {
     EscreverItemOPC(slotEscrita, QStringLiteral("0"));
     m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
-    EscreverItemOPC(slotIdentificador, QStringLiteral("0"));
+    m_identificadorPendente = !EscreverItemOPC(slotIdentificador, QStringLiteral("0"));
     m_execucao.Monitoragem(QStringLiteral("DTR: ") + TagIdent + QStringLiteral(" = 0"));
 }
 
@@ -126,38 +129,54 @@ void TVinculoAsuan::Pausa(int ms)
             50, std::chrono::duration_cast<std::chrono::milliseconds>(fim - Clock::now()).count() + 1)));
 }
 
-QString TVinculoAsuan::FalhaLeitura(const QString &codigo, const QString &causa)
+QString TVinculoAsuan::FalhaDoVinculo(const QString &codigo, const QString &causa)
 {
     // The stop disconnects the link under a running poll: no failure then.
     if (m_execucao.paradaPedida() || m_opc->conexao() == -1)
         return QString();
-    m_execucao.Monitoragem(codigo + QStringLiteral(" - ") + causa);
-    // One row per outage, not one per poll.
-    if (m_falhaOPC != codigo)
+    // One row per outage, whatever fails during it and however long it
+    // lasts: the reads, the refusal's own "ready" write, the reads again.
+    if (m_interrupcao.isEmpty()) {
+        m_interrupcao = codigo;
+        m_inicioInterrupcao = QDateTime::currentDateTime();
+        m_falhasNaInterrupcao = 0;
+        m_execucao.Monitoragem(codigo + QStringLiteral(" - ") + causa);
         m_execucao.definirErro(codigo);
-    m_falhaOPC = codigo;
+    }
+    ++m_falhasNaInterrupcao;
+    m_escritaRetomada = false;
     Pausa(pausaAposFalha);
     return QString();
 }
 
+void TVinculoAsuan::EncerrarInterrupcao()
+{
+    m_execucao.Monitoragem(QStringLiteral("Comunicação com a PLC restabelecida: interrupção desde %1 (%2), %3 falha(s)")
+                               .arg(m_inicioInterrupcao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), m_interrupcao)
+                               .arg(m_falhasNaInterrupcao));
+    m_interrupcao.clear();
+}
+
 QString TVinculoAsuan::LerRetornoEsteira()
 {
-    if (m_falhaEscrita.exchange(false))
-        return FalhaLeitura(mensagens_erro::ERROR_9998, QStringLiteral("a PLC recusou a escrita do handshake"));
+    const bool escritaRecusada = m_falhaEscrita.exchange(false);
+    if (escritaRecusada) {
+        if (m_interrupcao.isEmpty())
+            return FalhaDoVinculo(mensagens_erro::ERROR_9998, QStringLiteral("a PLC recusou a escrita do handshake"));
+        ++m_falhasNaInterrupcao;
+        m_escritaRetomada = false;
+        Pausa(pausaAposFalha);
+    }
     QString identificador;
     try {
         identificador = m_opc->LerItemOPC(slotIdentificador);
     } catch (const std::exception &e) {
-        return FalhaLeitura(mensagens_erro::ERROR_9996, QString::fromUtf8(e.what()));
+        return FalhaDoVinculo(mensagens_erro::ERROR_9996, QString::fromUtf8(e.what()));
     }
-    if (identificador != QLatin1String("1")) {
-        m_falhaOPC.clear();
-        Pausa(pausaEntreLeituras);
-        return QString();
-    }
+    const bool caixaLevantada = identificador == QLatin1String("1");
     QString texto;
     try {
-        for (int slot = 0; slot <= QtdeTagLeitura; ++slot) {
+        for (int slot = 0; caixaLevantada && slot <= QtdeTagLeitura; ++slot) {
             const QString valor = m_opc->LerItemOPC(slot);
             if (valor.isEmpty())
                 continue;
@@ -168,11 +187,39 @@ QString TVinculoAsuan::LerRetornoEsteira()
             texto += QChar(codigo);
         }
     } catch (const std::exception &e) {
-        return FalhaLeitura(mensagens_erro::ERROR_9997, QString::fromUtf8(e.what()));
+        return FalhaDoVinculo(mensagens_erro::ERROR_9997, QString::fromUtf8(e.what()));
     }
-    m_falhaOPC.clear();
-    if (texto == m_execucao.textoAnterior())
+    if (!m_interrupcao.isEmpty()) {
+        // The PLC answers again. The outage is over once it also took the
+        // station's writes: the "ready" the outage may have lost, or the
+        // handshake of the box that waits.
+        if (m_escritaRetomada && !escritaRecusada) {
+            EncerrarInterrupcao();
+        } else if (!caixaLevantada) {
+            m_escritaRetomada = m_opc->EscreverItemOPC(slotEscrita, QStringLiteral("1"));
+            if (m_escritaRetomada)
+                m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1"));
+            Pausa(m_escritaRetomada ? pausaEntreLeituras : pausaAposFalha);
+            return QString();
+        } else {
+            m_escritaRetomada = true;
+        }
+    }
+    if (!caixaLevantada) {
+        Pausa(pausaEntreLeituras);
+        return QString();
+    }
+    if (texto == m_execucao.textoAnterior()) {
+        // Still raised because the reset never reached the PLC: the box is
+        // taken again, without a row, and the station is ready once more.
+        if (m_identificadorPendente) {
+            m_execucao.Monitoragem(QStringLiteral("Caixa já tomada lida de novo: ") + texto);
+            Sincronizar();
+            Aguardando();
+            return QString();
+        }
         texto.clear();
+    }
     if (texto.isEmpty()) {
         m_execucao.definirErro(mensagens_erro::ERROR_0001);
         // Taken all the same, so the raised identifier is refused once and

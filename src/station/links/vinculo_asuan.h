@@ -3,6 +3,7 @@
 #include "station/links/conexao_opc.h"
 #include "station/links/vinculo_esteira.h"
 
+#include <QDateTime>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -24,11 +25,17 @@ public:
     // A failure is logged where its code asks for it and abandons the start
     // (AbortoSilencioso), with the form's thread-error flag set.
     void Conectar() override;
+    // One poll. A link outage (failed reads, refused handshake writes) is
+    // reported once, with its first failure's code, and ends with a monitor
+    // line once a poll goes through and the PLC holds "ready" again.
     QString LerRetornoEsteira() override;
+    // "0" on the write tag and the release of the link, as one step: no
+    // write of the run reaches the PLC after it.
     void Desconectar() override;
 
-    // EscreverItemOPC: a refused write is reported by the next poll.
-    void EscreverItemOPC(int slot, const QString &texto);
+    // EscreverItemOPC: a refused write is reported by the next poll; true
+    // when the PLC took it.
+    bool EscreverItemOPC(int slot, const QString &texto);
     // The station is ready for a box: "1" on the write tag.
     void Aguardando();
     // The box was taken: "0" on the write tag, then on the identifier tag.
@@ -41,11 +48,20 @@ public:
 
 private:
     [[noreturn]] void FalhaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog);
-    QString FalhaLeitura(const QString &codigo, const QString &causa);
+    QString FalhaDoVinculo(const QString &codigo, const QString &causa);
+    void EncerrarInterrupcao();
     void Pausa(int ms);
 
     std::unique_ptr<TConexaoOPC> m_opc;
-    // The link failure last reported; cleared by a good poll.
-    QString m_falhaOPC;
+    // The outage under way: the code of its first failure (empty while the
+    // link answers), when it began and how many failures it has seen.
+    QString m_interrupcao;
+    QDateTime m_inicioInterrupcao;
+    int m_falhasNaInterrupcao = 0;
+    // During an outage: the PLC took the station's writes again.
+    bool m_escritaRetomada = false;
     std::atomic<bool> m_falhaEscrita{false};
+    // The identifier reset of the last box taken did not reach the PLC: the
+    // same text raised again is that box, not a new one.
+    bool m_identificadorPendente = false;
 };

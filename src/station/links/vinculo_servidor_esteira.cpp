@@ -10,6 +10,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+namespace {
+
+// The number each accepted connection carries.
+constexpr const char *propriedadeConexao = "conexaoEsteira";
+
+} // namespace
+
 TVinculoServidorEsteira::TVinculoServidorEsteira(TExecucaoVinculo &execucao, bool torfresma, QString host,
                                                  quint16 porta)
     : TVinculoEsteira(execucao), m_torfresma(torfresma), m_host(std::move(host).trimmed()), m_porta(porta)
@@ -47,22 +54,40 @@ bool TVinculoServidorEsteira::pontaPermitida(const QHostAddress &ponta) const
     return false;
 }
 
+QString TVinculoServidorEsteira::textoDoEndereco(const QHostAddress &ponta)
+{
+    bool ipv4 = false;
+    const quint32 enderecoIpv4 = ponta.toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(enderecoIpv4).toString() : ponta.toString();
+}
+
 void TVinculoServidorEsteira::aoReceberCliente()
 {
     while (QTcpSocket *cliente = ssServerAutomatizacao->nextPendingConnection()) {
         cliente->setParent(ssServerAutomatizacao);
         const QHostAddress ponta = cliente->peerAddress();
         if (!pontaPermitida(ponta)) {
-            bool ipv4 = false;
-            const quint32 enderecoIpv4 = ponta.toIPv4Address(&ipv4);
             m_execucao.Monitoragem(QStringLiteral("Conexão recusada de %1: a esteira da linha é %2")
-                                            .arg(ipv4 ? QHostAddress(enderecoIpv4).toString() : ponta.toString(), m_host));
+                                            .arg(textoDoEndereco(ponta), m_host));
             cliente->abort();
             cliente->deleteLater();
             continue;
         }
-        connect(cliente, &QTcpSocket::readyRead, cliente, [cliente, retornos = &m_execucao.retornos()] {
-            retornos->vRetornossServerAutomatizacao.push(QString::fromLatin1(cliente->readAll()));
+        // The line's conveyor connects again while its old connection still
+        // looks open (a restart that sent no FIN): the old one is dead, and
+        // an answer sent there would never arrive.
+        if (!m_host.isEmpty()) {
+            for (QTcpSocket *anterior : conexoesAceitas()) {
+                m_execucao.Monitoragem(QStringLiteral("Nova conexão da esteira %1: a conexão anterior foi fechada")
+                                           .arg(textoDoEndereco(ponta)));
+                anterior->abort();
+                anterior->deleteLater();
+            }
+        }
+        const quint64 conexao = ++m_ultimaConexao;
+        cliente->setProperty(propriedadeConexao, conexao);
+        connect(cliente, &QTcpSocket::readyRead, cliente, [cliente, conexao, retornos = &m_execucao.retornos()] {
+            retornos->vRetornossServerAutomatizacao.push(QString::fromLatin1(cliente->readAll()), conexao);
         });
         connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
     }
@@ -79,19 +104,33 @@ void TVinculoServidorEsteira::Desconectar()
 
 void TVinculoServidorEsteira::Responder(const QString &texto)
 {
-    QMetaObject::invokeMethod(this, [this, texto] { enviarResposta(texto); }, Qt::QueuedConnection);
+    // Taken now, on the reading thread that took the text being answered.
+    const quint64 conexao = m_conexaoDaCaixa;
+    QMetaObject::invokeMethod(this, [this, texto, conexao] { enviarResposta(texto, conexao); }, Qt::QueuedConnection);
 }
 
-void TVinculoServidorEsteira::enviarResposta(const QString &texto)
+QList<QTcpSocket *> TVinculoServidorEsteira::conexoesAceitas() const
 {
-    for (QTcpSocket *cliente : ssServerAutomatizacao->findChildren<QTcpSocket *>()) {
-        if (cliente->state() != QAbstractSocket::ConnectedState)
+    QList<QTcpSocket *> aceitas;
+    for (QTcpSocket *cliente : ssServerAutomatizacao->findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
+        if (cliente->property(propriedadeConexao).isValid() && cliente->state() == QAbstractSocket::ConnectedState)
+            aceitas << cliente;
+    }
+    return aceitas;
+}
+
+void TVinculoServidorEsteira::enviarResposta(const QString &texto, quint64 conexao)
+{
+    for (QTcpSocket *cliente : conexoesAceitas()) {
+        if (conexao != 0 && cliente->property(propriedadeConexao).toULongLong() != conexao)
             continue;
         QStringEncoder encoder("windows-1252");
         cliente->write(encoder.encode(texto));
         cliente->flush();
         return;
     }
+    if (conexao != 0)
+        m_execucao.Monitoragem(QStringLiteral("Resposta não enviada, a conexão da esteira que enviou a caixa foi fechada: ") + texto);
 }
 
 QString TVinculoServidorEsteira::LerRetornoEsteira()
@@ -103,12 +142,14 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
     const auto parar = [&t] { return t.paradaPedida(); };
     QString texto;
     for (;;) {
-        texto = entrada.take(parar).trimmed();
+        quint64 conexao = 0;
+        texto = entrada.take(parar, &conexao).trimmed();
         if (texto.isEmpty()) {
             if (t.paradaPedida())
                 return QString();
             continue;
         }
+        m_conexaoDaCaixa = conexao;
         QString falha;
         if (torfresma) {
             if (texto.contains(QLatin1String("ERRO1")))

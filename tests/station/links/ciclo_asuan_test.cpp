@@ -53,6 +53,7 @@ protected:
                                     "porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'")
                          .arg(pasta.filePath(QStringLiteral("impressora.zpl"))));
         inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
+        QObject::connect(&estado, &TEstadoEstacao::monitorLine, [this](const QString &linha) { monitor << linha; });
     }
 
     void TearDown() override
@@ -109,6 +110,16 @@ protected:
         return linhas;
     }
 
+    // Monitor lines received so far that contain `trecho`.
+    int linhasDoMonitor(const QString &trecho) const { return int(monitor.filter(trecho).size()); }
+
+    // Waits (running the event loop) for `n` more polls of the identifier.
+    void aguardarLeituras(int n)
+    {
+        const int antes = plc.leituras(WTClientGravador::identificador);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return plc.leituras(WTClientGravador::identificador) >= antes + n; }, 30000));
+    }
+
     TConexaoOPC &opc() const { return qobject_cast<TVinculoAsuan *>(thread->vinculo())->opc(); }
 
     // The station has written `escritas` tags, the last one "ready".
@@ -135,7 +146,10 @@ protected:
     TEstadoEstacao estado;
     TThreadLeitura *thread = nullptr;
     QString inicioLog;
+    QStringList monitor;
 };
+
+const QString fimDaInterrupcao = QStringLiteral("Comunicação com a PLC restabelecida");
 
 TEST_F(CicloAsuan, PartidaRegistraCadaSlotUmaVezComSeuHandle)
 {
@@ -292,9 +306,11 @@ TEST_F(CicloAsuan, FalhasDoVinculoDuranteAExecucaoUmaLinhaPorInterrupcao)
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_9996);
     // Further failed polls of the same outage add no row.
-    const int leituras = plc.leituras(WTClientGravador::identificador);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plc.leituras(WTClientGravador::identificador) >= leituras + 2; }, 10000));
+    aguardarLeituras(2);
     plc.definirFalhaLeitura(WTClientGravador::identificador, false);
+    // A failure within the same outage would add no row either: the next
+    // one starts once this one is over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linhasDoMonitor(fimDaInterrupcao) == 1; }, 10000));
 
     // The data tags fail while a box is raised: ERROR_9997, and the box is
     // recorded once they answer again.
@@ -320,10 +336,86 @@ TEST_F(CicloAsuan, FalhasDoVinculoDuranteAExecucaoUmaLinhaPorInterrupcao)
     EXPECT_EQ(linhas[3].mensagem, mensagens_erro::GeradoLoteEntrada);
     EXPECT_EQ(linhas[4].mensagem, mensagens_erro::ERROR_9998);
     // The refusal's own "ready" write fails too: still the one row.
-    const int depois = plc.leituras(WTClientGravador::identificador);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plc.leituras(WTClientGravador::identificador) >= depois + 2; }, 10000));
+    aguardarLeituras(2);
     EXPECT_EQ(log().size(), 5);
     EXPECT_TRUE(thread->isRunning());
+}
+
+// The PLC switched off: for many turns the identifier cannot be read and the
+// "ready" write of the outage's refusal is refused too. One row with the
+// first failure's code, one monitor line when the PLC is back, and the PLC
+// told again that the station is ready.
+TEST_F(CicloAsuan, InterrupcaoLongaDoVinculoUmaLinhaNoLogEUmaNoMonitorAoFim)
+{
+    iniciar();
+    aguardarPronto(1);
+    const int escritasAntes = int(plc.escritas().size());
+    plc.definirFalhaLeitura(WTClientGravador::identificador, true);
+    plc.definirFalhaEscrita(WTClientGravador::pronto, true);
+    aguardarLog(1);
+    aguardarLeituras(6);
+    QList<LinhaLog> linhas = log();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_9996);
+    EXPECT_EQ(linhas[0].stringPlc, QStringLiteral("<null>"));
+    // The refusal tried its "ready" write, which the PLC refused.
+    EXPECT_TRUE(plc.escritas().mid(escritasAntes).contains(WTClientGravador::pronto + QStringLiteral("=1")));
+    EXPECT_EQ(plc.valor(WTClientGravador::pronto), QStringLiteral("1"));
+    EXPECT_EQ(linhasDoMonitor(fimDaInterrupcao), 0);
+
+    plc.definirNumero(WTClientGravador::pronto, 0);
+    plc.definirFalhaLeitura(WTClientGravador::identificador, false);
+    plc.definirFalhaEscrita(WTClientGravador::pronto, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linhasDoMonitor(fimDaInterrupcao) == 1; }, 10000));
+    EXPECT_TRUE(monitor.filter(fimDaInterrupcao).constFirst().contains(mensagens_erro::ERROR_9996.left(10)));
+    EXPECT_EQ(plc.valor(WTClientGravador::pronto), QStringLiteral("1"));
+    aguardarLeituras(3);
+    EXPECT_EQ(log().size(), 1);
+    EXPECT_EQ(linhasDoMonitor(fimDaInterrupcao), 1);
+
+    // The next box is handled as usual.
+    plc.oferecerCaixa(caixa("101", "1049998", "05", "12345"));
+    linhas = aguardarLog(2);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_0004);
+}
+
+// A box is recorded while its handshake writes no longer reach the PLC, and
+// then the reads fail too. When the PLC is back its identifier is still
+// raised over the same box: that box is taken again without a row, never
+// refused as already used.
+TEST_F(CicloAsuan, CaixaGravadaAntesDaQuedaEhTomadaDeNovoSemRecusa)
+{
+    // A pre-label of its own, which no other test records.
+    fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, "
+                                "codigo_empresa, amostra, data_criacao) values (1040021, 'ASU0021', 104, 1001, 1, 'N', current_date) "
+                                "on conflict do nothing"));
+    iniciar();
+    aguardarPronto(1);
+    plc.definirFalhaEscrita(WTClientGravador::pronto, true);
+    plc.definirFalhaEscrita(WTClientGravador::identificador, true);
+    const QByteArray texto = caixa("101", "1040021", "05", "12345");
+    plc.oferecerCaixa(texto);
+    QList<LinhaLog> linhas = aguardarLog(2);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
+    EXPECT_EQ(linhas[0].stringPlc, QString::fromLatin1(texto));
+    EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_9998);
+    plc.definirFalhaLeitura(WTClientGravador::identificador, true);
+    aguardarLeituras(3);
+    EXPECT_EQ(plc.valor(WTClientGravador::identificador), QStringLiteral("1"));
+
+    plc.definirFalhaLeitura(WTClientGravador::identificador, false);
+    plc.definirFalhaEscrita(WTClientGravador::pronto, false);
+    plc.definirFalhaEscrita(WTClientGravador::identificador, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linhasDoMonitor(fimDaInterrupcao) == 1; }, 10000));
+    aguardarCaixaTomada();
+    aguardarLeituras(3);
+    linhas = log();
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhasDoMonitor(QStringLiteral("Caixa já tomada lida de novo: ") + QString::fromLatin1(texto)), 1);
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_pre_etiqueta = 1040021 "
+                                            "and id_producao_automatica > %1").arg(inicioLog)), QStringLiteral("1"));
 }
 
 // The form: the stop writes 0 to the write tag and releases the link; the
@@ -391,6 +483,33 @@ TEST_F(FormularioAsuan, PararEscreveZeroEReiniciarPeloTimerCriaNovaThread)
     EXPECT_EQ(chamadas.filter(QStringLiteral("DisconnectOPC")).size(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->estado.thread() == nullptr; }, 10000));
     EXPECT_EQ(plc.valor(WTClientGravador::pronto), QStringLiteral("0"));
+}
+
+// The operator stops while boxes come and go: whatever the run is doing, a
+// box half handled included, the last write the PLC sees is "0" on the
+// write tag. Each stop comes at another point of a box's handling, so the
+// stop races the box's final "ready" again and again.
+TEST_F(FormularioAsuan, PararDuranteUmaCaixaDeixaZeroComoUltimaEscrita)
+{
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        const int chamadasAntes = int(plc.chamadas().size());
+        form->btnInicioClick();
+        ASSERT_TRUE(form->emExecucao());
+        QSignalSpy fim(form->estado.thread(), &QThread::finished);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return plc.valor(WTClientGravador::pronto) == QLatin1String("1"); }, 10000));
+        // A pre-label nobody knows: refused at once, then "ready" again.
+        plc.oferecerCaixa(caixa("101", QByteArray::number(1048000 + i), "05", "12345"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return plc.valor(WTClientGravador::identificador) == QLatin1String("0"); }, 10000));
+        form->btnInicioClick();
+        ASSERT_FALSE(form->emExecucao());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fim.count() == 1; }, 10000));
+        QCoreApplication::processEvents();
+        const QStringList escritas = plc.chamadas().mid(chamadasAntes).filter(QStringLiteral("WriteOPCItem"));
+        ASSERT_FALSE(escritas.isEmpty());
+        EXPECT_EQ(escritas.constLast(), QStringLiteral("WriteOPCItem(ESTEIRA.PRONTO,0)")) << qPrintable(escritas.join(' '));
+        EXPECT_EQ(plc.valor(WTClientGravador::pronto), QStringLiteral("0"));
+    }
 }
 
 } // namespace

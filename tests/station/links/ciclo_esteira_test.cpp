@@ -198,6 +198,50 @@ TEST_F(CicloEsteira, TextoRepetidoEhIgnoradoEFalhaRepetidaEhRegistradaDuasVezes)
     EXPECT_EQ(linhas[2].stringPlc, QStringLiteral("<null>"));
 }
 
+// The conveyor's controller connects again while its first connection is
+// still open. The box is answered on the connection it came on; when the
+// line names the conveyor's host, the new connection also closes the old.
+TEST_F(CicloEsteira, RespostaVaiParaAConexaoDaCaixaEAReconexaoFechaAAnterior)
+{
+    const struct {
+        const char *caso;
+        const char *host;
+        bool anteriorFechada;
+    } casos[] = {
+        {"host da linha", "'127.0.0.1'", true},
+        {"qualquer ponta", "null", false},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set host_automatizacao = %1 where id_linha_producao = 102").arg(QLatin1String(c.host)));
+        QStringList monitor;
+        const QMetaObject::Connection escuta =
+            QObject::connect(&estado, &TEstadoEstacao::monitorLine, [&](const QString &linha) { monitor << linha; });
+        iniciar(102);
+        ASSERT_NO_FATAL_FAILURE(conectarEsteira());
+        std::unique_ptr<QTcpSocket> primeira = std::move(conveyor);
+        ASSERT_NO_FATAL_FAILURE(conectarEsteira());
+        const QString fechada = QStringLiteral("Nova conexão da esteira 127.0.0.1: a conexão anterior foi fechada");
+        if (c.anteriorFechada) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return primeira->state() == QAbstractSocket::UnconnectedState; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return monitor.filter(fechada).size() == 1; }, 5000)) << qPrintable(monitor.join('\n'));
+        }
+        enviar(caixa("101", QByteArray::number(9999990 + n), "05", "12345"));
+        EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_0004);
+        ++n;
+        EXPECT_EQ(primeira->bytesAvailable(), 0);
+        if (!c.anteriorFechada) {
+            EXPECT_EQ(primeira->state(), QAbstractSocket::ConnectedState);
+            EXPECT_TRUE(monitor.filter(fechada).isEmpty());
+        }
+        primeira->abort();
+        parar();
+        QObject::disconnect(escuta);
+    }
+    EXPECT_EQ(log().size(), n);
+}
+
 TEST_F(CicloEsteira, ErroInesperadoEncerraAExecucao)
 {
     iniciar(102);

@@ -1,0 +1,119 @@
+// The database goes away under a running Aplipack station (demo line 101,
+// the test in the place of the conveyor's server). A box that meets the
+// outage fails before its text could be normalised; its row, kept on disk
+// and written once the database is back, still names the box as it came.
+#include "../estacao_teste.h"
+#include "station/links/mensagens_erro.h"
+#include "station/log/diario_producao.h"
+#include "support/bound_data_module.h"
+#include "support/demo_plant.h"
+#include "support/dialog_recorder.h"
+#include "support/test_cluster.h"
+#include "support/test_database.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <memory>
+
+namespace {
+
+class QuedaBancoAplipack : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::carregarPlantaDemo(); }
+
+    void SetUp() override
+    {
+        const QString motivo = testsupport::clusterIndisponivel();
+        if (!motivo.isEmpty())
+            GTEST_SKIP() << qPrintable(motivo);
+        ASSERT_TRUE(pasta.isValid());
+        DeploymentSettings settings;
+        settings.folder = pasta.path();
+        dataModule = std::make_unique<BoundDataModule>(settings);
+        qputenv("ClientName", "ESTACAO-DEMO");
+        ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
+        testsupport::Connection fixture;
+        fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto) "
+                                    "values (4569, 'AP12345', 101, 1001) on conflict do nothing"));
+        fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set host_automatizacao = '127.0.0.1', port_automatizacao = %1 "
+                                    "where id_linha_producao = 101").arg(servidor.serverPort()));
+        inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
+    }
+
+    void TearDown() override
+    {
+        if (thread) {
+            thread->pedirParada();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return thread->isFinished(); }, 30000));
+            QCoreApplication::processEvents();
+            delete thread;
+        }
+        qunsetenv("ClientName");
+    }
+
+    // The production log rows of the test, "message|box text" ("<null>" for
+    // a null text); a connection of its own for each look.
+    QStringList log() const
+    {
+        QStringList linhas;
+        PGconn *conn = PQconnectdb(testsupport::conninfo().toUtf8().constData());
+        if (PQstatus(conn) == CONNECTION_OK) {
+            const QString sql = QStringLiteral("select mensagem_erro || '|' || coalesce(string_plc, '<null>') from talvo_pcp.producao_automatica "
+                                               "where id_producao_automatica > %1 order by id_producao_automatica").arg(inicioLog);
+            PGresult *r = PQexec(conn, sql.toUtf8().constData());
+            for (int i = 0; i < PQntuples(r); ++i)
+                linhas << QString::fromUtf8(PQgetvalue(r, i, 0));
+            PQclear(r);
+        }
+        PQfinish(conn);
+        return linhas;
+    }
+
+    int linhasDoDiario() const
+    {
+        QFile diario(TDiarioProducao::caminhoPadrao());
+        if (!diario.open(QIODevice::ReadOnly))
+            return 0;
+        return int(diario.readAll().count('\n'));
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<BoundDataModule> dataModule;
+    DialogRecorder dialogs;
+    TEstadoEstacao estado;
+    TThreadLeitura *thread = nullptr;
+    QTcpServer servidor;
+    QString inicioLog;
+};
+
+TEST_F(QuedaBancoAplipack, CaixaRecusadaDuranteAQuedaLevaSeuTexto)
+{
+    ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 101));
+    thread = new TThreadLeitura(estado);
+    thread->LimparVariaveis();
+    thread->utiliza_rendimento = 0;
+    thread->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return servidor.hasPendingConnections(); }, 5000));
+    QTcpSocket *esteira = servidor.nextPendingConnection();
+
+    testsupport::pararCluster();
+    const QByteArray texto = "xxAP12345y000123005x01.25";
+    esteira->write(texto);
+    esteira->flush();
+    // Kept on disk while the database is away.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return linhasDoDiario() == 1; }, 30000));
+    testsupport::iniciarCluster();
+
+    QStringList linhas;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(linhas = log()).isEmpty(); }, 30000));
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_TRUE(linhas[0].startsWith(mensagens_erro::ERROR_9999 + QLatin1Char('-'))) << qPrintable(linhas[0]);
+    EXPECT_TRUE(linhas[0].endsWith(QLatin1Char('|') + QString::fromLatin1(texto))) << qPrintable(linhas[0]);
+}
+
+} // namespace
