@@ -36,7 +36,7 @@ QString DeploymentSettings::defaultStateFolder()
     const QString system = QStringLiteral("/var/lib/talvo");
     if (::access(system.toLocal8Bit().constData(), W_OK | X_OK) == 0)
         return system;
-    // The base directory specification ignores a relative XDG_STATE_HOME.
+    // A relative XDG_STATE_HOME is invalid and ignored, as XDG base directories require.
     const QString xdg = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
     const QString base = QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.local/state");
     return QDir(base).filePath(QStringLiteral("talvo"));

@@ -21,7 +21,7 @@ void EsteiraTorfresma::SetUp()
     qputenv("ClientName", "ESTACAO-DEMO");
     testsupport::Connection fixture;
     fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set port_automatizacao = 0 where id_linha_producao = 102"));
-    inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
+    registro = testsupport::LogProducao();
 }
 
 DeploymentSettings EsteiraTorfresma::configuracao() const
@@ -71,33 +71,6 @@ QString EsteiraTorfresma::aguardarResposta()
     return QString::fromLatin1(conveyor->readAll());
 }
 
-QList<LinhaProducao> EsteiraTorfresma::log() const
-{
-    QList<LinhaProducao> linhas;
-    PGconn *conn = PQconnectdb(testsupport::conninfo().toUtf8().constData());
-    if (PQstatus(conn) == CONNECTION_OK) {
-        const QString sql = QStringLiteral(
-            "select mensagem_erro, coalesce(string_plc, '<null>'), coalesce(id_pre_etiqueta::text, '<null>'), "
-            "coalesce(id_lote_entrada::text, '<null>') "
-            "from talvo_pcp.producao_automatica where id_producao_automatica > %1 order by id_producao_automatica")
-                                .arg(inicioLog);
-        PGresult *r = PQexec(conn, sql.toUtf8().constData());
-        for (int i = 0; i < PQntuples(r); ++i)
-            linhas.append({QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)),
-                           QString::fromUtf8(PQgetvalue(r, i, 2)), QString::fromUtf8(PQgetvalue(r, i, 3))});
-        PQclear(r);
-    }
-    PQfinish(conn);
-    return linhas;
-}
-
-QList<LinhaProducao> EsteiraTorfresma::aguardarLog(int n)
-{
-    QList<LinhaProducao> linhas;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (linhas = log()).size() >= n; }, 30000)) << "log rows: " << n;
-    return linhas;
-}
-
 void EsteiraTorfresma::parar()
 {
     if (!thread)
@@ -111,5 +84,5 @@ void EsteiraTorfresma::parar()
 
 QByteArray EsteiraTorfresma::caixa(const char *produto, const char *preEtiqueta)
 {
-    return QByteArray(produto).rightJustified(9, '0') + QByteArray(preEtiqueta).rightJustified(10, '0') + "R1005%12345g";
+    return testsupport::textoCaixa(produto, preEtiqueta, "05", "12345");
 }

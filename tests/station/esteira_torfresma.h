@@ -2,6 +2,7 @@
 
 #include "support/bound_data_module.h"
 #include "support/dialog_recorder.h"
+#include "support/log_producao.h"
 #include "station/form/estado_estacao.h"
 #include "station/thread_leitura.h"
 
@@ -11,13 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// One production log row of the test, as text ("<null>" for a null).
-struct LinhaProducao {
-    QString mensagem;
-    QString stringPlc;
-    QString preEtiqueta;
-    QString loteEntrada;
-};
+using testsupport::LinhaProducao;
 
 // The demo plant's Torfresma line 102 with its reading thread running, the
 // test in the conveyor's place on a loopback socket, labels printed to the
@@ -38,9 +33,9 @@ protected:
     void enviar(const QByteArray &texto);
     // The next reply of the station, waiting for it while the event loop runs.
     QString aguardarResposta();
-    QList<LinhaProducao> log() const;
+    QList<LinhaProducao> log() const { return registro.linhas(); }
     // Waits (running the event loop) until the log has n rows of this test.
-    QList<LinhaProducao> aguardarLog(int n);
+    QList<LinhaProducao> aguardarLog(int n) const { return registro.aguardar(n, 30000); }
     void parar();
 
     // A box text of product `produto` and pre-label `preEtiqueta`, 5 pieces, 12.345 kg.
@@ -52,5 +47,5 @@ protected:
     TEstadoEstacao estado;
     TThreadLeitura *thread = nullptr;
     std::unique_ptr<QTcpSocket> conveyor;
-    QString inicioLog;
+    testsupport::LogProducao registro;
 };

@@ -11,6 +11,7 @@
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
+#include "support/log_producao.h"
 #include "support/qstring_printer.h"
 #include "support/test_database.h"
 
@@ -24,8 +25,7 @@ namespace {
 
 QByteArray caixa(const char *produto, const char *preEtiqueta, const char *gramas)
 {
-    return QByteArray(produto).rightJustified(9, '0') + QByteArray(preEtiqueta).rightJustified(10, '0') + "R1005%" +
-           gramas + "g";
+    return testsupport::textoCaixa(produto, preEtiqueta, "05", gramas);
 }
 
 // Starts talvo-plc-sim on a free port with the arguments and points the

@@ -14,6 +14,7 @@
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
+#include "support/log_producao.h"
 #include "support/qstring_printer.h"
 #include "support/test_database.h"
 #include "support/wtclient_gravador.h"
@@ -30,17 +31,7 @@
 
 namespace {
 
-struct LinhaLog {
-    QString mensagem;
-    QString stringPlc;
-    QString linha;
-};
-
-QByteArray caixa(const char *produto, const char *preEtiqueta, const char *pecas, const char *gramas)
-{
-    return QByteArray(produto).rightJustified(9, '0') + QByteArray(preEtiqueta).rightJustified(10, '0') + "R10" + pecas +
-           "%" + gramas + "g";
-}
+using testsupport::LinhaProducao;
 
 class CicloAsuan : public ::testing::Test {
 protected:
@@ -52,7 +43,6 @@ protected:
         fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set plc_tag_server = '127.0.0.1:1502/1', "
                                     "porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'")
                          .arg(pasta.filePath(QStringLiteral("impressora.zpl"))));
-        inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
         QObject::connect(&estado, &TEstadoEstacao::monitorLine, [this](const QString &linha) { monitor << linha; });
     }
 
@@ -86,28 +76,6 @@ protected:
         QCoreApplication::processEvents();
         delete thread;
         thread = nullptr;
-    }
-
-    QList<LinhaLog> log()
-    {
-        testsupport::Connection leitura;
-        const QString sql = QStringLiteral(
-            "select mensagem_erro, coalesce(string_plc, '<null>'), coalesce(id_linha_producao::text, '<null>') "
-            "from talvo_pcp.producao_automatica where id_producao_automatica > %1 order by id_producao_automatica").arg(inicioLog);
-        QList<LinhaLog> linhas;
-        PGresult *r = PQexec(leitura.get(), sql.toUtf8().constData());
-        for (int i = 0; i < PQntuples(r); ++i)
-            linhas.append({QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)),
-                           QString::fromUtf8(PQgetvalue(r, i, 2))});
-        PQclear(r);
-        return linhas;
-    }
-
-    QList<LinhaLog> aguardarLog(int n)
-    {
-        QList<LinhaLog> linhas;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (linhas = log()).size() >= n; }, 10000)) << "log rows: " << n;
-        return linhas;
     }
 
     // Monitor lines received so far that contain `trecho`.
@@ -145,7 +113,7 @@ protected:
     DialogRecorder dialogs;
     TEstadoEstacao estado;
     TThreadLeitura *thread = nullptr;
-    QString inicioLog;
+    testsupport::LogProducao registro;
     QStringList monitor;
 };
 
@@ -172,16 +140,16 @@ TEST_F(CicloAsuan, PartidaRegistraCadaSlotUmaVezComSeuHandle)
     EXPECT_EQ(opc().itens().value(2), QStringLiteral("ESTEIRA.DADOS[0]"));
     // Ready for the first box.
     aguardarPronto(1);
-    EXPECT_TRUE(log().isEmpty());
+    EXPECT_TRUE(registro.linhas().isEmpty());
 }
 
 TEST_F(CicloAsuan, CaixaGravadaComHandshakeEmOrdem)
 {
     iniciar();
     aguardarPronto(1);
-    const QByteArray texto = caixa("101", "1040001", "05", "12345");
+    const QByteArray texto = testsupport::textoCaixa("101", "1040001", "05", "12345");
     plc.oferecerCaixa(texto);
-    const QList<LinhaLog> linhas = aguardarLog(1);
+    const QList<LinhaProducao> linhas = registro.aguardar(1);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
     EXPECT_EQ(linhas[0].stringPlc, QString::fromLatin1(texto));
@@ -199,7 +167,7 @@ TEST_F(CicloAsuan, TextoMontadoDosDadosERepeticaoRecusadaUmaVez)
     aguardarPronto(1);
     // Character codes 48 and 49 and nothing else: the text "01".
     plc.oferecerCaixa("01");
-    QList<LinhaLog> linhas = aguardarLog(1);
+    QList<LinhaProducao> linhas = registro.aguardar(1);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].stringPlc, QStringLiteral("01"));
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_0001);
@@ -208,15 +176,15 @@ TEST_F(CicloAsuan, TextoMontadoDosDadosERepeticaoRecusadaUmaVez)
     // The identifier raised again over the same data: the text equals the
     // previous one and the box is refused, once, with no text.
     plc.oferecerCaixa("01");
-    linhas = aguardarLog(2);
+    linhas = registro.aguardar(2);
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_0001);
     EXPECT_EQ(linhas[1].stringPlc, QStringLiteral("<null>"));
     aguardarPronto(7);
     EXPECT_EQ(plc.valor(WTClientGravador::identificador), QStringLiteral("0"));
     // The next box is the third row: the repetition was logged only once.
-    plc.oferecerCaixa(caixa("101", "1049999", "05", "12345"));
-    linhas = aguardarLog(3);
+    plc.oferecerCaixa(testsupport::textoCaixa("101", "1049999", "05", "12345"));
+    linhas = registro.aguardar(3);
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_EQ(linhas[2].mensagem, mensagens_erro::ERROR_0004);
 }
@@ -225,8 +193,8 @@ TEST_F(CicloAsuan, PecasZeradasSaoRecusadasSoNaAsuan)
 {
     iniciar();
     aguardarPronto(1);
-    plc.oferecerCaixa(caixa("101", "1040003", "00", "12345"));
-    const QList<LinhaLog> linhas = aguardarLog(1);
+    plc.oferecerCaixa(testsupport::textoCaixa("101", "1040003", "00", "12345"));
+    const QList<LinhaProducao> linhas = registro.aguardar(1);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_0010);
     EXPECT_EQ(linhas[0].linha, QStringLiteral("104"));
@@ -264,7 +232,7 @@ TEST_F(CicloAsuan, FalhasDePartidaAbandonamOInicio)
         EXPECT_TRUE(estado.vErroThread);
         if (c.gravaLog)
             ++linhasEsperadas;
-        const QList<LinhaLog> linhas = log();
+        const QList<LinhaProducao> linhas = registro.linhas();
         ASSERT_EQ(linhas.size(), linhasEsperadas);
         if (c.gravaLog) {
             EXPECT_EQ(linhas.last().mensagem, c.erro);
@@ -287,7 +255,7 @@ TEST_F(CicloAsuan, FalhasDePartidaAbandonamOInicio)
         qputenv("ClientName", "ESTACAO-DEMO");
     }
     // The start-up failure of the library is logged on the selected line.
-    EXPECT_EQ(log().first().linha, QStringLiteral("104"));
+    EXPECT_EQ(registro.linhas().first().linha, QStringLiteral("104"));
 
     // A server name of 120 characters goes cut to 100.
     fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set plc_tag_server = '%1' where estacao = 'ESTACAO-DEMO'").arg(servidorLongo));
@@ -302,7 +270,7 @@ TEST_F(CicloAsuan, FalhasDoVinculoDuranteAExecucaoUmaLinhaPorInterrupcao)
     iniciar();
     aguardarPronto(1);
     plc.definirFalhaLeitura(WTClientGravador::identificador, true);
-    QList<LinhaLog> linhas = aguardarLog(1);
+    QList<LinhaProducao> linhas = registro.aguardar(1);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_9996);
     // Further failed polls of the same outage add no row.
@@ -315,13 +283,13 @@ TEST_F(CicloAsuan, FalhasDoVinculoDuranteAExecucaoUmaLinhaPorInterrupcao)
     // The data tags fail while a box is raised: ERROR_9997, and the box is
     // recorded once they answer again.
     plc.definirFalhaLeitura(WTClientGravador::dado(3), true);
-    const QByteArray texto = caixa("102", "1040002", "05", "18870");
+    const QByteArray texto = testsupport::textoCaixa("102", "1040002", "05", "18870");
     plc.oferecerCaixa(texto);
-    linhas = aguardarLog(2);
+    linhas = registro.aguardar(2);
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_9997);
     plc.definirFalhaLeitura(WTClientGravador::dado(3), false);
-    linhas = aguardarLog(3);
+    linhas = registro.aguardar(3);
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_EQ(linhas[2].mensagem, mensagens_erro::GeradoLoteEntrada);
     EXPECT_EQ(linhas[2].stringPlc, QString::fromLatin1(texto));
@@ -330,14 +298,14 @@ TEST_F(CicloAsuan, FalhasDoVinculoDuranteAExecucaoUmaLinhaPorInterrupcao)
     // next poll reports ERROR_9998, once.
     aguardarCaixaTomada();
     plc.definirFalhaEscrita(WTClientGravador::pronto, true);
-    plc.oferecerCaixa(caixa("102", "1040004", "05", "18000"));
-    linhas = aguardarLog(5);
+    plc.oferecerCaixa(testsupport::textoCaixa("102", "1040004", "05", "18000"));
+    linhas = registro.aguardar(5);
     ASSERT_EQ(linhas.size(), 5);
     EXPECT_EQ(linhas[3].mensagem, mensagens_erro::GeradoLoteEntrada);
     EXPECT_EQ(linhas[4].mensagem, mensagens_erro::ERROR_9998);
     // The refusal's own "ready" write fails too: still the one row.
     aguardarLeituras(2);
-    EXPECT_EQ(log().size(), 5);
+    EXPECT_EQ(registro.linhas().size(), 5);
     EXPECT_TRUE(thread->isRunning());
 }
 
@@ -352,9 +320,9 @@ TEST_F(CicloAsuan, InterrupcaoLongaDoVinculoUmaLinhaNoLogEUmaNoMonitorAoFim)
     const int escritasAntes = int(plc.escritas().size());
     plc.definirFalhaLeitura(WTClientGravador::identificador, true);
     plc.definirFalhaEscrita(WTClientGravador::pronto, true);
-    aguardarLog(1);
+    registro.aguardar(1);
     aguardarLeituras(6);
-    QList<LinhaLog> linhas = log();
+    QList<LinhaProducao> linhas = registro.linhas();
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_9996);
     EXPECT_EQ(linhas[0].stringPlc, QStringLiteral("<null>"));
@@ -370,12 +338,12 @@ TEST_F(CicloAsuan, InterrupcaoLongaDoVinculoUmaLinhaNoLogEUmaNoMonitorAoFim)
     EXPECT_TRUE(monitor.filter(fimDaInterrupcao).constFirst().contains(mensagens_erro::ERROR_9996.left(10)));
     EXPECT_EQ(plc.valor(WTClientGravador::pronto), QStringLiteral("1"));
     aguardarLeituras(3);
-    EXPECT_EQ(log().size(), 1);
+    EXPECT_EQ(registro.linhas().size(), 1);
     EXPECT_EQ(linhasDoMonitor(fimDaInterrupcao), 1);
 
     // The next box is handled as usual.
-    plc.oferecerCaixa(caixa("101", "1049998", "05", "12345"));
-    linhas = aguardarLog(2);
+    plc.oferecerCaixa(testsupport::textoCaixa("101", "1049998", "05", "12345"));
+    linhas = registro.aguardar(2);
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_0004);
 }
@@ -394,9 +362,9 @@ TEST_F(CicloAsuan, CaixaGravadaAntesDaQuedaEhTomadaDeNovoSemRecusa)
     aguardarPronto(1);
     plc.definirFalhaEscrita(WTClientGravador::pronto, true);
     plc.definirFalhaEscrita(WTClientGravador::identificador, true);
-    const QByteArray texto = caixa("101", "1040021", "05", "12345");
+    const QByteArray texto = testsupport::textoCaixa("101", "1040021", "05", "12345");
     plc.oferecerCaixa(texto);
-    QList<LinhaLog> linhas = aguardarLog(2);
+    QList<LinhaProducao> linhas = registro.aguardar(2);
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
     EXPECT_EQ(linhas[0].stringPlc, QString::fromLatin1(texto));
@@ -411,11 +379,11 @@ TEST_F(CicloAsuan, CaixaGravadaAntesDaQuedaEhTomadaDeNovoSemRecusa)
     ASSERT_TRUE(QTest::qWaitFor([&] { return linhasDoMonitor(fimDaInterrupcao) == 1; }, 10000));
     aguardarCaixaTomada();
     aguardarLeituras(3);
-    linhas = log();
+    linhas = registro.linhas();
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhasDoMonitor(QStringLiteral("Caixa já tomada lida de novo: ") + QString::fromLatin1(texto)), 1);
     EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_pre_etiqueta = 1040021 "
-                                            "and id_producao_automatica > %1").arg(inicioLog)), QStringLiteral("1"));
+                                            "and id_producao_automatica > %1").arg(registro.inicio())), QStringLiteral("1"));
 }
 
 // The form: the stop writes 0 to the write tag and releases the link; the
@@ -471,8 +439,8 @@ TEST_F(FormularioAsuan, PararEscreveZeroEReiniciarPeloTimerCriaNovaThread)
     EXPECT_LT(desconexao, chamadas.lastIndexOf(QStringLiteral("ConnectOPC(,127.0.0.1:1502/1,-1)")));
 
     // The new run takes boxes.
-    plc.oferecerCaixa(caixa("101", "1040005", "05", "12345"));
-    const QList<LinhaLog> linhas = aguardarLog(1);
+    plc.oferecerCaixa(testsupport::textoCaixa("101", "1040005", "05", "12345"));
+    const QList<LinhaProducao> linhas = registro.aguardar(1);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
 
@@ -499,7 +467,7 @@ TEST_F(FormularioAsuan, PararDuranteUmaCaixaDeixaZeroComoUltimaEscrita)
         QSignalSpy fim(form->estado.thread(), &QThread::finished);
         ASSERT_TRUE(QTest::qWaitFor([&] { return plc.valor(WTClientGravador::pronto) == QLatin1String("1"); }, 10000));
         // A pre-label nobody knows: refused at once, then "ready" again.
-        plc.oferecerCaixa(caixa("101", QByteArray::number(1048000 + i), "05", "12345"));
+        plc.oferecerCaixa(testsupport::textoCaixa("101", QByteArray::number(1048000 + i), "05", "12345"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return plc.valor(WTClientGravador::identificador) == QLatin1String("0"); }, 10000));
         form->btnInicioClick();
         ASSERT_FALSE(form->emExecucao());

@@ -7,6 +7,7 @@
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
+#include "support/log_producao.h"
 #include "support/test_database.h"
 
 #include <QEventLoop>
@@ -20,13 +21,7 @@
 
 namespace {
 
-struct LinhaLog {
-    QString mensagem;
-    QString stringPlc;
-    QString preEtiqueta;
-    QString loteEntrada;
-    QString linha;
-};
+using testsupport::LinhaProducao;
 
 // A station on one demo line, its reading thread running, and the test in
 // the conveyor's place on a loopback socket.
@@ -38,7 +33,6 @@ protected:
     {
         qputenv("ClientName", "ESTACAO-DEMO");
         fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set port_automatizacao = 0 where id_linha_producao in (102, 103)"));
-        inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
     }
 
     void TearDown() override
@@ -87,31 +81,6 @@ protected:
         conveyor->flush();
     }
 
-    QList<LinhaLog> log()
-    {
-        testsupport::Connection leitura;
-        const QString sql = QStringLiteral(
-            "select mensagem_erro, coalesce(string_plc, '<null>'), coalesce(id_pre_etiqueta::text, '<null>'), "
-            "coalesce(id_lote_entrada::text, '<null>'), coalesce(id_linha_producao::text, '<null>') "
-            "from talvo_pcp.producao_automatica where id_producao_automatica > %1 order by id_producao_automatica").arg(inicioLog);
-        QList<LinhaLog> linhas;
-        PGresult *r = PQexec(leitura.get(), sql.toUtf8().constData());
-        for (int i = 0; i < PQntuples(r); ++i)
-            linhas.append({QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)),
-                           QString::fromUtf8(PQgetvalue(r, i, 2)), QString::fromUtf8(PQgetvalue(r, i, 3)),
-                           QString::fromUtf8(PQgetvalue(r, i, 4))});
-        PQclear(r);
-        return linhas;
-    }
-
-    // Waits (running the event loop) until the log has n new rows.
-    QList<LinhaLog> aguardarLog(int n)
-    {
-        QList<LinhaLog> linhas;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (linhas = log()).size() >= n; }, 10000)) << "log rows: " << n;
-        return linhas;
-    }
-
     QString aguardarResposta()
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return conveyor->bytesAvailable() > 0; }, 10000)) << "no reply";
@@ -130,19 +99,13 @@ protected:
         thread = nullptr;
     }
 
-    static QByteArray caixa(const char *produto, const char *preEtiqueta, const char *pecas, const char *gramas)
-    {
-        return QByteArray(produto).rightJustified(9, '0') + QByteArray(preEtiqueta).rightJustified(10, '0') + "R10" +
-               pecas + "%" + gramas + "g";
-    }
-
     BoundDataModule dataModule;
     testsupport::Connection fixture;
     DialogRecorder dialogs;
     TEstadoEstacao estado;
     TThreadLeitura *thread = nullptr;
     std::unique_ptr<QTcpSocket> conveyor;
-    QString inicioLog;
+    testsupport::LogProducao registro;
 };
 
 TEST_F(CicloEsteira, RecusasDaTorfresmaSaoRegistradasERespondidas)
@@ -154,15 +117,15 @@ TEST_F(CicloEsteira, RecusasDaTorfresmaSaoRegistradasERespondidas)
         QString erro;
         QString preEtiqueta;
     } casos[] = {
-        {caixa("0", "1020003", "05", "12345"), mensagens_erro::ERROR_0001, QStringLiteral("<null>")},
-        {caixa("101", "9999999", "05", "12345"), mensagens_erro::ERROR_0004, QStringLiteral("<null>")},
-        {caixa("101", "1020003", "05", "00000"), mensagens_erro::ERROR_0002, QStringLiteral("1020003")},
-        {caixa("101", "1020009", "05", "12345"), mensagens_erro::ERROR_0018, QStringLiteral("1020009")},
+        {testsupport::textoCaixa("0", "1020003", "05", "12345"), mensagens_erro::ERROR_0001, QStringLiteral("<null>")},
+        {testsupport::textoCaixa("101", "9999999", "05", "12345"), mensagens_erro::ERROR_0004, QStringLiteral("<null>")},
+        {testsupport::textoCaixa("101", "1020003", "05", "00000"), mensagens_erro::ERROR_0002, QStringLiteral("1020003")},
+        {testsupport::textoCaixa("101", "1020009", "05", "12345"), mensagens_erro::ERROR_0018, QStringLiteral("1020009")},
     };
     int n = 0;
     for (const auto &c : casos) {
         enviar(c.texto);
-        const QList<LinhaLog> linhas = aguardarLog(++n);
+        const QList<LinhaProducao> linhas = registro.aguardar(++n);
         ASSERT_EQ(linhas.size(), n) << c.texto.constData();
         EXPECT_EQ(linhas.last().mensagem, c.erro);
         EXPECT_EQ(linhas.last().stringPlc, QString::fromLatin1(c.texto));
@@ -171,26 +134,26 @@ TEST_F(CicloEsteira, RecusasDaTorfresmaSaoRegistradasERespondidas)
         EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + c.erro);
     }
     // The first refusal came before any pre-label was found: the form's line.
-    EXPECT_EQ(log().first().linha, QStringLiteral("102"));
+    EXPECT_EQ(registro.linhas().first().linha, QStringLiteral("102"));
 }
 
 TEST_F(CicloEsteira, TextoRepetidoEhIgnoradoEFalhaRepetidaEhRegistradaDuasVezes)
 {
     iniciar(102);
     conectarEsteira();
-    const QByteArray texto = caixa("101", "9999998", "05", "12345");
+    const QByteArray texto = testsupport::textoCaixa("101", "9999998", "05", "12345");
     enviar(texto);
-    aguardarLog(1);
+    registro.aguardar(1);
     aguardarResposta();
     enviar(texto);
     QTest::qWait(300);
-    EXPECT_EQ(log().size(), 1);
+    EXPECT_EQ(registro.linhas().size(), 1);
 
     enviar("ERRO2");
-    aguardarLog(2);
+    registro.aguardar(2);
     EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_0025);
     enviar("ERRO2");
-    const QList<LinhaLog> linhas = aguardarLog(3);
+    const QList<LinhaProducao> linhas = registro.aguardar(3);
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_0025);
     EXPECT_EQ(linhas[1].stringPlc, QStringLiteral("ERRO2"));
@@ -227,7 +190,7 @@ TEST_F(CicloEsteira, RespostaVaiParaAConexaoDaCaixaEAReconexaoFechaAAnterior)
             EXPECT_TRUE(QTest::qWaitFor([&] { return primeira->state() == QAbstractSocket::UnconnectedState; }, 5000));
             EXPECT_TRUE(QTest::qWaitFor([&] { return monitor.filter(fechada).size() == 1; }, 5000)) << qPrintable(monitor.join('\n'));
         }
-        enviar(caixa("101", QByteArray::number(9999990 + n), "05", "12345"));
+        enviar(testsupport::textoCaixa("101", QByteArray::number(9999990 + n), "05", "12345"));
         EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_0004);
         ++n;
         EXPECT_EQ(primeira->bytesAvailable(), 0);
@@ -239,7 +202,7 @@ TEST_F(CicloEsteira, RespostaVaiParaAConexaoDaCaixaEAReconexaoFechaAAnterior)
         parar();
         QObject::disconnect(escuta);
     }
-    EXPECT_EQ(log().size(), n);
+    EXPECT_EQ(registro.linhas().size(), n);
 }
 
 TEST_F(CicloEsteira, ErroInesperadoEncerraAExecucao)
@@ -248,7 +211,7 @@ TEST_F(CicloEsteira, ErroInesperadoEncerraAExecucao)
     conectarEsteira();
     const QByteArray texto = "ABCDEFGHI1020003R1005%12345g";
     enviar(texto);
-    const QList<LinhaLog> linhas = aguardarLog(1);
+    const QList<LinhaProducao> linhas = registro.aguardar(1);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_TRUE(linhas[0].mensagem.startsWith(mensagens_erro::ERROR_9999 + QStringLiteral("-'ABCDEFGHI'"))) << qPrintable(linhas[0].mensagem);
     EXPECT_TRUE(aguardarResposta().startsWith(QStringLiteral("500: ERROR_9999: Erro geral-")));
@@ -261,7 +224,7 @@ TEST_F(CicloEsteira, WRAutomacaoNaoRecebeResposta)
     iniciar(103);
     conectarEsteira();
     enviar("NO READ");
-    const QList<LinhaLog> linhas = aguardarLog(1);
+    const QList<LinhaProducao> linhas = registro.aguardar(1);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_0028);
     QTest::qWait(200);
@@ -278,14 +241,14 @@ TEST_F(CicloEsteira, AplipackNormalizaOTextoDoServidor)
     // id AB12345, product 000123, 005 in positions 17-19, weight 01.25
     cliente->write("xxAB12345y000123005x01.25");
     cliente->flush();
-    const QList<LinhaLog> linhas = aguardarLog(1);
+    const QList<LinhaProducao> linhas = registro.aguardar(1);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].stringPlc, QStringLiteral("0000001230000004567R1005%1250g"));
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_0006);
 
     cliente->write("  NO LEIDO  ");
     cliente->flush();
-    const QList<LinhaLog> depois = aguardarLog(2);
+    const QList<LinhaProducao> depois = registro.aguardar(2);
     ASSERT_EQ(depois.size(), 2);
     EXPECT_EQ(depois[1].mensagem, mensagens_erro::ERROR_0023);
     EXPECT_EQ(depois[1].stringPlc, QStringLiteral("<null>"));
@@ -305,9 +268,9 @@ TEST_F(CicloEsteira, CaixaGravadaImprimeEtiquetaERespondeOk)
     fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'").arg(impressora));
     iniciar(102);
     conectarEsteira();
-    const QByteArray texto = caixa("101", "1020001", "05", "12345");
+    const QByteArray texto = testsupport::textoCaixa("101", "1020001", "05", "12345");
     enviar(texto);
-    const QList<LinhaLog> linhas = aguardarLog(1);
+    const QList<LinhaProducao> linhas = registro.aguardar(1);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
     EXPECT_EQ(linhas[0].preEtiqueta, QStringLiteral("1020001"));
@@ -324,8 +287,8 @@ TEST_F(CicloEsteira, CaixaGravadaImprimeEtiquetaERespondeOk)
     // The same pre-label again is refused as already used; the line prints
     // an error label for it.
     etiqueta.close();
-    enviar(caixa("101", "1020001", "05", "12346"));
-    const QList<LinhaLog> depois = aguardarLog(2);
+    enviar(testsupport::textoCaixa("101", "1020001", "05", "12346"));
+    const QList<LinhaProducao> depois = registro.aguardar(2);
     ASSERT_EQ(depois.size(), 2);
     EXPECT_EQ(depois[1].mensagem, mensagens_erro::ERROR_0005);
     EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_0005);
@@ -346,7 +309,7 @@ TEST_F(CicloEsteira, AplipackComLinhaInativaAntesDeQualquerCaixaRegistraALinhaDa
     ASSERT_NO_FATAL_FAILURE(iniciarAplipack(servidor, cliente));
     cliente->write("xxZZ12345y000123005x01.25");
     cliente->flush();
-    const QList<LinhaLog> linhas = aguardarLog(1);
+    const QList<LinhaProducao> linhas = registro.aguardar(1);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_0014);
     EXPECT_EQ(linhas[0].linha, QStringLiteral("999"));

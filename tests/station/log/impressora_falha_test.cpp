@@ -158,7 +158,7 @@ TEST_F(ImpressoraFalha, EtiquetasQueFalharamSaoImpressasDeNovoComoSegundaVia)
     const auto lotesDoTeste = [&](const QList<EtiquetaComFalha> &etiquetas) {
         QStringList lotes;
         for (const EtiquetaComFalha &e : etiquetas) {
-            if (e.idProducaoAutomatica > inicioLog.toLongLong())
+            if (e.idProducaoAutomatica > registro.inicio().toLongLong())
                 lotes.append(QString::number(e.idLoteEntrada));
         }
         return lotes;
@@ -170,7 +170,7 @@ TEST_F(ImpressoraFalha, EtiquetasQueFalharamSaoImpressasDeNovoComoSegundaVia)
     const QList<EtiquetaComFalha> oferecidas = [&] {
         QList<EtiquetaComFalha> doTeste;
         for (const EtiquetaComFalha &e : EtiquetasComFalha(QDate::currentDate(), 102)) {
-            if (e.idProducaoAutomatica > inicioLog.toLongLong())
+            if (e.idProducaoAutomatica > registro.inicio().toLongLong())
                 doTeste.append(e);
         }
         return doTeste;

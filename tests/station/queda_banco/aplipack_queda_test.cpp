@@ -8,6 +8,7 @@
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
+#include "support/log_producao.h"
 #include "support/test_cluster.h"
 #include "support/test_database.h"
 
@@ -33,7 +34,7 @@ protected:
             GTEST_SKIP() << qPrintable(motivo);
         ASSERT_TRUE(pasta.isValid());
         DeploymentSettings settings;
-        settings.folder = pasta.path();
+        settings.stateFolder = pasta.path();
         dataModule = std::make_unique<BoundDataModule>(settings);
         qputenv("ClientName", "ESTACAO-DEMO");
         ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
@@ -42,7 +43,7 @@ protected:
                                     "values (4569, 'AP12345', 101, 1001) on conflict do nothing"));
         fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set host_automatizacao = '127.0.0.1', port_automatizacao = %1 "
                                     "where id_linha_producao = 101").arg(servidor.serverPort()));
-        inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
+        registro = testsupport::LogProducao();
     }
 
     void TearDown() override
@@ -61,16 +62,8 @@ protected:
     QStringList log() const
     {
         QStringList linhas;
-        PGconn *conn = PQconnectdb(testsupport::conninfo().toUtf8().constData());
-        if (PQstatus(conn) == CONNECTION_OK) {
-            const QString sql = QStringLiteral("select mensagem_erro || '|' || coalesce(string_plc, '<null>') from talvo_pcp.producao_automatica "
-                                               "where id_producao_automatica > %1 order by id_producao_automatica").arg(inicioLog);
-            PGresult *r = PQexec(conn, sql.toUtf8().constData());
-            for (int i = 0; i < PQntuples(r); ++i)
-                linhas << QString::fromUtf8(PQgetvalue(r, i, 0));
-            PQclear(r);
-        }
-        PQfinish(conn);
+        for (const testsupport::LinhaProducao &linha : registro.linhas())
+            linhas << linha.mensagem + QLatin1Char('|') + linha.stringPlc;
         return linhas;
     }
 
@@ -88,7 +81,7 @@ protected:
     TEstadoEstacao estado;
     TThreadLeitura *thread = nullptr;
     QTcpServer servidor;
-    QString inicioLog;
+    testsupport::LogProducao registro;
 };
 
 TEST_F(QuedaBancoAplipack, CaixaRecusadaDuranteAQuedaLevaSeuTexto)
