@@ -18,6 +18,7 @@ class QPushButton;
 class QTableView;
 class QTimer;
 class TGradeProducaoModel;
+class TLinhaStatus;
 
 // The automated production station's screen: line and date, the status
 // line fed by the reading thread, the start button and the day's boxes.
@@ -32,7 +33,7 @@ public:
     QComboBox *DBLookupComboBox1;
     QDateEdit *cxDateEdit1;
     QLineEdit *edtestacao;
-    QLineEdit *edtprogresso;
+    TLinhaStatus *edtprogresso;
     QPushButton *btnatualizar;
     QPushButton *btnTabelaErros;
     QTableView *cxGrid1;
@@ -63,11 +64,15 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *event) override;
 
 private:
     enum class Processo { Iniciar, Parar };
     void ControlarProcesso(Processo acao);
     void edtprogressoChange(const QString &texto);
+    // Status texts are the system's Portuguese; the line shows them in the
+    // host's language.
+    void mostrarStatus(const QString &texto);
     void cbMonitorarClick(bool marcado);
     void acrescentarMonitor(const QString &linha);
     void mostrarEtiqueta(const QByteArray &etiqueta);

@@ -32,7 +32,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The design's width of a column.
     static int larguraColuna(int coluna);
+    static constexpr int colunaDescricao = 3;
+    static constexpr int colunaMensagem = 10;
 
 private:
     struct Linha {
