@@ -3,6 +3,8 @@
 #include "station/log/grade_producao.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <algorithm>
 
@@ -13,12 +15,25 @@ namespace {
 constexpr int mensagemMinima = 220;
 constexpr int descricaoMinima = 110;
 
+// The width a column needs to show its whole title, as the header's style
+// draws it.
+int larguraTitulo(const QHeaderView &cabecalho, int coluna)
+{
+    QStyleOptionHeader opcao;
+    opcao.initFrom(&cabecalho);
+    opcao.orientation = Qt::Horizontal;
+    opcao.section = coluna;
+    opcao.text = cabecalho.model()->headerData(coluna, Qt::Horizontal).toString();
+    const QSize texto = cabecalho.fontMetrics().size(0, opcao.text);
+    return cabecalho.style()->sizeFromContents(QStyle::CT_HeaderSection, &opcao, texto, &cabecalho).width();
+}
+
 } // namespace
 
 void AjustarColunasGrade(QTableView &grade)
 {
     const QHeaderView &cabecalho = *grade.horizontalHeader();
-    const auto titulo = [&](int coluna) { return cabecalho.sectionSizeFromContents(coluna).width(); };
+    const auto titulo = [&](int coluna) { return larguraTitulo(cabecalho, coluna); };
     int ocupada = 0;
     for (int coluna = 0; coluna < grade.model()->columnCount(); ++coluna) {
         if (coluna == TGradeProducaoModel::colunaDescricao || coluna == TGradeProducaoModel::colunaMensagem)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "station/form/estado_estacao.h"
+#include "station/form/linha_status.h"
 
 #include <QDialog>
 #include <QList>
@@ -18,7 +19,6 @@ class QPushButton;
 class QTableView;
 class QTimer;
 class TGradeProducaoModel;
-class TLinhaStatus;
 
 // The automated production station's screen: line and date, the status
 // line fed by the reading thread, the start button and the day's boxes.

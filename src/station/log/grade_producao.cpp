@@ -16,7 +16,7 @@ struct Coluna {
     bool direita;
 };
 
-const Coluna colunas[] = {
+constexpr Coluna colunas[] = {
     {"Registro", "data_criacao", 145, false, false},  {"Serial", "id_pre_etiqueta", 64, false, false},
     {"Produto", "codigo_produto", 66, false, false},  {"Descrição", "descproduto", 250, false, false},
     {"Peso Bruto", "peso", 79, true, true},          {"Tara", "tara", 56, true, true},

@@ -144,8 +144,11 @@ TEST_F(ImpressoraFalha, UmaMensagemPorQuedaDaImpressora)
     for (int i = 31; i <= 36; ++i)
         fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, codigo_empresa, amostra, data_criacao) "
                                     "values (10200%1, 'TOR00%1', 102, 1001, 1, 'N', current_date) on conflict do nothing").arg(i));
-    QStringList monitor;
-    QObject::connect(&estado, &TEstadoEstacao::monitorLine, [&](const QString &linha) {
+    QStringList todas, monitor;
+    // Gone with the lists: the run still logs while the fixture stops it.
+    const QObject escuta;
+    QObject::connect(&estado, &TEstadoEstacao::monitorLine, &escuta, [&](const QString &linha) {
+        todas.append(linha);
         if (linha.contains(mensagens_erro::ERROR_9992))
             monitor.append(linha);
     });
@@ -156,7 +159,7 @@ TEST_F(ImpressoraFalha, UmaMensagemPorQuedaDaImpressora)
         enviar(caixa("101", QByteArray("10200" + QByteArray::number(i)).constData()));
         EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_9992) << i;
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.size() >= 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.size() >= 5; }, 5000)) << qPrintable(todas.join(QLatin1Char('\n')));
     QCoreApplication::processEvents();
     EXPECT_EQ(monitor.size(), 5) << qPrintable(monitor.join(QLatin1Char('\n')));
     const QList<QWidget *> abertas = mensagensAbertas();

@@ -54,7 +54,9 @@ TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
     QStringList situacoes;
     QObject::connect(&estado, &TEstadoEstacao::statusChanged, [&](const QString &texto) { situacoes.append(texto); });
     QStringList monitor;
-    QObject::connect(&estado, &TEstadoEstacao::monitorLine, [&](const QString &linha) { monitor.append(linha); });
+    // Gone with the list: the run still logs while the fixture stops it.
+    const QObject escuta;
+    QObject::connect(&estado, &TEstadoEstacao::monitorLine, &escuta, [&](const QString &linha) { monitor.append(linha); });
     iniciar(pasta.filePath(QStringLiteral("impressora.zpl")));
 
     const QByteArray antes = caixa("101", "1020001");

@@ -149,8 +149,13 @@ void verificarControles(const TF_ProducaoAutomatizada &form)
 
     const QTableView &grade = *form.cxGrid1;
     const QHeaderView &cabecalho = *grade.horizontalHeader();
+    const int margem = cabecalho.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &cabecalho);
+    const auto titulo = [&](int coluna) {
+        return cabecalho.fontMetrics().horizontalAdvance(grade.model()->headerData(coluna, Qt::Horizontal).toString()) +
+               2 * margem;
+    };
     for (int coluna = 0; coluna < grade.model()->columnCount(); ++coluna)
-        EXPECT_GE(cabecalho.sectionSize(coluna), cabecalho.sectionSizeFromContents(coluna).width())
+        EXPECT_GE(cabecalho.sectionSize(coluna), titulo(coluna))
             << "header \"" << qPrintable(grade.model()->headerData(coluna, Qt::Horizontal).toString()) << "\"";
     // The box number whole and the refusal reason, title and first words, in
     // view without scrolling sideways.
@@ -159,7 +164,7 @@ void verificarControles(const TF_ProducaoAutomatizada &form)
     const int numero = TGradeProducaoModel::colunaMensagem - 1;
     EXPECT_LE(grade.columnViewportPosition(numero) + grade.columnWidth(numero), visivel);
     const int mensagem = grade.columnViewportPosition(TGradeProducaoModel::colunaMensagem);
-    EXPECT_LE(mensagem + cabecalho.sectionSizeFromContents(TGradeProducaoModel::colunaMensagem).width(), visivel)
+    EXPECT_LE(mensagem + titulo(TGradeProducaoModel::colunaMensagem), visivel)
         << "\"Mensagem\" starts at " << mensagem << " of a " << visivel << " px viewport";
     EXPECT_LE(mensagem + QFontMetrics(grade.font()).horizontalAdvance(QStringLiteral("ERROR_9992: Erro na impressão")), visivel);
 }
