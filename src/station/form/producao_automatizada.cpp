@@ -117,6 +117,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->verticalHeader()->hide();
+    // One line per box; what does not fit is elided (whole in the tooltip).
+    cxGrid1->setWordWrap(false);
     cxGrid1->setTextElideMode(Qt::ElideRight);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->viewport()->installEventFilter(this);
