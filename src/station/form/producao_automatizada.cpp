@@ -127,9 +127,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     // The last printed label as the printer drew it, beside the day's boxes;
     // narrow enough to leave the grid its refusal reasons.
     auto *ultimaEtiqueta = new QVBoxLayout;
-    auto *tituloEtiqueta = new QLabel(TextoControle(QStringLiteral("Última etiqueta impressa")), this);
-    tituloEtiqueta->setWordWrap(true);
-    ultimaEtiqueta->addWidget(tituloEtiqueta);
+    ultimaEtiqueta->addWidget(new QLabel(TextoControle(QStringLiteral("Última etiqueta impressa")), this));
     imgUltimaEtiqueta = new QLabel(this);
     imgUltimaEtiqueta->setFixedWidth(200);
     imgUltimaEtiqueta->setFrameShape(QFrame::StyledPanel);
