@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent)
@@ -50,6 +51,9 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent)
 void TF_MensagemPadrao::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The operator acknowledges with Enter, whatever window had the focus.
+    activateWindow();
+    btnOk->setFocus();
     if (DisparaSomErro)
         platform::playErrorSound(arquivoSomErro);
     QApplication::processEvents();
@@ -84,8 +88,33 @@ void MostraMensagemPadrao(const QString &mensagem, int tamanhoFonte, bool dispar
     platform::execDialog(form, prepararMensagem(form, mensagem, tamanhoFonte, disparaSom));
 }
 
+namespace {
+
+// The messages shown without waiting that are still on the screen.
+QList<QPointer<TF_MensagemPadrao>> &mensagensAbertas()
+{
+    static QList<QPointer<TF_MensagemPadrao>> abertas;
+    return abertas;
+}
+
+} // namespace
+
 void MostraMensagemPadraoSemEspera(const QString &mensagem, int tamanhoFonte, bool disparaSom)
 {
+    // A failure that repeats while its message is still open (a dead printer,
+    // box after box) brings that message forward instead of stacking another.
+    QList<QPointer<TF_MensagemPadrao>> &abertas = mensagensAbertas();
+    abertas.removeIf([](const QPointer<TF_MensagemPadrao> &aberta) { return !aberta || !aberta->isVisible(); });
+    for (const QPointer<TF_MensagemPadrao> &aberta : std::as_const(abertas)) {
+        if (aberta->lblMsg->text() == mensagem.trimmed()) {
+            aberta->raise();
+            aberta->activateWindow();
+            return;
+        }
+    }
     auto *form = new TF_MensagemPadrao;
+    const QPointer<TF_MensagemPadrao> mostrada(form);
     platform::showDialog(form, prepararMensagem(*form, mensagem, tamanhoFonte, disparaSom));
+    if (mostrada)
+        abertas.append(mostrada);
 }

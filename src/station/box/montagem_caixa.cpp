@@ -172,4 +172,7 @@ void TThreadLeitura::GerarEtiqueta(int n, const QString &b)
     }
     // The refusal step writes the box's one ERROR_9992 row, with its lot entry.
     vERRO = mensagens_erro::ERROR_9992;
+    // The operator's message about the printer shows once while it is open;
+    // the monitor has every box it cost.
+    estado.Monitoragem(QStringLiteral("ERRO: ") + vERRO + QStringLiteral(" - caixa ") + FNumeroCaixa);
 }

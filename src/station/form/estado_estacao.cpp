@@ -1,5 +1,6 @@
 #include "station/form/estado_estacao.h"
 
+#include "db/database.h"
 #include "db/prepared_statement_scope.h"
 #include "devices/parametrizacao_periferico_sql.h"
 #include "labels/ultima_etiqueta.h"
@@ -21,7 +22,7 @@ TEstadoEstacao::TEstadoEstacao(QObject *parent) : QObject(parent)
     connect(&TUltimaEtiqueta::instancia(), &TUltimaEtiqueta::registrada, this, &TEstadoEstacao::etiquetaImpressa);
     m_registrosNovosAgendados.setSingleShot(true);
     m_registrosNovosAgendados.setInterval(200);
-    connect(&m_registrosNovosAgendados, &QTimer::timeout, this, [this] { platform::guarded([this] { AtualizarRegistrosNovos(); }); });
+    connect(&m_registrosNovosAgendados, &QTimer::timeout, this, [this] { platform::guarded([this] { atualizarAposCaixa(); }); });
 }
 
 TEstadoEstacao::~TEstadoEstacao() = default;
@@ -129,6 +130,20 @@ void TEstadoEstacao::AtualizarRegistrosNovos()
     const qint64 desde = std::max<qint64>(m_registroMaisNovo - idsRelidos, 0);
     abrirMainTable(linha, desde);
     emit registrosNovos(desde);
+}
+
+void TEstadoEstacao::atualizarAposCaixa()
+{
+    try {
+        AtualizarRegistrosNovos();
+    } catch (const std::exception &e) {
+        // The run recovers a lost connection by itself and its status line
+        // says so; the grid catches up once the connection is back.
+        if (!db::registry::get(MainTable.databaseName()).connection()->isBroken())
+            throw;
+        Monitoragem(QStringLiteral("Registros não atualizados, sem conexão com o banco de dados: ") +
+                    QString::fromUtf8(e.what()));
+    }
 }
 
 void TEstadoEstacao::agendarRegistrosNovos()

@@ -76,6 +76,9 @@ signals:
 
 private:
     double linhaDaGrade() const;
+    // The refresh a run asks for after its boxes; a lost connection leaves
+    // the grid as it is (monitor line only) instead of raising an error.
+    void atualizarAposCaixa();
     // Opens MainTable for the line and date; with `desde`, only the rows after it.
     void abrirMainTable(double linha, std::optional<qint64> desde);
 

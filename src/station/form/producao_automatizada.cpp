@@ -9,6 +9,8 @@
 #include "labels/ultima_etiqueta.h"
 #include "labels/visualizacao/renderizacao_zpl.h"
 #include "station/form/reimpressao_etiquetas.h"
+#include "station/form/colunas_grade.h"
+#include "station/form/linha_status.h"
 #include "station/log/grade_producao.h"
 #include "station/log/relatorio_erros.h"
 #include "station/thread_leitura.h"
@@ -68,36 +70,37 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
 
     auto *principal = new QVBoxLayout(this);
     auto *topo = new QHBoxLayout;
-    auto campo = [&](const QString &titulo, QWidget *editor) {
+    auto campo = [&](const QString &titulo, QWidget *editor, const QFont &fonteTitulo) {
         auto *coluna = new QVBoxLayout;
         auto *rotulo = new QLabel(titulo, this);
-        rotulo->setFont(fontePx(20));
+        rotulo->setFont(fonteTitulo);
         coluna->addWidget(rotulo);
         coluna->addWidget(editor);
         topo->addLayout(coluna);
     };
     DBLookupComboBox1 = new QComboBox(this);
     DBLookupComboBox1->setFont(fontePx(20));
-    DBLookupComboBox1->setMinimumWidth(300);
-    campo(TextoControle(QStringLiteral("Linha de Produção")), DBLookupComboBox1);
+    DBLookupComboBox1->setMinimumWidth(260);
+    DBLookupComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    campo(TextoControle(QStringLiteral("Linha de Produção")), DBLookupComboBox1, fontePx(20));
     cxDateEdit1 = new QDateEdit(this);
     cxDateEdit1->setCalendarPopup(true);
     cxDateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     cxDateEdit1->setFont(fontePx(20));
-    campo(TextoControle(QStringLiteral("Data de Produção")), cxDateEdit1);
+    campo(TextoControle(QStringLiteral("Data de Produção")), cxDateEdit1, fontePx(20));
+    // The station name only informs: it gives its room to the status line.
     edtestacao = new QLineEdit(this);
     edtestacao->setEnabled(false);
-    campo(TextoControle(QStringLiteral("Estação de Trabalho")), edtestacao);
-    edtprogresso = new QLineEdit(parado, this);
-    edtprogresso->setReadOnly(true);
-    // 700 pixels wide where the screen has room; narrower screens (1366 x 768)
-    // shrink the status line rather than push the start button off screen.
+    edtestacao->setMaximumWidth(170);
+    campo(TextoControle(QStringLiteral("Estação de Trabalho")), edtestacao, font());
+    // 700 pixels wide where the screen has room (a 1366 x 768 screen has);
+    // a narrower window narrows the status line rather than push the start
+    // button off screen, and the line fits its font to its text.
+    edtprogresso = new TLinhaStatus(TextoControle(parado), 32, 700, this);
     edtprogresso->setFixedHeight(47);
     edtprogresso->setMinimumWidth(300);
-    edtprogresso->setMaximumWidth(700);
     edtprogresso->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    edtprogresso->setFont(fontePx(32));
-    topo->addWidget(edtprogresso);
+    topo->addWidget(edtprogresso, 0, Qt::AlignBottom);
     principal->addLayout(topo);
 
     auto *centro = new QHBoxLayout;
@@ -119,15 +122,19 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->verticalHeader()->hide();
-    for (int c = 0; c < grade->columnCount(); ++c)
-        cxGrid1->setColumnWidth(c, TGradeProducaoModel::larguraColuna(c));
+    // One line per box; what does not fit is elided (whole in the tooltip).
+    cxGrid1->setWordWrap(false);
+    cxGrid1->setTextElideMode(Qt::ElideRight);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1->viewport()->installEventFilter(this);
+    AjustarColunasGrade(*cxGrid1);
     centro->addWidget(cxGrid1, 1);
-    // The last printed label as the printer drew it, beside the day's boxes.
+    // The last printed label as the printer drew it, beside the day's boxes;
+    // narrow enough to leave the grid its refusal reasons.
     auto *ultimaEtiqueta = new QVBoxLayout;
-    ultimaEtiqueta->addWidget(new QLabel(QStringLiteral("Última etiqueta impressa"), this));
+    ultimaEtiqueta->addWidget(new QLabel(TextoControle(QStringLiteral("Última etiqueta impressa")), this));
     imgUltimaEtiqueta = new QLabel(this);
-    imgUltimaEtiqueta->setFixedWidth(300);
+    imgUltimaEtiqueta->setFixedWidth(200);
     imgUltimaEtiqueta->setFrameShape(QFrame::StyledPanel);
     imgUltimaEtiqueta->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ultimaEtiqueta->addWidget(imgUltimaEtiqueta, 1);
@@ -187,7 +194,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
             btnInicioClick();
         });
     });
-    connect(&estado, &TEstadoEstacao::statusChanged, edtprogresso, &QLineEdit::setText);
+    connect(&estado, &TEstadoEstacao::statusChanged, this, &TF_ProducaoAutomatizada::mostrarStatus);
     connect(&estado, &TEstadoEstacao::monitorLine, this, &TF_ProducaoAutomatizada::acrescentarMonitor);
     connect(&estado, &TEstadoEstacao::registrosAtualizados, this, [this] { grade->carregar(estado.MainTable); });
     connect(&estado, &TEstadoEstacao::registrosNovos, this, [this](qint64 desde) { grade->substituirDesde(desde, estado.MainTable); });
@@ -247,10 +254,12 @@ void TF_ProducaoAutomatizada::FormShow()
     estado.estacao = NomeEstacao();
     edtestacao->setText(estado.estacao);
     Q_EmpresaAfterScroll();
-    edtprogresso->setText(QStringLiteral("Aguardando iniciar o processo..."));
+    mostrarStatus(QStringLiteral("Aguardando iniciar o processo..."));
     TimerThread->stop();
     cbMonitorar->setChecked(true);
     aplicarOpcoesDoHost();
+    // The day's boxes so far, as soon as the screen opens.
+    btnatualizarClick();
 }
 
 void TF_ProducaoAutomatizada::aplicarOpcoesDoHost()
@@ -324,11 +333,23 @@ void TF_ProducaoAutomatizada::colorirInicio(const QColor &cor)
     pnInicio->setPalette(paleta);
 }
 
+void TF_ProducaoAutomatizada::mostrarStatus(const QString &texto)
+{
+    edtprogresso->setText(TextoControle(texto));
+}
+
 void TF_ProducaoAutomatizada::edtprogressoChange(const QString &texto)
 {
     QPalette paleta = edtprogresso->palette();
-    paleta.setColor(QPalette::Text, texto == parado ? Qt::red : Qt::black);
+    paleta.setColor(QPalette::Text, texto == TextoControle(parado) ? Qt::red : Qt::black);
     edtprogresso->setPalette(paleta);
+}
+
+bool TF_ProducaoAutomatizada::eventFilter(QObject *objeto, QEvent *event)
+{
+    if (objeto == cxGrid1->viewport() && event->type() == QEvent::Resize)
+        AjustarColunasGrade(*cxGrid1);
+    return QDialog::eventFilter(objeto, event);
 }
 
 bool TF_ProducaoAutomatizada::emExecucao() const
@@ -371,7 +392,7 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
     TThreadLeitura *thread = estado.thread();
     if (acao == Processo::Iniciar) {
         estado.vErroThread = false;
-        edtprogresso->setText(QStringLiteral("Aguardando a pesagem..."));
+        mostrarStatus(QStringLiteral("Aguardando a pesagem..."));
         btnInicio->setText(TextoControle(QStringLiteral("Parar")));
         colorirInicio(vermelhoParar);
         if (thread->vEsteira == QLatin1String("Asuan"))
@@ -385,7 +406,7 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
         cxDateEdit1->setEnabled(false);
         return;
     }
-    edtprogresso->setText(parado);
+    mostrarStatus(parado);
     btnInicio->setText(TextoControle(QStringLiteral("Iniciar")));
     colorirInicio(verde);
     TimerThread->stop();
@@ -406,7 +427,7 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread()
     m_threadsAtivas.removeOne(thread);
     // An earlier run that ends late leaves the current one alone.
     if (thread == estado.thread()) {
-        edtprogresso->setText(parado);
+        mostrarStatus(parado);
         if (estado.vErroThread)
             ControlarProcesso(Processo::Parar);
         estado.setThread(nullptr);

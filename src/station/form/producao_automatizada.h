@@ -1,6 +1,7 @@
 #pragma once
 
 #include "station/form/estado_estacao.h"
+#include "station/form/linha_status.h"
 
 #include <QDialog>
 #include <QList>
@@ -32,7 +33,7 @@ public:
     QComboBox *DBLookupComboBox1;
     QDateEdit *cxDateEdit1;
     QLineEdit *edtestacao;
-    QLineEdit *edtprogresso;
+    TLinhaStatus *edtprogresso;
     QPushButton *btnatualizar;
     QPushButton *btnTabelaErros;
     QPushButton *btnReimprimir;
@@ -68,11 +69,15 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *event) override;
 
 private:
     enum class Processo { Iniciar, Parar };
     void ControlarProcesso(Processo acao);
     void edtprogressoChange(const QString &texto);
+    // Status texts are the system's Portuguese; the line shows them in the
+    // host's language.
+    void mostrarStatus(const QString &texto);
     void cbMonitorarClick(bool marcado);
     void acrescentarMonitor(const QString &linha);
     void mostrarEtiqueta(const QByteArray &etiqueta);

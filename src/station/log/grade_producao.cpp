@@ -4,6 +4,7 @@
 #include "host/texto_controle.h"
 
 #include <QLocale>
+#include <string_view>
 
 namespace {
 
@@ -15,7 +16,7 @@ struct Coluna {
     bool direita;
 };
 
-const Coluna colunas[] = {
+constexpr Coluna colunas[] = {
     {"Registro", "data_criacao", 145, false, false},  {"Serial", "id_pre_etiqueta", 64, false, false},
     {"Produto", "codigo_produto", 66, false, false},  {"Descrição", "descproduto", 250, false, false},
     {"Peso Bruto", "peso", 79, true, true},          {"Tara", "tara", 56, true, true},
@@ -24,7 +25,8 @@ const Coluna colunas[] = {
     {"Mensagem", "mensagem", 400, false, false},
 };
 constexpr int quantidadeColunas = int(std::size(colunas));
-constexpr int colunaMensagem = quantidadeColunas - 1;
+static_assert(TGradeProducaoModel::colunaMensagem == quantidadeColunas - 1);
+static_assert(std::string_view(colunas[TGradeProducaoModel::colunaDescricao].campo) == "descproduto");
 
 } // namespace
 
@@ -110,10 +112,15 @@ QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
         if (valor.metaType().id() == QMetaType::Double)
             return QString::number(valor.toDouble(), 'g', 15);
         return valor.toString();
+    case Qt::ToolTipRole:
+        // The description and the reason may be elided in their columns.
+        if (index.column() == colunaDescricao || index.column() == colunaMensagem)
+            return valor.toString();
+        return QVariant();
     case Qt::TextAlignmentRole:
         return coluna.direita ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::BackgroundRole: {
-        const QColor cor = corDaMensagem(m_linhas[index.row()].valores[colunaMensagem]);
+        const QColor cor = corDaMensagem(m_linhas[index.row()].valores[TGradeProducaoModel::colunaMensagem]);
         return cor.isValid() ? QVariant(cor) : QVariant();
     }
     default:

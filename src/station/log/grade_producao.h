@@ -32,9 +32,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The design's width of a column.
     static int larguraColuna(int coluna);
     // The log id (id_producao_automatica) of a grid row.
     qint64 idDaLinha(int linha) const { return m_linhas.at(linha).id; }
+    static constexpr int colunaDescricao = 3;
+    static constexpr int colunaMensagem = 10;
 
 private:
     struct Linha {

@@ -203,4 +203,58 @@ TEST_F(ImpressoraFalha, EtiquetasQueFalharamSaoImpressasDeNovoComoSegundaVia)
     EXPECT_TRUE(lotesDoTeste(EtiquetasComFalha(QDate::currentDate(), 102)).isEmpty());
 }
 
+// A printer that stays dead while boxes keep coming: the operator gets one
+// message to acknowledge, not one per box; the monitor still has every box
+// and the conveyor every reply. The message has the keyboard (Enter takes it
+// away) and no window buttons; the next failure after it opens a new one.
+TEST_F(ImpressoraFalha, UmaMensagemPorQuedaDaImpressora)
+{
+    testsupport::Connection fixture;
+    for (int i = 41; i <= 46; ++i)
+        fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, codigo_empresa, amostra, data_criacao) "
+                                    "values (10200%1, 'TOR00%1', 102, 1001, 1, 'N', current_date) on conflict do nothing").arg(i));
+    QStringList todas, monitor;
+    // Gone with the lists: the run still logs while the fixture stops it.
+    const QObject escuta;
+    QObject::connect(&estado, &TEstadoEstacao::monitorLine, &escuta, [&](const QString &linha) {
+        todas.append(linha);
+        if (linha.contains(mensagens_erro::ERROR_9992))
+            monitor.append(linha);
+    });
+    platform::setDialogHandler(nullptr);
+    const PortaRecusada recusada;
+    iniciar(recusada.url());
+    for (int i = 41; i <= 45; ++i) {
+        enviar(caixa("101", QByteArray("10200" + QByteArray::number(i)).constData()));
+        EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_9992) << i;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.size() >= 5; }, 5000)) << qPrintable(todas.join(QLatin1Char('\n')));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(monitor.size(), 5) << qPrintable(monitor.join(QLatin1Char('\n')));
+    const QList<QWidget *> abertas = mensagensAbertas();
+    ASSERT_EQ(abertas.size(), 1);
+    QWidget *mensagem = abertas.first();
+    const Qt::WindowFlags botoes = Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                   Qt::WindowSystemMenuHint;
+    EXPECT_FALSE(mensagem->windowFlags() & botoes);
+    EXPECT_TRUE(mensagem->windowFlags() & Qt::CustomizeWindowHint);
+    QPushButton *ok = mensagem->findChild<QPushButton *>();
+    ASSERT_NE(ok, nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), mensagem);
+    EXPECT_EQ(mensagem->focusWidget(), ok);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(mensagensAbertas().isEmpty());
+
+    // Still dead: the next box brings the message back.
+    enviar(caixa("101", "1020046"));
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_9992);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !mensagensAbertas().isEmpty(); }, 5000));
+    parar();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mensagensAbertas().size(), 1);
+    EXPECT_EQ(conveyor->bytesAvailable(), 0);
+    for (QWidget *janela : mensagensAbertas())
+        janela->findChild<QPushButton *>()->click();
+}
+
 } // namespace

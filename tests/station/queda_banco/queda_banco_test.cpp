@@ -77,6 +77,10 @@ TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
 {
     QStringList situacoes;
     QObject::connect(&estado, &TEstadoEstacao::statusChanged, [&](const QString &texto) { situacoes.append(texto); });
+    QStringList monitor;
+    // Gone with the list: the run still logs while the fixture stops it.
+    const QObject escuta;
+    QObject::connect(&estado, &TEstadoEstacao::monitorLine, &escuta, [&](const QString &linha) { monitor.append(linha); });
     iniciar(pasta.filePath(QStringLiteral("impressora.zpl")));
 
     const QByteArray antes = caixa("101", "1020001");
@@ -98,6 +102,14 @@ TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
     // Kept on disk while the database is away.
     EXPECT_EQ(linhasDoDiario(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return situacoes.contains(QStringLiteral("Banco de dados indisponível - Reconectando...")); }, 5000));
+    // The grid refresh a box asks for meets the dead connection as well: the
+    // technical text goes to the monitor, no error window comes up.
+    estado.agendarRegistrosNovos();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(monitor.begin(), monitor.end(), [](const QString &linha) {
+            return linha.contains(QStringLiteral("Registros não atualizados, sem conexão com o banco de dados: "));
+        });
+    }, 5000));
     testsupport::iniciarCluster();
     aguardarLog(3);
     EXPECT_EQ(linhasDoDiario(), 0);
@@ -119,6 +131,8 @@ TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !situacoes.isEmpty() && situacoes.last() == QStringLiteral("ERP Disponível - Aguardando..."); }, 5000));
     EXPECT_TRUE(thread->isRunning());
     EXPECT_FALSE(estado.vErroThread);
+    for (const platform::OperatorDialog &d : dialogs.dialogs)
+        ADD_FAILURE() << "dialog during the outage: " << qPrintable(d.caption) << ": " << qPrintable(d.text);
 }
 
 // The process may write files of at most `limite` bytes while it lives: a

@@ -1,4 +1,7 @@
+#include "host/texto_controle.h"
+#include "station/form/linha_status.h"
 #include "station/form/producao_automatizada.h"
+#include "station/log/grade_producao.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/dialog_recorder.h"
@@ -7,9 +10,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -55,6 +64,162 @@ TEST(Tela1366x768, FormularioCabeNaTelaComOBotaoIniciar)
     EXPECT_LE(form.minimumSizeHint().height(), 634);
     EXPECT_TRUE(dialogs.dialogs.isEmpty());
     qunsetenv("ClientName");
+}
+
+// Every text of the station's screen whole at 1366 x 768 in the host's
+// three languages, and the grid's refusal reason in view, through the
+// states of the status line: shown, running, waiting for each conveyor,
+// reconnecting, stopped.
+class TextosInteiros : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::carregarPlantaDemo(); }
+    void SetUp() override
+    {
+        qputenv("ClientName", "ESTACAO-DEMO");
+        // The Torfresma line's conveyor server on a port of the system's choosing.
+        fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set port_automatizacao = 0 where id_linha_producao = 102"));
+        TDataModule_Library &module = dataModule.module();
+        ASSERT_TRUE(module.cxLocalizer.loadFromFile(QStringLiteral(TALVO_SOURCE_DIR "/db/demo/traducaodevexpress.ini")));
+        module.cxLocalizer.setActive(true);
+    }
+    void TearDown() override { qunsetenv("ClientName"); }
+
+    BoundDataModule dataModule;
+    testsupport::Connection fixture;
+    DialogRecorder dialogs;
+};
+
+QString nome(const QWidget *widget)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+}
+
+// The text area of a line edit: its contents rectangle less the margin the
+// edit keeps on both sides of the text.
+int larguraDoTexto(const QLineEdit &edit)
+{
+    QStyleOptionFrame opcao;
+    opcao.initFrom(&edit);
+    opcao.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, &edit);
+    opcao.midLineWidth = 0;
+    opcao.state |= QStyle::State_Sunken;
+    opcao.features = QStyleOptionFrame::None;
+    const QRect conteudo = edit.style()->subElementRect(QStyle::SE_LineEditContents, &opcao, &edit);
+    return conteudo.width() - edit.textMargins().left() - edit.textMargins().right() - 4;
+}
+
+void verificarStatus(const TF_ProducaoAutomatizada &form)
+{
+    const QLineEdit &status = *form.edtprogresso;
+    const int texto = QFontMetrics(status.font()).horizontalAdvance(status.text());
+    EXPECT_LE(texto, larguraDoTexto(status)) << "status \"" << qPrintable(status.text()) << "\" at "
+                                             << status.font().pixelSize() << " px";
+    EXPECT_EQ(status.width(), 700) << "the status line has its design width";
+    // Shrunk only for a text that does not fit at the design's size.
+    QFont projeto = status.font();
+    projeto.setPixelSize(32);
+    if (QFontMetrics(projeto).horizontalAdvance(status.text()) <= larguraDoTexto(status))
+        EXPECT_EQ(status.font().pixelSize(), 32) << qPrintable(status.text());
+}
+
+void verificarControles(const TF_ProducaoAutomatizada &form)
+{
+    for (const QLabel *rotulo : form.findChildren<QLabel *>()) {
+        if (!rotulo->isVisibleTo(&form) || rotulo->text().isEmpty())
+            continue;
+        EXPECT_LE(QFontMetrics(rotulo->font()).horizontalAdvance(rotulo->text()), rotulo->contentsRect().width())
+            << "label \"" << qPrintable(rotulo->text()) << "\"";
+    }
+    for (const QPushButton *botao : form.findChildren<QPushButton *>()) {
+        if (!botao->isVisibleTo(&form))
+            continue;
+        EXPECT_LE(botao->sizeHint().width(), botao->width()) << "button \"" << qPrintable(botao->text()) << "\"";
+        EXPECT_LE(QFontMetrics(botao->font()).horizontalAdvance(botao->text()), botao->width())
+            << "button \"" << qPrintable(botao->text()) << "\"";
+    }
+    QStyleOptionComboBox opcao;
+    opcao.initFrom(form.DBLookupComboBox1);
+    opcao.editable = false;
+    opcao.currentText = form.DBLookupComboBox1->currentText();
+    const QRect campo = form.DBLookupComboBox1->style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField,
+                                                                       form.DBLookupComboBox1);
+    EXPECT_LE(QFontMetrics(form.DBLookupComboBox1->font()).horizontalAdvance(form.DBLookupComboBox1->currentText()), campo.width())
+        << qPrintable(form.DBLookupComboBox1->currentText());
+    EXPECT_LE(QFontMetrics(form.edtestacao->font()).horizontalAdvance(form.edtestacao->text()), larguraDoTexto(*form.edtestacao));
+
+    const QTableView &grade = *form.cxGrid1;
+    const QHeaderView &cabecalho = *grade.horizontalHeader();
+    const int margem = cabecalho.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &cabecalho);
+    const auto titulo = [&](int coluna) {
+        return cabecalho.fontMetrics().horizontalAdvance(grade.model()->headerData(coluna, Qt::Horizontal).toString()) +
+               2 * margem;
+    };
+    for (int coluna = 0; coluna < grade.model()->columnCount(); ++coluna)
+        EXPECT_GE(cabecalho.sectionSize(coluna), titulo(coluna))
+            << "header \"" << qPrintable(grade.model()->headerData(coluna, Qt::Horizontal).toString()) << "\"";
+    // The box number whole and the refusal reason, title and first words, in
+    // view without scrolling sideways.
+    const int visivel = grade.viewport()->width();
+    EXPECT_EQ(grade.horizontalScrollBar()->value(), 0);
+    const int numero = TGradeProducaoModel::colunaMensagem - 1;
+    EXPECT_LE(grade.columnViewportPosition(numero) + grade.columnWidth(numero), visivel);
+    const int mensagem = grade.columnViewportPosition(TGradeProducaoModel::colunaMensagem);
+    EXPECT_LE(mensagem + titulo(TGradeProducaoModel::colunaMensagem), visivel)
+        << "\"Mensagem\" starts at " << mensagem << " of a " << visivel << " px viewport";
+    EXPECT_LE(mensagem + QFontMetrics(grade.font()).horizontalAdvance(QStringLiteral("ERROR_9992: Erro na impressão")), visivel);
+}
+
+TEST_F(TextosInteiros, EmCadaIdiomaEEstado)
+{
+    // What the reading thread writes to the status line, by conveyor.
+    const QStringList textosDaCorrida = {
+        QStringLiteral("ERP Disponível - Aguardando..."),
+        QStringLiteral("ERP Disponível - Aguardando Retorno..."),
+        QStringLiteral("ERP Disponível - Aguardando Retorno Server Aplipack..."),
+        QStringLiteral("Processando Retorno..."),
+        QStringLiteral("Executando Processo..."),
+        QStringLiteral("Lendo Peso..."),
+        QStringLiteral("Banco de dados indisponível - Reconectando..."),
+    };
+    for (const int idioma : {1, 2, 3}) {
+        SCOPED_TRACE(idioma);
+        dataModule.module().setActiveLanguage(idioma);
+        TF_ProducaoAutomatizada form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(form.isMaximized() && form.width() > 1300);
+        form.DBLookupComboBox1->setCurrentIndex(form.DBLookupComboBox1->findData(qlonglong(102)));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(form.edtprogresso->text(), TextoControle(QStringLiteral("Aguardando iniciar o processo...")));
+        verificarStatus(form);
+        verificarControles(form);
+
+        ASSERT_TRUE(form.pnInicio->isEnabled());
+        form.btnInicioClick();
+        ASSERT_TRUE(form.emExecucao());
+        verificarStatus(form);
+        verificarControles(form);
+        // The run's own first status, then every other text a run writes.
+        QTRY_COMPARE(form.edtprogresso->text(), TextoControle(textosDaCorrida.first()));
+        for (const QString &texto : textosDaCorrida) {
+            SCOPED_TRACE(qPrintable(texto));
+            form.estado.setStatus(texto);
+            QTRY_COMPARE(form.edtprogresso->text(), TextoControle(texto));
+            if (idioma != 1)
+                EXPECT_NE(form.edtprogresso->text(), texto) << "untranslated";
+            verificarStatus(form);
+        }
+        form.btnInicioClick();
+        ASSERT_FALSE(form.emExecucao());
+        QTRY_VERIFY(form.estado.thread() == nullptr);
+        EXPECT_EQ(form.edtprogresso->text(), TextoControle(QStringLiteral("Parado")));
+        verificarStatus(form);
+        verificarControles(form);
+        form.close();
+    }
+    for (const auto &d : dialogs.dialogs)
+        ADD_FAILURE() << "unexpected dialog: " << qPrintable(d.text);
 }
 
 } // namespace
