@@ -2,6 +2,7 @@
 
 #include "host/database_routines.h"
 #include "host/texto_controle.h"
+#include "platform/control_text.h"
 #include "platform/exception_guard.h"
 #include "platform/version.h"
 #include "forms/preview.h"
@@ -85,6 +86,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     campo(TextoControle(QStringLiteral("Linha de Produção")), DBLookupComboBox1, fontePx(20));
     cxDateEdit1 = new QDateEdit(this);
     cxDateEdit1->setCalendarPopup(true);
+    // Month and day names of the calendar in the operator's language, not the workstation's.
+    cxDateEdit1->setLocale(platform::controlLocale());
     cxDateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     cxDateEdit1->setFont(fontePx(20));
     campo(TextoControle(QStringLiteral("Data de Produção")), cxDateEdit1, fontePx(20));

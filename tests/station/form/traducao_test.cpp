@@ -9,7 +9,9 @@
 #include "support/test_database.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -56,17 +58,17 @@ TEST_F(Traducao, TextosDosControlesNoIdiomaDoHost)
 {
     const struct {
         int idioma;
-        const char *iniciar, *linha, *colunaMensagem, *visualizacao, *sair, *larguraPagina, *mensagem, *sim, *copiar;
+        const char *iniciar, *linha, *colunaMensagem, *visualizacao, *sair, *larguraPagina, *mensagem, *sim, *copiar, *dezembro;
     } casos[] = {
         {1, "Iniciar", "Linha de Produção", "Mensagem", "Visualização", "&Sair", "Largura da Página", "Mensagem", "&Sim",
-         "Copiar informações técnicas"},
+         "Copiar informações técnicas", "dezembro"},
         {2, "Iniciar", "Línea de Producción", "Mensaje", "Vista previa", "&Salir", "Ancho de página", "Mensaje", "&Sí",
-         "Copiar información técnica"},
+         "Copiar información técnica", "diciembre"},
         {3, "Start", "Production Line", "Message", "Preview", "E&xit", "Page Width", "Message", "&Yes",
-         "Copy technical information"},
+         "Copy technical information", "December"},
         // A language the dispatcher does not know keeps the system's texts.
         {7, "Iniciar", "Linha de Produção", "Mensagem", "Visualização", "&Sair", "Largura da Página", "Mensagem", "&Sim",
-         "Copiar informações técnicas"},
+         "Copiar informações técnicas", "dezembro"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.idioma);
@@ -76,6 +78,8 @@ TEST_F(Traducao, TextosDosControlesNoIdiomaDoHost)
         EXPECT_EQ(form.btnInicio->text(), QString::fromUtf8(c.iniciar));
         EXPECT_TRUE(rotulos(form).contains(QString::fromUtf8(c.linha))) << qPrintable(rotulos(form).join(QLatin1Char('|')));
         EXPECT_EQ(form.grade->headerData(10, Qt::Horizontal).toString(), QString::fromUtf8(c.colunaMensagem));
+        // The calendar speaks the host's language, whatever the workstation's.
+        EXPECT_EQ(form.cxDateEdit1->calendarWidget()->locale().monthName(12), QString::fromUtf8(c.dezembro));
 
         TF_Preview preview;
         EXPECT_EQ(preview.windowTitle(), QString::fromUtf8(c.visualizacao));
