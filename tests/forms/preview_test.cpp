@@ -234,10 +234,8 @@ TEST(PreviewLanguage, ToolBarStatusAndReportCaptionsInTheHostsLanguage)
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.idioma);
         BoundDataModule dataModule;
-        TDataModule_Library &module = dataModule.module();
-        ASSERT_TRUE(module.cxLocalizer.loadFromFile(QStringLiteral(TALVO_SOURCE_DIR "/db/demo/traducaodevexpress.ini")));
-        module.cxLocalizer.setActive(true);
-        module.setActiveLanguage(caso.idioma);
+        ASSERT_TRUE(dataModule.usarTraducaoDemo());
+        dataModule.module().setActiveLanguage(caso.idioma);
 
         db::Query rows;
         rows.addLine(QStringLiteral("select n from generate_series(1, 3) n"));

@@ -113,12 +113,10 @@ TEST_F(ErrorDialog, SpeaksTheHostsLanguage)
         {3, "Record already exists (pk_lote). Please check.", "Connection to the database lost. Please check.",
          "Message", "Copy technical information"},
     };
-    TDataModule_Library &module = dataModule.module();
-    ASSERT_TRUE(module.cxLocalizer.loadFromFile(QStringLiteral(TALVO_SOURCE_DIR "/db/demo/traducaodevexpress.ini")));
-    module.cxLocalizer.setActive(true);
+    ASSERT_TRUE(dataModule.usarTraducaoDemo());
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.idioma);
-        module.setActiveLanguage(caso.idioma);
+        dataModule.module().setActiveLanguage(caso.idioma);
         DialogRecorder recorder;
         const QString raw = QStringLiteral("duplicate key value violates unique constraint \"pk_lote\"");
         dialog.Translate(nullptr, db::DatabaseError(raw));
@@ -131,7 +129,7 @@ TEST_F(ErrorDialog, SpeaksTheHostsLanguage)
         dialog.Copiarinformaestcnicas1Click();
         EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QStringLiteral("no connection to the server\r\n")));
     }
-    module.setActiveLanguage(TDataModule_Library::Portuguese);
+    dataModule.module().setActiveLanguage(TDataModule_Library::Portuguese);
 }
 
 TEST_F(ErrorDialog, EnterCloses)

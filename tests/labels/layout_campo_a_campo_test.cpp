@@ -6,44 +6,18 @@
 #include "labels/gera_etiqueta_testeira.h"
 #include "labels/impressora_cups.h"
 #include "labels/processo_etiqueta.h"
+#include "support/limite_arquivo.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 #include <functional>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Files of this process may not grow past a few bytes while it lives; a
-// write beyond that fails with "File too large" instead of ending the
-// process, as a full disk would make it fail.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_before;
-        limit.rlim_cur = bytes;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            ADD_FAILURE() << "the file size limit could not be set";
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = nullptr;
-};
 
 // Layout 20 prints two rows of its data statement in three registers: an
 // opening command, the description padded to 25 characters between two
@@ -292,7 +266,7 @@ TEST_F(FieldLayout, FailuresCancelTheLotEntryWithTheirReason)
         request.idLayoutImpressao = c.layout;
         request.portaImpressora = c.port;
         {
-            std::optional<FileSizeLimit> limit;
+            std::optional<testsupport::LimiteArquivo> limit;
             if (c.fileSize != 0)
                 limit.emplace(c.fileSize);
             EXPECT_FALSE(run());

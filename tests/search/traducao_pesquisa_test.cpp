@@ -19,11 +19,10 @@ namespace {
 
 using TraducaoPesquisa = PesquisaFixture;
 
-void Idioma(TDataModule_Library &module, int idioma)
+void Idioma(BoundDataModule &dataModule, int idioma)
 {
-    ASSERT_TRUE(module.cxLocalizer.loadFromFile(QStringLiteral(TALVO_SOURCE_DIR "/db/demo/traducaodevexpress.ini")));
-    module.cxLocalizer.setActive(true);
-    module.setActiveLanguage(idioma);
+    ASSERT_TRUE(dataModule.usarTraducaoDemo());
+    dataModule.module().setActiveLanguage(idioma);
 }
 
 TEST_F(TraducaoPesquisa, DialogosNoIdiomaDoHost)
@@ -42,7 +41,7 @@ TEST_F(TraducaoPesquisa, DialogosNoIdiomaDoHost)
         TF_PesquisaGlobal5 pesquisa;
         TF_PesquisaGlobal5Report relatorio;
         TF_PesquisaGlobal antiga;
-        Idioma(dataModule.module(), caso.idioma);
+        Idioma(dataModule, caso.idioma);
 
         QStringList codigos;
         Operador operador(pesquisa, [&] {

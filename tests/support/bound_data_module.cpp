@@ -18,3 +18,11 @@ BoundDataModule::~BoundDataModule()
     delete m_module;
     PQfinish(m_conn);
 }
+
+bool BoundDataModule::usarTraducaoDemo()
+{
+    if (!m_module->cxLocalizer.loadFromFile(QStringLiteral(TALVO_SOURCE_DIR "/db/demo/traducaodevexpress.ini")))
+        return false;
+    m_module->cxLocalizer.setActive(true);
+    return true;
+}

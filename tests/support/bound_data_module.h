@@ -16,6 +16,9 @@ public:
 
     PGconn *hostConnection() const { return m_conn; }
     TDataModule_Library &module() { return *m_module; }
+    // Makes the demo's translation file the module's, as the host's folder
+    // would hold it; false when the file cannot be read.
+    [[nodiscard]] bool usarTraducaoDemo();
 
 private:
     PGconn *m_conn;

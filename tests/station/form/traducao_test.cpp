@@ -30,9 +30,7 @@ protected:
     {
         qputenv("ClientName", "ESTACAO-DEMO");
         fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set port_automatizacao = 0 where id_linha_producao = 102"));
-        TDataModule_Library &module = dataModule.module();
-        ASSERT_TRUE(module.cxLocalizer.loadFromFile(QStringLiteral(TALVO_SOURCE_DIR "/db/demo/traducaodevexpress.ini")));
-        module.cxLocalizer.setActive(true);
+        ASSERT_TRUE(dataModule.usarTraducaoDemo());
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/test_database.h"
+#include "support/limite_arquivo.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -17,9 +18,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace {
 
@@ -33,30 +32,6 @@ RegistroProducaoAutomatica registro(const QString &stringPlc, const QDateTime &c
     r.mensagemErro = QStringLiteral("ERROR_9999: Erro geral-teste do diário");
     return r;
 }
-
-// The process may write files of at most `limite` bytes while it lives; a
-// write past it fails with EFBIG instead of killing the process.
-class LimiteArquivo {
-public:
-    explicit LimiteArquivo(rlim_t limite)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_anterior);
-        m_sinal = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit novo{limite, m_anterior.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &novo);
-    }
-    ~LimiteArquivo()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_anterior);
-        std::signal(SIGXFSZ, m_sinal);
-    }
-    LimiteArquivo(const LimiteArquivo &) = delete;
-    LimiteArquivo &operator=(const LimiteArquivo &) = delete;
-
-private:
-    rlimit m_anterior{};
-    void (*m_sinal)(int) = SIG_DFL;
-};
 
 TEST(DiarioProducao, DiscoCheioNoMeioDaLinhaVoltaALinhaCompletaEAProximaEntraInteira)
 {
@@ -72,7 +47,7 @@ TEST(DiarioProducao, DiscoCheioNoMeioDaLinhaVoltaALinhaCompletaEAProximaEntraInt
               QFileDevice::Permissions());
 
     {
-        const LimiteArquivo cheio(rlim_t(tamanho + 10));
+        const testsupport::LimiteArquivo cheio(rlim_t(tamanho + 10));
         try {
             diario.acrescentar(registro(QStringLiteral("PERDIDA"), criacao));
             ADD_FAILURE() << "a row past the disk's room was taken";

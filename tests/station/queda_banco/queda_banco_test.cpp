@@ -7,14 +7,13 @@
 #include "db/query.h"
 #include "station/links/mensagens_erro.h"
 #include "support/test_cluster.h"
+#include "support/limite_arquivo.h"
 
 #include <QFile>
 #include <QTest>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <libpq-fe.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -135,37 +134,12 @@ TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
         ADD_FAILURE() << "dialog during the outage: " << qPrintable(d.caption) << ": " << qPrintable(d.text);
 }
 
-// The process may write files of at most `limite` bytes while it lives: a
-// full disk, as an ordinary user meets it. A write past the limit fails with
-// EFBIG instead of killing the process.
-class LimiteArquivo {
-public:
-    explicit LimiteArquivo(rlim_t limite)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_anterior);
-        m_sinal = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit novo{limite, m_anterior.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &novo);
-    }
-    ~LimiteArquivo()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_anterior);
-        std::signal(SIGXFSZ, m_sinal);
-    }
-    LimiteArquivo(const LimiteArquivo &) = delete;
-    LimiteArquivo &operator=(const LimiteArquivo &) = delete;
-
-private:
-    rlimit m_anterior{};
-    void (*m_sinal)(int) = SIG_DFL;
-};
-
 TEST_F(QuedaBanco, DiscoCheioNoMeioDaLinhaPerdeSoAquelaCaixaEAProximaChegaATabela)
 {
     iniciarComMonitor();
     testsupport::pararCluster();
     {
-        const LimiteArquivo cheio(10);
+        const testsupport::LimiteArquivo cheio(10);
         enviar(caixa("101", "1020003"));
         EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
         // The box's monitor line says its row is lost, and why in words.
