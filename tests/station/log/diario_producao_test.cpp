@@ -7,8 +7,8 @@
 #include "station/log/recuperacao_conexao.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
-#include "support/test_database.h"
 #include "support/limite_arquivo.h"
+#include "support/test_database.h"
 
 #include <QFile>
 #include <QJsonArray>

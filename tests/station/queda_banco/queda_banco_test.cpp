@@ -6,8 +6,8 @@
 #include "station/log/diario_producao.h"
 #include "db/query.h"
 #include "station/links/mensagens_erro.h"
-#include "support/test_cluster.h"
 #include "support/limite_arquivo.h"
+#include "support/test_cluster.h"
 
 #include <QFile>
 #include <QTest>
