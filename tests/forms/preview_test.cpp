@@ -257,7 +257,7 @@ TEST(PreviewLanguage, ToolBarStatusAndReportCaptionsInTheHostsLanguage)
         const QString text = testsupport::pdfText(file);
         EXPECT_TRUE(text.contains(QString::fromUtf8(caso.legenda))) << qPrintable(text);
         EXPECT_TRUE(text.contains(QString::fromUtf8(caso.status))) << qPrintable(text);
-        module.setActiveLanguage(TDataModule_Library::Portuguese);
+        dataModule.module().setActiveLanguage(TDataModule_Library::Portuguese);
     }
 }
 
