@@ -58,15 +58,18 @@ constexpr int TamanhoTexto = 4000; // varchar(4000) of string_plc and mensagem_e
 // The reason a value does not fit its column, empty when it does. Dates are
 // ISO text, keys numbers, texts at most the column's characters; null only
 // where the column takes it.
+QString motivoNaoCabe(const QString &coluna, const QJsonValue &v)
+{
+    const QByteArray texto = v.isUndefined() ? QByteArray("ausente")
+                                             : QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    return QStringLiteral("%1: %2 não cabe na coluna").arg(coluna, QString::fromUtf8(texto));
+}
+
 QString naoCabe(const QJsonObject &o, const char *coluna, QJsonValue::Type tipo, bool nulo)
 {
     const QString nome = QString::fromLatin1(coluna);
     const QJsonValue v = o.value(nome);
-    const auto motivo = [&] {
-        const QByteArray texto = v.isUndefined() ? QByteArray("ausente")
-                                                 : QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-        return QStringLiteral("%1: %2 não cabe na coluna").arg(nome, QString::fromUtf8(texto));
-    };
+    const auto motivo = [&] { return motivoNaoCabe(nome, v); };
     if (v.isNull())
         return nulo ? QString() : motivo();
     if (v.type() != tipo)
@@ -102,8 +105,7 @@ QString lerLinha(const QByteArray &texto, RegistroProducaoAutomatica &r)
     }
     const double linha = o.value(QStringLiteral("id_linha_producao")).toDouble();
     if (linha != std::trunc(linha) || linha < std::numeric_limits<int>::min() || linha > std::numeric_limits<int>::max())
-        return naoCabe(QJsonObject{{QStringLiteral("id_linha_producao"), QString::number(linha, 'g', 17)}},
-                       "id_linha_producao", QJsonValue::Double, false);
+        return motivoNaoCabe(QStringLiteral("id_linha_producao"), QString::number(linha, 'g', 17));
     r.dataCriacao = QDateTime::fromString(o.value(QStringLiteral("data_criacao")).toString(), Qt::ISODateWithMs);
     r.idLinhaProducao = int(linha);
     r.idPreEtiqueta = numero(o.value(QStringLiteral("id_pre_etiqueta")));
@@ -146,10 +148,15 @@ void criarPasta(const QString &caminho)
     }
 }
 
-// The journal opened for appending, created when missing; -1 with errno set.
+// The journal opened for appending, its folder and the file created when
+// missing.
 int abrirParaAcrescentar(const QString &caminho)
 {
-    return ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    criarPasta(caminho);
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        falharSistema(caminho, "abrir", errno);
+    return fd;
 }
 
 // Writes all of texto; 0 on success, else the errno of the failure. A write
@@ -213,19 +220,12 @@ TDiarioProducao::TDiarioProducao(QString caminho) : m_caminho(std::move(caminho)
 
 void TDiarioProducao::preparar() const
 {
-    criarPasta(m_caminho);
-    const int fd = abrirParaAcrescentar(m_caminho);
-    if (fd < 0)
-        falharSistema(m_caminho, "abrir", errno);
-    ::close(fd);
+    ::close(abrirParaAcrescentar(m_caminho));
 }
 
 void TDiarioProducao::acrescentar(const RegistroProducaoAutomatica &registro)
 {
-    criarPasta(m_caminho);
     const int fd = abrirParaAcrescentar(m_caminho);
-    if (fd < 0)
-        falharSistema(m_caminho, "abrir", errno);
     struct stat estado {};
     if (::fstat(fd, &estado) != 0) {
         const int erro = errno;
