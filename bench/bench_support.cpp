@@ -28,15 +28,18 @@ Resumo resumir(QList<double> valores)
     std::sort(valores.begin(), valores.end());
     auto percentil = [&](double p) { return valores[qMin(qsizetype(p * valores.size()), valores.size() - 1)]; };
     r.p50 = percentil(0.50);
+    r.p90 = percentil(0.90);
     r.p99 = percentil(0.99);
+    r.max = valores.last();
     return r;
 }
 
 Resumo semPausaConfirmacao(Resumo r)
 {
-    constexpr double pausaConfirmacaoMs = 800;
     r.p50 -= pausaConfirmacaoMs;
+    r.p90 -= pausaConfirmacaoMs;
     r.p99 -= pausaConfirmacaoMs;
+    r.max -= pausaConfirmacaoMs;
     return r;
 }
 

@@ -25,11 +25,15 @@ double agoraMs();
 struct Resumo {
     qsizetype n = 0;
     double p50 = 0;
+    double p90 = 0;
     double p99 = 0;
+    double max = 0;
 };
 Resumo resumir(QList<double> valores);
-// Reply times of recorded boxes net of the label generator's fixed 800 ms
-// confirmation pause, which every such box waits.
+// The label generator's fixed confirmation pause, which every recorded box
+// waits before its reply.
+constexpr double pausaConfirmacaoMs = 800;
+// Reply times of recorded boxes net of that pause.
 Resumo semPausaConfirmacao(Resumo r);
 
 // One row of the table: figure, value as measured, target.

@@ -1,22 +1,33 @@
-// Twenty stations against one PostgreSQL, as a plant runs them:
-//   stations CONNINFO [--stations N] [--seconds S]
+// Stations against one PostgreSQL, as a plant runs them, in rounds of 1, 5
+// and 20 stations in one run:
+//   stations CONNINFO [--stations 1,5,20] [--seconds S] [--detail DIR]
 // Each station is a talvo-host process of its own (own connection, own
 // station name) on a Torfresma line of its own, copied from the demo line
 // 102 with its own order of the day and pre-labels. This process plays
-// every conveyor (one box per second per station, each a pre-label to
-// record) and the label printer, on a measuring thread that takes its
-// timestamps where bytes arrive. Afterwards the production log must hold
+// every conveyor and the label printer on a measuring thread that takes its
+// timestamps where bytes arrive. A conveyor sends its next box as soon as
+// the reply to the last one arrives. Afterwards the production log must hold
 // exactly one row per box sent.
+//
+// While a round runs, the stations trace each box's steps (TALVO_STEP_TRACE),
+// the server's sessions and locks are sampled every 50 ms and the CPU of
+// every station and server process every second; the slowest 5 % of the
+// boxes are broken down step by step and matched with what their sessions
+// waited on. --detail keeps the trace and the CPU per second and process.
+#include "amostras_servidor.h"
 #include "bench_support.h"
+#include "passos_caixa.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <deque>
 #include <libpq-fe.h>
 
 namespace {
@@ -38,30 +49,33 @@ QList<quint16> portasLivres(int n)
     return portas;
 }
 
-// One conveyor: connects (again until the station listens), then sends one
-// box per second; each reply answers the oldest box still open.
+// One conveyor: connects (again until the station listens), sends its first
+// box after its start delay and each next one when the reply arrives.
 class Esteira : public QObject {
 public:
-    Esteira(quint16 porta, qint64 primeiraPreEtiqueta, int atrasoMs, QList<double> &tempos)
-        : m_porta(porta), m_proxima(primeiraPreEtiqueta), m_atraso(atrasoMs), m_tempos(tempos)
+    Esteira(quint16 porta, qint64 primeiraPreEtiqueta, int atrasoMs, QList<bench::CaixaMedida> &caixas)
+        : m_porta(porta), m_proxima(primeiraPreEtiqueta), m_caixas(caixas)
     {
-        connect(&m_socket, &QTcpSocket::connected, this, [this] { QTimer::singleShot(m_atraso, this, [this] { m_envio.start(1000); enviar(); }); });
-        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { QTimer::singleShot(100, this, [this] { conectar(); }); });
+        connect(&m_socket, &QTcpSocket::connected, this, [this, atrasoMs] { QTimer::singleShot(atrasoMs, this, [this] { enviar(); }); });
+        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] {
+            if (m_caixas.isEmpty())
+                QTimer::singleShot(100, this, [this] { conectar(); });
+        });
         connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
             const double chegada = bench::agoraMs();
             m_socket.readAll();
-            if (!m_abertas.empty()) {
-                m_tempos.append(chegada - m_abertas.front());
-                m_abertas.pop_front();
+            if (m_aberta) {
+                m_caixas.last().respondida = chegada;
+                m_aberta = false;
+                enviar();
             }
         });
-        connect(&m_envio, &QTimer::timeout, this, [this] { enviar(); });
         conectar();
     }
 
-    void parar() { m_envio.stop(); }
-    int enviadas() const { return m_enviadas; }
-    qsizetype abertas() const { return qsizetype(m_abertas.size()); }
+    void parar() { m_parada = true; }
+    bool aberta() const { return m_aberta; }
+    int enviadas() const { return int(m_caixas.size()); }
 
 private:
     void conectar()
@@ -72,55 +86,53 @@ private:
 
     void enviar()
     {
+        if (m_parada)
+            return;
         const QByteArray texto = bench::textoCaixa("101", m_proxima++);
-        m_abertas.push_back(bench::agoraMs());
+        m_caixas.append({bench::agoraMs(), 0});
+        m_aberta = true;
         m_socket.write(texto);
         m_socket.flush();
-        ++m_enviadas;
     }
 
     quint16 m_porta;
     qint64 m_proxima;
-    int m_atraso;
-    QList<double> &m_tempos;
+    QList<bench::CaixaMedida> &m_caixas;
     QTcpSocket m_socket;
-    QTimer m_envio;
-    std::deque<double> m_abertas;
-    int m_enviadas = 0;
+    bool m_aberta = false;
+    bool m_parada = false;
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+// Runs the application's loop until pronto() holds or the time is up.
+void esperar(QCoreApplication &app, const std::function<bool()> &pronto, int limiteMs)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const QString conninfo = args.value(1);
-    int estacoes = 20;
-    int segundos = 60;
-    for (int i = 2; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--stations"))
-            estacoes = args.value(++i).toInt();
-        else if (args[i] == QLatin1String("--seconds"))
-            segundos = args.value(++i).toInt();
-    }
-    PGconn *controle = bench::conectar(conninfo);
+    QTimer verificacao;
+    QObject::connect(&verificacao, &QTimer::timeout, &app, [&] {
+        if (pronto())
+            app.quit();
+    });
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &app, &QCoreApplication::quit);
+    verificacao.start(100);
+    limite.start(limiteMs);
+    app.exec();
+}
 
-    bench::ThreadMedicao medicao;
-    bench::Impressora *impressora = nullptr;
-    int etiquetas = 0;
-    medicao.executar([&] { impressora = new bench::Impressora([&](double) { ++etiquetas; }); });
+struct Rodada {
+    int estacoes = 0;
+    bench::Resumo liquido;
+};
 
-    // Lines 201.. copied from line 102, each with its order of the day, its
-    // pre-labels and its station's parameters.
-    const QList<quint16> portas = portasLivres(estacoes);
+// Lines 201.. copied from line 102, each with its order of the day, its
+// pre-labels and its station's parameters; returns the first pre-label.
+qint64 prepararLinhas(PGconn *controle, const QList<quint16> &portas, quint16 portaImpressora, qint64 faixa)
+{
+    const int estacoes = int(portas.size());
     const qint64 base = bench::escalar(controle, QStringLiteral("select coalesce(max(id_pre_etiqueta) + 1, 1) from talvo_pcp.pre_etiqueta "
                                                                 "where id_linha_producao between %1 and %2")
                                                      .arg(primeiraLinha).arg(primeiraLinha + estacoes - 1)).toLongLong();
-    const qint64 faixa = qint64(segundos) * 2 + 100;
-    const QString inicioLog = bench::escalar(controle, QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
     for (int i = 0; i < estacoes; ++i) {
-        const int linha = primeiraLinha + i;
         bench::executar(controle, QStringLiteral(
             "insert into talvo_pcp.linha_producao select (jsonb_populate_record(l, jsonb_build_object("
             "  'id_linha_producao', %1, 'descricao', 'LINHA BENCH %1', 'port_automatizacao', %2, 'imprime_etiqueta_erro', 0))).*"
@@ -137,89 +149,86 @@ int main(int argc, char **argv)
             "  on conflict (id_parametro_balanca) do update set porta_impressora_1 = excluded.porta_impressora_1;"
             "insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto, codigo_empresa, amostra, data_criacao)"
             "  select %4 + %1 * %5 + n, %1, 1001, 1, 'N', current_date::timestamp from generate_series(0, %5 - 1) n")
-                                      .arg(linha)
+                                      .arg(primeiraLinha + i)
                                       .arg(portas[i])
-                                      .arg(impressora->porta())
+                                      .arg(portaImpressora)
                                       .arg(base)
                                       .arg(faixa));
     }
+    return base;
+}
 
+Rodada rodar(QCoreApplication &app, const QString &conninfo, PGconn *controle, bench::ThreadMedicao &medicao,
+             int estacoes, int segundos, const QString &detalhe)
+{
+    bench::Impressora *impressora = nullptr;
+    int etiquetas = 0;
+    medicao.executar([&] { impressora = new bench::Impressora([&](double) { ++etiquetas; }); });
+
+    const QList<quint16> portas = portasLivres(estacoes);
+    // At most about two boxes a second per station.
+    const qint64 faixa = qint64(segundos) * 3 + 100;
+    const qint64 base = prepararLinhas(controle, portas, impressora->porta(), faixa);
+    const QString inicioLog = bench::escalar(controle, QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
+
+    QTemporaryDir pastaRastro;
+    const QString rastro = detalhe.isEmpty() ? pastaRastro.filePath(QStringLiteral("steps.tsv"))
+                                             : QDir(detalhe).filePath(QStringLiteral("steps-%1.tsv").arg(estacoes));
+    QFile::remove(rastro);
     const QString host = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("talvo-host"));
     QList<QProcess *> processos;
+    QHash<QString, qint64> estacaoPorSessao;
     for (int i = 0; i < estacoes; ++i) {
+        const QString nome = QStringLiteral("ESTACAO-BENCH-%1").arg(primeiraLinha + i);
         auto *p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ClientName"), QStringLiteral("ESTACAO-BENCH-%1").arg(primeiraLinha + i));
+        env.insert(QStringLiteral("ClientName"), nome);
+        env.insert(QStringLiteral("PGAPPNAME"), nome);
+        env.insert(QStringLiteral("TALVO_STEP_TRACE"), rastro);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->setStandardOutputFile(QProcess::nullDevice());
         p->start(host, {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--db"), conninfo,
                         QStringLiteral("--modeless"), QStringLiteral("--line"), QString::number(primeiraLinha + i),
                         QStringLiteral("--start"), QStringLiteral("--unattended")});
+        p->waitForStarted();
+        estacaoPorSessao.insert(nome, p->processId());
         processos.append(p);
     }
 
-    QList<QList<double>> tempos(estacoes);
+    // Boxes are sent once every station has its session, so no station's
+    // start-up is measured.
+    esperar(app, [&] {
+        return bench::escalar(controle, QStringLiteral("select count(*) from pg_stat_activity where application_name like 'ESTACAO-BENCH-%'"))
+                   .toInt() >= estacoes;
+    }, 60000);
+
+    bench::AmostrasServidor amostras(controle, estacaoPorSessao);
+    QList<QList<bench::CaixaMedida>> caixas(estacoes);
     QList<Esteira *> esteiras;
     medicao.executar([&] {
         for (int i = 0; i < estacoes; ++i)
-            esteiras.append(new Esteira(portas[i], base + (primeiraLinha + i) * faixa, i * 1000 / estacoes, tempos[i]));
+            esteiras.append(new Esteira(portas[i], base + (primeiraLinha + i) * faixa, i * 1000 / estacoes, caixas[i]));
     });
-
-    // Server CPU of the stations' sessions over the sending window.
-    auto cpuBackends = [&] {
-        const QStringList pids = bench::escalar(controle, QStringLiteral(
-            "select string_agg(pid::text, ',') from pg_stat_activity where datname = current_database() "
-            "and backend_type = 'client backend' and pid <> pg_backend_pid()")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        double total = 0;
-        for (const QString &pid : pids)
-            total += bench::cpuDeProcessoSegundos(pid.toLongLong());
-        return std::make_pair(total, pids.size());
-    };
-    // The window opens once every station has its session, so no station's
-    // start-up is counted as database load.
-    QTimer sessoesAbertas;
-    QObject::connect(&sessoesAbertas, &QTimer::timeout, &app, [&] {
-        if (cpuBackends().second >= estacoes)
-            app.quit();
-    });
-    QTimer limite;
-    limite.setSingleShot(true);
-    QObject::connect(&limite, &QTimer::timeout, &app, &QCoreApplication::quit);
-    sessoesAbertas.start(200);
-    limite.start(60000);
-    app.exec();
-    sessoesAbertas.stop();
-    limite.stop();
-    const auto [cpuInicio, sessoes] = cpuBackends();
-    const double inicio = bench::agoraMs();
+    amostras.iniciar();
     QTimer::singleShot(segundos * 1000, &app, &QCoreApplication::quit);
     app.exec();
     medicao.executar([&] {
         for (Esteira *e : esteiras)
             e->parar();
     });
-    const double janela = (bench::agoraMs() - inicio) / 1000.0;
-    const double cpuJanela = cpuBackends().first - cpuInicio;
-
-    // Open boxes are answered within a few seconds; wait for them on events.
-    QTimer verificacao;
-    QObject::connect(&verificacao, &QTimer::timeout, &app, [&] {
-        int abertas = 0;
+    // The boxes still open are answered within a few seconds.
+    esperar(app, [&] {
+        bool abertas = false;
         medicao.executar([&] {
             for (Esteira *e : esteiras)
-                abertas += int(e->abertas());
+                abertas = abertas || e->aberta();
         });
-        if (abertas == 0)
-            app.quit();
-    });
-    verificacao.start(200);
-    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
-    app.exec();
-    verificacao.stop();
+        return !abertas;
+    }, 20000);
+    amostras.parar();
 
     int enviadas = 0;
-    QList<double> todos;
     medicao.executar([&] {
         for (Esteira *e : esteiras) {
             enviadas += e->enviadas();
@@ -227,8 +236,16 @@ int main(int argc, char **argv)
         }
         delete impressora;
     });
-    for (const QList<double> &t : tempos)
-        todos += t;
+    bench::CaixasPorEstacao porEstacao;
+    QList<double> liquidos;
+    for (int i = 0; i < estacoes; ++i) {
+        porEstacao.insert(processos[i]->processId(), caixas[i]);
+        for (const bench::CaixaMedida &c : caixas[i]) {
+            if (c.respondida > 0)
+                liquidos.append(c.respondida - c.enviada - bench::pausaConfirmacaoMs);
+        }
+    }
+    const bench::AnalisePassos passos = bench::analisarPassos(rastro, porEstacao);
     for (QProcess *p : processos) {
         p->terminate();
         p->waitForFinished(10000);
@@ -239,19 +256,107 @@ int main(int argc, char **argv)
         "select count(*) || ' ' || count(distinct id_pre_etiqueta) || ' ' || count(*) filter (where mensagem_erro <> 'Gerado Lote Entrada') "
         "from talvo_pcp.producao_automatica where id_producao_automatica > %1 "
         "and id_linha_producao between %2 and %3").arg(inicioLog).arg(primeiraLinha).arg(primeiraLinha + estacoes - 1)).split(QLatin1Char(' '));
-    const bench::Resumo r = bench::resumir(todos);
-    const QString rotulo = QStringLiteral("stations, %1 stations x %2 s: ").arg(estacoes).arg(segundos);
-    bench::linha(rotulo + QStringLiteral("boxes sent / log rows / distinct pre-labels / error rows"),
-                 QStringLiteral("%1 / %2 / %3 / %4").arg(enviadas).arg(log.value(0), log.value(1), log.value(2)),
+    const QString rotulo = QStringLiteral("stations, %1 x %2 s: ").arg(estacoes).arg(segundos);
+    Rodada r{estacoes, bench::resumir(liquidos)};
+    bench::linha(rotulo + QStringLiteral("boxes sent / log rows / distinct pre-labels / error rows / labels"),
+                 QStringLiteral("%1 / %2 / %3 / %4 / %5").arg(enviadas).arg(log.value(0), log.value(1), log.value(2)).arg(etiquetas),
                  QStringLiteral("all equal, 0 errors"));
-    bench::linha(rotulo + QStringLiteral("labels at the printer"), QString::number(etiquetas));
-    bench::linha(rotulo + QStringLiteral("recorded box, text -> reply p50/p99 (n=%1)").arg(r.n),
-                 bench::ms(r.p50) + QStringLiteral(" / ") + bench::ms(r.p99), QStringLiteral("p99 <= 2x single station"));
-    const bench::Resumo liquido = bench::semPausaConfirmacao(r);
-    bench::linha(rotulo + QStringLiteral("recorded box, text -> reply net of 800 ms pause p50/p99"),
-                 bench::ms(liquido.p50) + QStringLiteral(" / ") + bench::ms(liquido.p99));
-    bench::linha(rotulo + QStringLiteral("database CPU of the %1 station sessions").arg(sessoes),
-                 QString::number(cpuJanela / janela * 100.0, 'f', 1) + QStringLiteral(" % of a core"));
+    bench::linha(rotulo + QStringLiteral("text -> reply net of 800 ms pause p50/p90/p99/max (n=%1)").arg(r.liquido.n),
+                 QStringLiteral("%1 / %2 / %3 / %4").arg(bench::ms(r.liquido.p50), bench::ms(r.liquido.p90), bench::ms(r.liquido.p99), bench::ms(r.liquido.max)));
+    const double porCaixa = 1000.0 / std::max(1, enviadas);
+    const bench::AmostrasServidor::Pico pico = amostras.pico();
+    bench::linha(rotulo + QStringLiteral("CPU per box: stations / server"),
+                 bench::ms(amostras.cpuEstacoes() * porCaixa) + QStringLiteral(" / ") + bench::ms(amostras.cpuServidor() * porCaixa));
+    bench::linha(rotulo + QStringLiteral("busiest second, CPU of stations / server / one station"),
+                 QStringLiteral("%1 / %2 / %3 cores").arg(pico.estacoes, 0, 'f', 2).arg(pico.servidor, 0, 'f', 2).arg(pico.umaEstacao, 0, 'f', 2),
+                 QStringLiteral("%1 cores").arg(QThread::idealThreadCount()));
+
+    // The slowest boxes step by step, against all boxes.
+    bench::linha(rotulo + QStringLiteral("slowest 5 %: boxes traced / slow / slow from / first box of a run"),
+                 QStringLiteral("%1 / %2 / %3 / %4").arg(passos.caixas).arg(passos.lentas).arg(bench::ms(passos.limiteLentas)).arg(passos.primeirasLentas));
+    QList<bench::TrechoCaixa> trechos = passos.trechos;
+    trechos << passos.imagemDuranteCaixa << passos.gradeDuranteCaixa;
+    for (const bench::TrechoCaixa &t : trechos)
+        bench::linha(rotulo + QStringLiteral("  ") + t.nome + QStringLiteral(" (slowest mean/max; all mean)"),
+                     QStringLiteral("%1 / %2; %3").arg(bench::ms(t.mediaLentas), bench::ms(t.maximoLentas), bench::ms(t.mediaTodas)));
+
+    // What the slow boxes' sessions were doing while the boxes were open,
+    // against all samples of the round.
+    QMap<QString, int> lentas;
+    QMap<QString, int> todas;
+    int amostrasLentas = 0;
+    for (const auto &a : amostras.amostras()) {
+        ++todas[a.estado];
+        for (const auto &l : passos.intervalosLentos) {
+            if (l.pid == a.pidEstacao && a.quando >= l.inicio && a.quando <= l.fim) {
+                ++lentas[a.estado];
+                ++amostrasLentas;
+                break;
+            }
+        }
+    }
+    auto partes = [](const QMap<QString, int> &contagem) {
+        int total = 0;
+        for (int n : contagem)
+            total += n;
+        QStringList texto;
+        for (auto it = contagem.cbegin(); it != contagem.cend(); ++it)
+            texto << QStringLiteral("%1 %2 %").arg(it.key()).arg(100.0 * it.value() / std::max(1, total), 0, 'f', 1);
+        return texto.join(QStringLiteral(", "));
+    };
+    bench::linha(rotulo + QStringLiteral("sessions of the slowest boxes (%1 samples)").arg(amostrasLentas), partes(lentas));
+    bench::linha(rotulo + QStringLiteral("sessions, all samples (%1)").arg(amostras.amostras().size()), partes(todas));
+    QStringList travas;
+    for (auto it = amostras.esperasDeTrava().cbegin(); it != amostras.esperasDeTrava().cend(); ++it)
+        travas << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+    bench::linha(rotulo + QStringLiteral("lock waits seen (pg_locks not granted)"), travas.isEmpty() ? QStringLiteral("none") : travas.join(QStringLiteral(", ")));
+    if (!detalhe.isEmpty()) {
+        QFile cpu(QDir(detalhe).filePath(QStringLiteral("cpu-%1.csv").arg(estacoes)));
+        if (cpu.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            cpu.write((QStringLiteral("second,kind,pid,cpu_s\n") + amostras.cpuPorSegundo().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString conninfo = args.value(1);
+    QList<int> rodadas = {1, 5, 20};
+    int segundos = 40;
+    QString detalhe;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--stations")) {
+            rodadas.clear();
+            for (const QString &n : args.value(++i).split(QLatin1Char(',')))
+                rodadas.append(n.toInt());
+        } else if (args[i] == QLatin1String("--seconds")) {
+            segundos = args.value(++i).toInt();
+        } else if (args[i] == QLatin1String("--detail")) {
+            detalhe = args.value(++i);
+            QDir().mkpath(detalhe);
+        }
+    }
+    PGconn *controle = bench::conectar(conninfo);
+    bench::ThreadMedicao medicao;
+    QList<Rodada> feitas;
+    for (int estacoes : rodadas)
+        feitas.append(rodar(app, conninfo, controle, medicao, estacoes, segundos, detalhe));
+
+    // The target: many stations no slower than twice one station.
+    const auto uma = std::find_if(feitas.cbegin(), feitas.cend(), [](const Rodada &r) { return r.estacoes == 1; });
+    if (uma != feitas.cend()) {
+        for (const Rodada &r : feitas) {
+            if (r.estacoes == 1)
+                continue;
+            bench::linha(QStringLiteral("stations, %1 against 1: p90 / p99 ratio").arg(r.estacoes),
+                         QStringLiteral("%1 / %2").arg(r.liquido.p90 / uma->liquido.p90, 0, 'f', 2).arg(r.liquido.p99 / uma->liquido.p99, 0, 'f', 2),
+                         QStringLiteral("<= 2 / <= 2"));
+        }
+    }
     PQfinish(controle);
     return 0;
 }

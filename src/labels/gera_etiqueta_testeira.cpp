@@ -3,6 +3,7 @@
 #include "db/prepared_statement_scope.h"
 #include "labels/processo_etiqueta.h"
 #include "labels/secao_impressao.h"
+#include "platform/step_trace.h"
 
 #include <QCoreApplication>
 
@@ -110,6 +111,7 @@ bool TGeraEtiquetaTesteira::ProduzirEtiquetas()
                 gravacao.MarcarSegundaVia(true);
                 gravacao.RegistrarSegundaVia();
             }
+            platform::traceStep("etiqueta");
             bool impressa = ImprimirEtiqueta(false);
             if (impressa)
                 impressa = ImprimirEtiqueta(true);
@@ -123,6 +125,7 @@ bool TGeraEtiquetaTesteira::ProduzirEtiquetas()
         AtualizarConsultas();
 
         if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
+            platform::traceStep("pausa");
             MostrarConfirmacao();
             QThread::msleep(800);
             OcultarConfirmacao();

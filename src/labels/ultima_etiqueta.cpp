@@ -1,5 +1,7 @@
 #include "labels/ultima_etiqueta.h"
 
+#include "platform/step_trace.h"
+
 TUltimaEtiqueta &TUltimaEtiqueta::instancia()
 {
     static TUltimaEtiqueta ultima;
@@ -8,6 +10,7 @@ TUltimaEtiqueta &TUltimaEtiqueta::instancia()
 
 void TUltimaEtiqueta::registrar(const QByteArray &etiqueta)
 {
+    platform::traceStep("porta");
     {
         const QMutexLocker trava(&m_mutex);
         m_etiqueta = etiqueta;

@@ -3,6 +3,7 @@
 #include "db/prepared_statement_scope.h"
 #include "db/transaction.h"
 #include "host/database_routines.h"
+#include "platform/step_trace.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/mensagens_erro.h"
 #include "station/log/recuperacao_conexao.h"
@@ -92,6 +93,7 @@ void TThreadLeitura::run()
 
 void TThreadLeitura::ProcessarCaixa()
 {
+    platform::traceStep("lido");
     estado.Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + FRetorno);
     Sincronizar();
     if (comparaTextoAnterior())
@@ -209,6 +211,7 @@ void TThreadLeitura::ProcessarCaixa()
         codigo_almoxarifado = Q_LinhaProducao.fieldByName(QStringLiteral("codigo_almoxarifado_producao")).asFloat();
     else
         codigo_almoxarifado = Q_OrdemProducao.isActive() ? Q_OrdemProducao.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0;
+    platform::traceStep("consultas");
     GravarCaixa();
 }
 
@@ -273,8 +276,10 @@ void TThreadLeitura::GravarCaixa()
                              mensagens_erro::GeradoLoteEntrada, numero_op.isEmpty() ? QVariant() : QVariant(numero_op.toDouble()),
                              vLinhaProducao);
     transacao.commit();
+    platform::traceStep("gravado");
 
     GerarEtiqueta(1, numeroCaixa);
+    platform::traceStep("confirmado");
     // A box whose label failed gets its one reply and row from the refusal step.
     if (!vERRO.isEmpty())
         return;

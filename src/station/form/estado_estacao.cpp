@@ -5,9 +5,11 @@
 #include "devices/parametrizacao_periferico_sql.h"
 #include "labels/ultima_etiqueta.h"
 #include "platform/exception_guard.h"
+#include "platform/step_trace.h"
 #include "station/form/consultas_formulario.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <cstdio>
 
 TEstadoEstacao::TEstadoEstacao(QObject *parent) : QObject(parent)
@@ -134,6 +136,8 @@ void TEstadoEstacao::AtualizarRegistrosNovos()
 
 void TEstadoEstacao::atualizarAposCaixa()
 {
+    platform::traceStep("grade");
+    const auto fim = qScopeGuard([] { platform::traceStep("grade_fim"); });
     try {
         AtualizarRegistrosNovos();
     } catch (const std::exception &e) {

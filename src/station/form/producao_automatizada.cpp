@@ -4,6 +4,7 @@
 #include "host/texto_controle.h"
 #include "platform/control_text.h"
 #include "platform/exception_guard.h"
+#include "platform/step_trace.h"
 #include "platform/version.h"
 #include "forms/preview.h"
 #include "forms/report/report.h"
@@ -460,6 +461,8 @@ void TF_ProducaoAutomatizada::acrescentarMonitor(const QString &linha)
 
 void TF_ProducaoAutomatizada::mostrarEtiqueta(const QByteArray &etiqueta)
 {
+    platform::traceStep("imagem");
+    const auto fim = qScopeGuard([] { platform::traceStep("imagem_fim"); });
     const QList<TEtiquetaRenderizada> etiquetas = RenderizarEtiquetasZPL(etiqueta);
     if (etiquetas.isEmpty())
         return;

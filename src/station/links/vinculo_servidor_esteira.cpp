@@ -1,6 +1,7 @@
 #include "station/links/vinculo_servidor_esteira.h"
 
 #include "platform/operator_dialogs.h"
+#include "platform/step_trace.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/links/mensagens_erro.h"
 #include "station/links/retornos_vinculo.h"
@@ -87,6 +88,7 @@ void TVinculoServidorEsteira::aoReceberCliente()
         const quint64 conexao = ++m_ultimaConexao;
         cliente->setProperty(propriedadeConexao, conexao);
         connect(cliente, &QTcpSocket::readyRead, cliente, [cliente, conexao, retornos = &m_execucao.retornos()] {
+            platform::traceStep("texto");
             retornos->vRetornossServerAutomatizacao.push(QString::fromLatin1(cliente->readAll()), conexao);
         });
         connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
@@ -125,6 +127,7 @@ void TVinculoServidorEsteira::enviarResposta(const QString &texto, quint64 conex
         if (conexao != 0 && cliente->property(propriedadeConexao).toULongLong() != conexao)
             continue;
         QStringEncoder encoder("windows-1252");
+        platform::traceStep("resposta");
         cliente->write(encoder.encode(texto));
         cliente->flush();
         return;
