@@ -49,14 +49,14 @@ QList<quint16> portasLivres(int n)
     return portas;
 }
 
-// One conveyor: connects (again until the station listens), sends its first
-// box after its start delay and each next one when the reply arrives.
+// One conveyor: connects (again until the station listens, which it does
+// once its run has started), sends its first box when told and each next
+// one when the reply arrives.
 class Esteira : public QObject {
 public:
-    Esteira(quint16 porta, qint64 primeiraPreEtiqueta, int atrasoMs, QList<bench::CaixaMedida> &caixas)
+    Esteira(quint16 porta, qint64 primeiraPreEtiqueta, QList<bench::CaixaMedida> &caixas)
         : m_porta(porta), m_proxima(primeiraPreEtiqueta), m_caixas(caixas)
     {
-        connect(&m_socket, &QTcpSocket::connected, this, [this, atrasoMs] { QTimer::singleShot(atrasoMs, this, [this] { enviar(); }); });
         connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] {
             if (m_caixas.isEmpty())
                 QTimer::singleShot(100, this, [this] { conectar(); });
@@ -73,6 +73,8 @@ public:
         conectar();
     }
 
+    bool conectada() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    void iniciar(int atrasoMs) { QTimer::singleShot(atrasoMs, this, [this] { enviar(); }); }
     void parar() { m_parada = true; }
     bool aberta() const { return m_aberta; }
     int enviadas() const { return int(m_caixas.size()); }
@@ -196,19 +198,27 @@ Rodada rodar(QCoreApplication &app, const QString &conninfo, PGconn *controle, b
         processos.append(p);
     }
 
-    // Boxes are sent once every station has its session, so no station's
-    // start-up is measured.
-    esperar(app, [&] {
-        return bench::escalar(controle, QStringLiteral("select count(*) from pg_stat_activity where application_name like 'ESTACAO-BENCH-%'"))
-                   .toInt() >= estacoes;
-    }, 60000);
-
-    bench::AmostrasServidor amostras(controle, estacaoPorSessao);
+    // Boxes are sent once every station's run listens for its conveyor, so
+    // no station's own start-up is measured; the first boxes are spread over
+    // one second.
     QList<QList<bench::CaixaMedida>> caixas(estacoes);
     QList<Esteira *> esteiras;
     medicao.executar([&] {
         for (int i = 0; i < estacoes; ++i)
-            esteiras.append(new Esteira(portas[i], base + (primeiraLinha + i) * faixa, i * 1000 / estacoes, caixas[i]));
+            esteiras.append(new Esteira(portas[i], base + (primeiraLinha + i) * faixa, caixas[i]));
+    });
+    esperar(app, [&] {
+        bool todas = true;
+        medicao.executar([&] {
+            for (Esteira *e : esteiras)
+                todas = todas && e->conectada();
+        });
+        return todas;
+    }, 60000);
+    bench::AmostrasServidor amostras(controle, estacaoPorSessao);
+    medicao.executar([&] {
+        for (int i = 0; i < estacoes; ++i)
+            esteiras[i]->iniciar(i * 1000 / estacoes);
     });
     amostras.iniciar();
     QTimer::singleShot(segundos * 1000, &app, &QCoreApplication::quit);

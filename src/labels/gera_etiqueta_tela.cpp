@@ -10,10 +10,13 @@
 
 // Feedback on the caller's form. Each step runs on the user-interface thread
 // and the run waits for it; a form object that is not set (or already gone)
-// is skipped.
+// is skipped. A caller that set none (the station) never waits on its user-
+// interface thread: a box's reply does not queue behind the form's painting.
 
 void TGeraEtiquetaTesteira::IniciarStatus()
 {
+    if (etiqueta.BarraStatus.isNull())
+        return;
     const QString texto = QStringLiteral("Etiquetas : 1 de ") + QString::number(etiqueta.qtdEtiquetas);
     ExecutarNaInterface([this, &texto] {
         if (QStatusBar *barra = etiqueta.BarraStatus)
@@ -23,6 +26,8 @@ void TGeraEtiquetaTesteira::IniciarStatus()
 
 void TGeraEtiquetaTesteira::IniciarBarra()
 {
+    if (etiqueta.BarraProgressao.isNull())
+        return;
     const int maximo = etiqueta.qtdEtiquetas;
     ExecutarNaInterface([this, maximo] {
         if (QProgressBar *barra = etiqueta.BarraProgressao) {
@@ -34,6 +39,8 @@ void TGeraEtiquetaTesteira::IniciarBarra()
 
 void TGeraEtiquetaTesteira::AvancarBarra()
 {
+    if (etiqueta.BarraProgressao.isNull())
+        return;
     ExecutarNaInterface([this] {
         if (QProgressBar *barra = etiqueta.BarraProgressao)
             barra->setValue(barra->value() + 1);
@@ -42,6 +49,8 @@ void TGeraEtiquetaTesteira::AvancarBarra()
 
 void TGeraEtiquetaTesteira::AtualizarStatus()
 {
+    if (etiqueta.BarraStatus.isNull())
+        return;
     const QString texto = QStringLiteral("Etiquetas Impressas: ") + QString::number(etiqueta.iteracaoEtiquetas) +
                           QStringLiteral(" de ") + QString::number(etiqueta.qtdEtiquetas);
     ExecutarNaInterface([this, &texto] {
@@ -52,6 +61,8 @@ void TGeraEtiquetaTesteira::AtualizarStatus()
 
 void TGeraEtiquetaTesteira::AtualizarConsultas()
 {
+    if (!etiqueta.Q_Rastreabilidade && !etiqueta.Q_Resumo && !etiqueta.Q_BuscaPallet && !etiqueta.Q_SaldoProducao)
+        return;
     auto reabrir = [](TConsultaTela *consulta) {
         if (!consulta)
             return;
@@ -92,6 +103,8 @@ void TGeraEtiquetaTesteira::AtualizarConsultas()
 
 void TGeraEtiquetaTesteira::MostrarConfirmacao()
 {
+    if (etiqueta.pnlConfirmaPesagem.isNull())
+        return;
     ExecutarNaInterface([this] {
         if (QWidget *painel = etiqueta.pnlConfirmaPesagem) {
             painel->setVisible(true);
@@ -102,6 +115,8 @@ void TGeraEtiquetaTesteira::MostrarConfirmacao()
 
 void TGeraEtiquetaTesteira::OcultarConfirmacao()
 {
+    if (etiqueta.pnlConfirmaPesagem.isNull())
+        return;
     ExecutarNaInterface([this] {
         if (QWidget *painel = etiqueta.pnlConfirmaPesagem)
             painel->setVisible(false);

@@ -4,14 +4,13 @@
 #include "host/texto_controle.h"
 #include "platform/control_text.h"
 #include "platform/exception_guard.h"
-#include "platform/step_trace.h"
 #include "platform/version.h"
 #include "forms/preview.h"
 #include "forms/report/report.h"
 #include "labels/ultima_etiqueta.h"
-#include "labels/visualizacao/renderizacao_zpl.h"
 #include "station/form/reimpressao_etiquetas.h"
 #include "station/form/colunas_grade.h"
+#include "station/form/imagem_ultima_etiqueta.h"
 #include "station/form/linha_status.h"
 #include "station/log/grade_producao.h"
 #include "station/log/relatorio_erros.h"
@@ -137,10 +136,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     // narrow enough to leave the grid its refusal reasons.
     auto *ultimaEtiqueta = new QVBoxLayout;
     ultimaEtiqueta->addWidget(new QLabel(TextoControle(QStringLiteral("Última etiqueta impressa")), this));
-    imgUltimaEtiqueta = new QLabel(this);
+    imgUltimaEtiqueta = new TImagemUltimaEtiqueta(this);
     imgUltimaEtiqueta->setFixedWidth(200);
-    imgUltimaEtiqueta->setFrameShape(QFrame::StyledPanel);
-    imgUltimaEtiqueta->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ultimaEtiqueta->addWidget(imgUltimaEtiqueta, 1);
     centro->addLayout(ultimaEtiqueta);
     principal->addLayout(centro, 1);
@@ -202,8 +199,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     connect(&estado, &TEstadoEstacao::monitorLine, this, &TF_ProducaoAutomatizada::acrescentarMonitor);
     connect(&estado, &TEstadoEstacao::registrosAtualizados, this, [this] { grade->carregar(estado.MainTable); });
     connect(&estado, &TEstadoEstacao::registrosNovos, this, [this](qint64 desde) { grade->substituirDesde(desde, estado.MainTable); });
-    connect(&estado, &TEstadoEstacao::etiquetaImpressa, this, &TF_ProducaoAutomatizada::mostrarEtiqueta);
-    mostrarEtiqueta(TUltimaEtiqueta::instancia().etiqueta());
+    connect(&estado, &TEstadoEstacao::etiquetaImpressa, imgUltimaEtiqueta, &TImagemUltimaEtiqueta::mostrar);
+    imgUltimaEtiqueta->mostrar(TUltimaEtiqueta::instancia().etiqueta());
     edtprogressoChange(edtprogresso->text());
 }
 
@@ -457,18 +454,6 @@ void TF_ProducaoAutomatizada::acrescentarMonitor(const QString &linha)
 {
     if (cbMonitorar->isChecked())
         mmMonitorar->appendPlainText(linha);
-}
-
-void TF_ProducaoAutomatizada::mostrarEtiqueta(const QByteArray &etiqueta)
-{
-    platform::traceStep("imagem");
-    const auto fim = qScopeGuard([] { platform::traceStep("imagem_fim"); });
-    const QList<TEtiquetaRenderizada> etiquetas = RenderizarEtiquetasZPL(etiqueta);
-    if (etiquetas.isEmpty())
-        return;
-    const QImage imagem = etiquetas.last().imagem.convertToFormat(QImage::Format_RGB32);
-    imgUltimaEtiqueta->setPixmap(
-        QPixmap::fromImage(imagem.scaledToWidth(imgUltimaEtiqueta->contentsRect().width(), Qt::SmoothTransformation)));
 }
 
 void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent *event)

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class TImagemUltimaEtiqueta;
 class QTimer;
 class TGradeProducaoModel;
 
@@ -43,7 +44,7 @@ public:
     QFrame *pnERROR_0005;
     QFrame *pnInicio;
     QPushButton *btnInicio;
-    QLabel *imgUltimaEtiqueta;
+    TImagemUltimaEtiqueta *imgUltimaEtiqueta;
     QCheckBox *cbMonitorar;
     QFrame *pnlLog;
     QPlainTextEdit *mmMonitorar;
@@ -80,7 +81,6 @@ private:
     void mostrarStatus(const QString &texto);
     void cbMonitorarClick(bool marcado);
     void acrescentarMonitor(const QString &linha);
-    void mostrarEtiqueta(const QByteArray &etiqueta);
     void colorirInicio(const QColor &cor);
     void aplicarOpcoesDoHost();
     void salvarImagemDoHost();

@@ -1,5 +1,6 @@
 #include "labels/saida_impressora.h"
 #include "station/log/grade_producao.h"
+#include "station/form/imagem_ultima_etiqueta.h"
 #include "station/form/producao_automatizada.h"
 #include "station/thread_leitura.h"
 #include "station/links/vinculo_servidor_esteira.h"
@@ -155,11 +156,38 @@ TEST_F(FormularioEstacao, UltimaEtiquetaImpressaApareceAoLadoDaGrade)
     gerador.join();
     ASSERT_TRUE(impressa.count() > 0 || impressa.wait());
 
-    const QImage vista = form->imgUltimaEtiqueta->pixmap().toImage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->imgUltimaEtiqueta->imagem().isNull(); }, 5000));
+    const QImage vista = form->imgUltimaEtiqueta->imagem();
     ASSERT_EQ(vista.width(), form->imgUltimaEtiqueta->contentsRect().width());
     EXPECT_NEAR(vista.height(), vista.width() / 2, 1);
     EXPECT_LT(qGray(vista.pixel(vista.width() / 4, vista.height() / 2)), 64);
     EXPECT_GT(qGray(vista.pixel(vista.width() * 3 / 4, vista.height() / 2)), 192);
+}
+
+// Nobody sees the picture of a hidden form: labels printed meanwhile are not
+// drawn, and the form shows the last of them once it is back.
+TEST_F(FormularioEstacao, EtiquetaDesenhadaSoQuandoAFormaEVista)
+{
+    QTemporaryDir pasta;
+    form->hide();
+    const QImage antes = form->imgUltimaEtiqueta->imagem();
+    QSignalSpy impressa(&form->estado, &TEstadoEstacao::etiquetaImpressa);
+    for (const char *caixa : {"^FO0,0^GB200,200,200^FS", "^FO200,0^GB200,200,200^FS"}) {
+        std::thread gerador([&] {
+            EnviarTextoPorta(QStringLiteral("^XA^PW400^LL200%1^XZ").arg(QLatin1String(caixa)),
+                             pasta.filePath(QStringLiteral("impressora.out")), false);
+        });
+        gerador.join();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return impressa.count() == 2; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(form->imgUltimaEtiqueta->imagem(), antes);
+
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->imgUltimaEtiqueta->imagem() != antes; }, 5000));
+    const QImage vista = form->imgUltimaEtiqueta->imagem();
+    EXPECT_GT(qGray(vista.pixel(vista.width() / 4, vista.height() / 2)), 192);
+    EXPECT_LT(qGray(vista.pixel(vista.width() * 3 / 4, vista.height() / 2)), 64);
 }
 
 // Rows of a day no other test writes to: a label that failed with its lot
