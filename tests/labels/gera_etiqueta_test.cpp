@@ -7,6 +7,7 @@
 
 #include "db/query.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QProgressBar>
@@ -91,6 +92,22 @@ TEST_F(LabelGenerator, BroughtBoxNumberServesOnlyTheFirstLabel)
     EXPECT_EQ(request.numeroCaixa, QStringLiteral("000123"));
     EXPECT_EQ(request.iteracaoEtiquetas, 0);
     EXPECT_FALSE(request.retornoValidacaoTesteira);
+}
+
+// The station sets no screen widgets: its label run never waits for the
+// user-interface thread, so a box's reply does not queue behind the form.
+TEST_F(LabelGenerator, RunWithoutWidgetsFinishesWhileTheInterfaceIsBusy)
+{
+    request.numeroCaixa = QStringLiteral("B1");
+    auto processo = TGeraEtiquetaTesteira::CriarEtq(request, false);
+    // This thread is the user-interface thread and handles no event meanwhile.
+    QDeadlineTimer prazo(10000);
+    while (!processo->terminado() && !prazo.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(processo->terminado());
+    processo->aguardar();
+    EXPECT_TRUE(processo->retornoValidacaoTesteira());
+    EXPECT_EQ(labels(), QStringList({QStringLiteral("^XA^FDB1;18,45^XZ")}));
 }
 
 TEST_F(LabelGenerator, IsentoInAnyCaseIsNeverNumbered)
