@@ -113,8 +113,9 @@ void MostraMensagemPadraoSemEspera(const QString &mensagem, int tamanhoFonte, bo
         }
     }
     auto *form = new TF_MensagemPadrao;
-    const QPointer<TF_MensagemPadrao> mostrada(form);
-    platform::showDialog(form, prepararMensagem(*form, mensagem, tamanhoFonte, disparaSom));
-    if (mostrada)
-        abertas.append(mostrada);
+    const platform::OperatorDialog descricao = prepararMensagem(*form, mensagem, tamanhoFonte, disparaSom);
+    // Listed before it is shown: showing it handles pending events, and a
+    // repeat handled then must find it.
+    abertas.append(QPointer<TF_MensagemPadrao>(form));
+    platform::showDialog(form, descricao);
 }

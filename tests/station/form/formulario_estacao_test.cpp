@@ -146,6 +146,7 @@ TEST_F(FormularioEstacao, FimDaThreadComErroVoltaAoEstadoParado)
 TEST_F(FormularioEstacao, UltimaEtiquetaImpressaApareceAoLadoDaGrade)
 {
     QTemporaryDir pasta;
+    const QImage antes = form->imgUltimaEtiqueta->imagem();
     QSignalSpy impressa(&form->estado, &TEstadoEstacao::etiquetaImpressa);
     // Sent from another thread, as a label generator sends it: a 400 x 200
     // dot label whose left half is one black box.
@@ -156,7 +157,7 @@ TEST_F(FormularioEstacao, UltimaEtiquetaImpressaApareceAoLadoDaGrade)
     gerador.join();
     ASSERT_TRUE(impressa.count() > 0 || impressa.wait());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->imgUltimaEtiqueta->imagem().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->imgUltimaEtiqueta->imagem() != antes; }, 5000));
     const QImage vista = form->imgUltimaEtiqueta->imagem();
     ASSERT_EQ(vista.width(), form->imgUltimaEtiqueta->contentsRect().width());
     EXPECT_NEAR(vista.height(), vista.width() / 2, 1);
