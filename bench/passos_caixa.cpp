@@ -21,7 +21,7 @@ const char *const trechos[] = {
     "box number, lot entry, log row, commit",
     "label request (item, layout, parameters)",
     "label statements, text, printer port",
-    "layout use date, slaughter mark",
+    "layout use date, second layout, the label run's screen steps",
     "confirmation and its screen steps, net of the 800 ms pause",
     "reply handed to the user-interface thread and written",
     "station -> conveyor (reply arrives)",
