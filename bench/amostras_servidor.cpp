@@ -33,7 +33,6 @@ AmostrasServidor::AmostrasServidor(PGconn *controle, QHash<QString, qint64> esta
 
 void AmostrasServidor::iniciar()
 {
-    m_inicio = agoraMs();
     amostrarCpu();
     m_sessoes.start(50);
     m_cpu.start(1000);
@@ -81,19 +80,11 @@ void AmostrasServidor::amostrarCpu()
     ++m_segundo;
 }
 
-double AmostrasServidor::cpuEstacoes() const
+double AmostrasServidor::cpu(bool estacoes) const
 {
     double total = 0;
     for (const Segundo &s : m_segundos)
-        total += s.estacao ? s.cpu : 0;
-    return total;
-}
-
-double AmostrasServidor::cpuServidor() const
-{
-    double total = 0;
-    for (const Segundo &s : m_segundos)
-        total += s.estacao ? 0 : s.cpu;
+        total += s.estacao == estacoes ? s.cpu : 0;
     return total;
 }
 

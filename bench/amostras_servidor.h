@@ -33,9 +33,8 @@ public:
     // Samples of sessions waiting for a lock, by lock type and relation.
     const QHash<QString, int> &esperasDeTrava() const { return m_travas; }
 
-    // CPU seconds over the sampling window.
-    double cpuEstacoes() const;
-    double cpuServidor() const;
+    // CPU seconds over the sampling window, of the stations or of the server.
+    double cpu(bool estacoes) const;
     // The busiest second: all stations together, all server processes
     // together, and the busiest single station (in seconds of CPU).
     struct Pico {
@@ -55,7 +54,6 @@ private:
     QHash<QString, qint64> m_estacaoPorSessao;
     QTimer m_sessoes;
     QTimer m_cpu;
-    double m_inicio = 0;
     QList<Amostra> m_amostras;
     QHash<QString, int> m_travas;
     // Last CPU reading of each process, and each second's deltas.

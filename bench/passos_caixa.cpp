@@ -127,9 +127,8 @@ AnalisePassos analisarPassos(const QString &arquivoRastro, const CaixasPorEstaca
     for (qsizetype i = primeiraLenta; i < todas.size(); ++i) {
         if (todas[i].indice == 0)
             ++a.primeirasLentas;
-    }
-    for (qsizetype i = primeiraLenta; i < todas.size(); ++i)
         a.intervalosLentos.append({todas[i].pid, todas[i].medida.enviada, todas[i].medida.respondida});
+    }
     return a;
 }
 

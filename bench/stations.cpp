@@ -160,6 +160,50 @@ qint64 prepararLinhas(PGconn *controle, const QList<quint16> &portas, quint16 po
     return base;
 }
 
+// Where the slowest boxes spent their time, step by step against all boxes,
+// and what their sessions were doing while they were open.
+void relatarLentas(const QString &rotulo, const bench::AnalisePassos &passos, const bench::AmostrasServidor &amostras)
+{
+    bench::linha(rotulo + QStringLiteral("slowest 5 %: boxes traced / slow / slow from / first box of a run"),
+                 QStringLiteral("%1 / %2 / %3 / %4").arg(passos.caixas).arg(passos.lentas).arg(bench::ms(passos.limiteLentas)).arg(passos.primeirasLentas));
+    QList<bench::TrechoCaixa> trechos = passos.trechos;
+    trechos << passos.imagemDuranteCaixa << passos.gradeDuranteCaixa;
+    for (const bench::TrechoCaixa &t : trechos)
+        bench::linha(rotulo + QStringLiteral("  ") + t.nome + QStringLiteral(" (slowest mean/max; all mean)"),
+                     QStringLiteral("%1 / %2; %3").arg(bench::ms(t.mediaLentas), bench::ms(t.maximoLentas), bench::ms(t.mediaTodas)));
+
+    // What the slow boxes' sessions were doing while the boxes were open,
+    // against all samples of the round.
+    QMap<QString, int> lentas;
+    QMap<QString, int> todas;
+    int amostrasLentas = 0;
+    for (const auto &a : amostras.amostras()) {
+        ++todas[a.estado];
+        for (const auto &l : passos.intervalosLentos) {
+            if (l.pid == a.pidEstacao && a.quando >= l.inicio && a.quando <= l.fim) {
+                ++lentas[a.estado];
+                ++amostrasLentas;
+                break;
+            }
+        }
+    }
+    auto partes = [](const QMap<QString, int> &contagem) {
+        int total = 0;
+        for (int n : contagem)
+            total += n;
+        QStringList texto;
+        for (auto it = contagem.cbegin(); it != contagem.cend(); ++it)
+            texto << QStringLiteral("%1 %2 %").arg(it.key()).arg(100.0 * it.value() / std::max(1, total), 0, 'f', 1);
+        return texto.join(QStringLiteral(", "));
+    };
+    bench::linha(rotulo + QStringLiteral("sessions of the slowest boxes (%1 samples)").arg(amostrasLentas), partes(lentas));
+    bench::linha(rotulo + QStringLiteral("sessions, all samples (%1)").arg(amostras.amostras().size()), partes(todas));
+    QStringList travas;
+    for (auto it = amostras.esperasDeTrava().cbegin(); it != amostras.esperasDeTrava().cend(); ++it)
+        travas << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+    bench::linha(rotulo + QStringLiteral("lock waits seen (pg_locks not granted)"), travas.isEmpty() ? QStringLiteral("none") : travas.join(QStringLiteral(", ")));
+}
+
 Rodada rodar(QCoreApplication &app, const QString &conninfo, PGconn *controle, bench::ThreadMedicao &medicao,
              int estacoes, int segundos, const QString &detalhe)
 {
@@ -207,14 +251,15 @@ Rodada rodar(QCoreApplication &app, const QString &conninfo, PGconn *controle, b
         for (int i = 0; i < estacoes; ++i)
             esteiras.append(new Esteira(portas[i], base + (primeiraLinha + i) * faixa, caixas[i]));
     });
-    esperar(app, [&] {
+    const auto todasAsEsteiras = [&](bool (*condicao)(const Esteira &)) {
         bool todas = true;
         medicao.executar([&] {
-            for (Esteira *e : esteiras)
-                todas = todas && e->conectada();
+            for (const Esteira *e : esteiras)
+                todas = todas && condicao(*e);
         });
         return todas;
-    }, 60000);
+    };
+    esperar(app, [&] { return todasAsEsteiras([](const Esteira &e) { return e.conectada(); }); }, 60000);
     bench::AmostrasServidor amostras(controle, estacaoPorSessao);
     medicao.executar([&] {
         for (int i = 0; i < estacoes; ++i)
@@ -228,14 +273,7 @@ Rodada rodar(QCoreApplication &app, const QString &conninfo, PGconn *controle, b
             e->parar();
     });
     // The boxes still open are answered within a few seconds.
-    esperar(app, [&] {
-        bool abertas = false;
-        medicao.executar([&] {
-            for (Esteira *e : esteiras)
-                abertas = abertas || e->aberta();
-        });
-        return !abertas;
-    }, 20000);
+    esperar(app, [&] { return todasAsEsteiras([](const Esteira &e) { return !e.aberta(); }); }, 20000);
     amostras.parar();
 
     int enviadas = 0;
@@ -247,12 +285,12 @@ Rodada rodar(QCoreApplication &app, const QString &conninfo, PGconn *controle, b
         delete impressora;
     });
     bench::CaixasPorEstacao porEstacao;
-    QList<double> liquidos;
+    QList<double> respostas;
     for (int i = 0; i < estacoes; ++i) {
         porEstacao.insert(processos[i]->processId(), caixas[i]);
         for (const bench::CaixaMedida &c : caixas[i]) {
             if (c.respondida > 0)
-                liquidos.append(c.respondida - c.enviada - bench::pausaConfirmacaoMs);
+                respostas.append(c.respondida - c.enviada);
         }
     }
     const bench::AnalisePassos passos = bench::analisarPassos(rastro, porEstacao);
@@ -267,7 +305,7 @@ Rodada rodar(QCoreApplication &app, const QString &conninfo, PGconn *controle, b
         "from talvo_pcp.producao_automatica where id_producao_automatica > %1 "
         "and id_linha_producao between %2 and %3").arg(inicioLog).arg(primeiraLinha).arg(primeiraLinha + estacoes - 1)).split(QLatin1Char(' '));
     const QString rotulo = QStringLiteral("stations, %1 x %2 s: ").arg(estacoes).arg(segundos);
-    Rodada r{estacoes, bench::resumir(liquidos)};
+    Rodada r{estacoes, bench::semPausaConfirmacao(bench::resumir(respostas))};
     bench::linha(rotulo + QStringLiteral("boxes sent / log rows / distinct pre-labels / error rows / labels"),
                  QStringLiteral("%1 / %2 / %3 / %4 / %5").arg(enviadas).arg(log.value(0), log.value(1), log.value(2)).arg(etiquetas),
                  QStringLiteral("all equal, 0 errors"));
@@ -276,50 +314,12 @@ Rodada rodar(QCoreApplication &app, const QString &conninfo, PGconn *controle, b
     const double porCaixa = 1000.0 / std::max(1, enviadas);
     const bench::AmostrasServidor::Pico pico = amostras.pico();
     bench::linha(rotulo + QStringLiteral("CPU per box: stations / server"),
-                 bench::ms(amostras.cpuEstacoes() * porCaixa) + QStringLiteral(" / ") + bench::ms(amostras.cpuServidor() * porCaixa));
+                 bench::ms(amostras.cpu(true) * porCaixa) + QStringLiteral(" / ") + bench::ms(amostras.cpu(false) * porCaixa));
     bench::linha(rotulo + QStringLiteral("busiest second, CPU of stations / server / one station"),
                  QStringLiteral("%1 / %2 / %3 cores").arg(pico.estacoes, 0, 'f', 2).arg(pico.servidor, 0, 'f', 2).arg(pico.umaEstacao, 0, 'f', 2),
                  QStringLiteral("%1 cores").arg(QThread::idealThreadCount()));
 
-    // The slowest boxes step by step, against all boxes.
-    bench::linha(rotulo + QStringLiteral("slowest 5 %: boxes traced / slow / slow from / first box of a run"),
-                 QStringLiteral("%1 / %2 / %3 / %4").arg(passos.caixas).arg(passos.lentas).arg(bench::ms(passos.limiteLentas)).arg(passos.primeirasLentas));
-    QList<bench::TrechoCaixa> trechos = passos.trechos;
-    trechos << passos.imagemDuranteCaixa << passos.gradeDuranteCaixa;
-    for (const bench::TrechoCaixa &t : trechos)
-        bench::linha(rotulo + QStringLiteral("  ") + t.nome + QStringLiteral(" (slowest mean/max; all mean)"),
-                     QStringLiteral("%1 / %2; %3").arg(bench::ms(t.mediaLentas), bench::ms(t.maximoLentas), bench::ms(t.mediaTodas)));
-
-    // What the slow boxes' sessions were doing while the boxes were open,
-    // against all samples of the round.
-    QMap<QString, int> lentas;
-    QMap<QString, int> todas;
-    int amostrasLentas = 0;
-    for (const auto &a : amostras.amostras()) {
-        ++todas[a.estado];
-        for (const auto &l : passos.intervalosLentos) {
-            if (l.pid == a.pidEstacao && a.quando >= l.inicio && a.quando <= l.fim) {
-                ++lentas[a.estado];
-                ++amostrasLentas;
-                break;
-            }
-        }
-    }
-    auto partes = [](const QMap<QString, int> &contagem) {
-        int total = 0;
-        for (int n : contagem)
-            total += n;
-        QStringList texto;
-        for (auto it = contagem.cbegin(); it != contagem.cend(); ++it)
-            texto << QStringLiteral("%1 %2 %").arg(it.key()).arg(100.0 * it.value() / std::max(1, total), 0, 'f', 1);
-        return texto.join(QStringLiteral(", "));
-    };
-    bench::linha(rotulo + QStringLiteral("sessions of the slowest boxes (%1 samples)").arg(amostrasLentas), partes(lentas));
-    bench::linha(rotulo + QStringLiteral("sessions, all samples (%1)").arg(amostras.amostras().size()), partes(todas));
-    QStringList travas;
-    for (auto it = amostras.esperasDeTrava().cbegin(); it != amostras.esperasDeTrava().cend(); ++it)
-        travas << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
-    bench::linha(rotulo + QStringLiteral("lock waits seen (pg_locks not granted)"), travas.isEmpty() ? QStringLiteral("none") : travas.join(QStringLiteral(", ")));
+    relatarLentas(rotulo, passos, amostras);
     if (!detalhe.isEmpty()) {
         QFile cpu(QDir(detalhe).filePath(QStringLiteral("cpu-%1.csv").arg(estacoes)));
         if (cpu.open(QIODevice::WriteOnly | QIODevice::Truncate))
