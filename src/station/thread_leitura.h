@@ -16,6 +16,7 @@
 #include <random>
 
 class TEstadoEstacao;
+class TPosseDiario;
 class TRecuperacaoConexao;
 class TVinculoEsteira;
 class QLineEdit;
@@ -171,13 +172,17 @@ protected:
 
 private:
     void CriaQuerys();
+    // Claims this station's journal; a station already running on this
+    // computer is refused (AbortoSilencioso, said to the operator).
+    void TomarDiario();
     void VerificarPerifericos();
     void ProcessarCaixa();
     void GravarCaixa();
     void RegistrarRecusa();
     void RegistrarExcecao(const QString &mensagem);
     // A box met while the database is out of reach: refused with the
-    // failure, its log row kept in the journal.
+    // failure (a recorded box keeps its label failure), its log row kept in
+    // the journal, and the PLC told the station is ready again.
     void RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QString &falha);
     void FecharLinks();
 
@@ -197,4 +202,8 @@ private:
     bool m_preEtiquetaEncontrada = false;
     std::mt19937 m_aleatorio;
     std::unique_ptr<TVinculoEsteira> m_vinculo;
+    // This station's journal, claimed before the links open; the run holds
+    // the claim until it ends.
+    QString m_caminhoDiario;
+    std::unique_ptr<TPosseDiario> m_posseDiario;
 };

@@ -69,7 +69,7 @@ protected:
 
     int linhasDoDiario() const
     {
-        QFile diario(TDiarioProducao::caminhoPadrao());
+        QFile diario(TDiarioProducao::caminhoDaEstacao(QStringLiteral("ESTACAO-DEMO"), 101));
         if (!diario.open(QIODevice::ReadOnly))
             return 0;
         return int(diario.readAll().count('\n'));
