@@ -3,6 +3,7 @@
 // must not stand still: each box raised meanwhile is taken (identifier
 // reset), kept once in the journal and the station is ready again.
 #include "../estacao_teste.h"
+#include "fixture_queda.h"
 #include "station/links/mensagens_erro.h"
 #include "station/log/diario_producao.h"
 #include "support/bound_data_module.h"
@@ -21,25 +22,18 @@
 
 namespace {
 
-class QuedaBancoAsuan : public ::testing::Test {
+class QuedaBancoAsuan : public FixtureQueda {
 protected:
-    static void SetUpTestSuite() { testsupport::carregarPlantaDemo(); }
-
     void SetUp() override
     {
-        const QString motivo = testsupport::clusterIndisponivel();
-        if (!motivo.isEmpty())
-            GTEST_SKIP() << qPrintable(motivo);
-        ASSERT_TRUE(pasta.isValid());
-        DeploymentSettings settings;
-        settings.stateFolder = pasta.path();
-        dataModule = std::make_unique<BoundDataModule>(settings);
+        FixtureQueda::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         qputenv("ClientName", "ESTACAO-DEMO");
         testsupport::Connection fixture;
         fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set plc_tag_server = '127.0.0.1:1502/1', "
                                     "porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'")
                          .arg(pasta.filePath(QStringLiteral("impressora.zpl"))));
-        registro = testsupport::LogProducao();
     }
 
     void TearDown() override
@@ -67,13 +61,10 @@ protected:
         }, 30000)) << "box not released: " << texto.constData() << " " << qPrintable(plc.escritas().join(' '));
     }
 
-    QTemporaryDir pasta;
     WTClientGravador plc;
-    std::unique_ptr<BoundDataModule> dataModule;
     DialogRecorder dialogs;
     TEstadoEstacao estado;
     TThreadLeitura *thread = nullptr;
-    testsupport::LogProducao registro;
 };
 
 TEST_F(QuedaBancoAsuan, ALinhaSegueCadaCaixaLiberadaEGuardadaUmaVez)

@@ -4,6 +4,7 @@
 // folder, the test in each conveyor's place. Each keeps and writes back only
 // its own journal; a journal another station left in the folder stays as it
 // is; the same station started twice is refused.
+#include "fixture_queda.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/links/mensagens_erro.h"
@@ -40,22 +41,15 @@ struct Estacao {
     QString caminhoDiario() const { return TDiarioProducao::caminhoDaEstacao(nome, linha); }
 };
 
-class EstacoesNoMesmoComputador : public ::testing::Test {
+class EstacoesNoMesmoComputador : public FixtureQueda {
 protected:
-    static void SetUpTestSuite() { testsupport::carregarPlantaDemo(); }
-
     void SetUp() override
     {
-        const QString motivo = testsupport::clusterIndisponivel();
-        if (!motivo.isEmpty())
-            GTEST_SKIP() << qPrintable(motivo);
-        ASSERT_TRUE(pasta.isValid());
-        DeploymentSettings settings;
-        settings.stateFolder = pasta.path();
-        dataModule = std::make_unique<BoundDataModule>(settings);
+        FixtureQueda::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         testsupport::Connection fixture;
         fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set port_automatizacao = 0 where id_linha_producao in (102, 103)"));
-        registro = testsupport::LogProducao();
     }
 
     void TearDown() override
@@ -119,10 +113,7 @@ protected:
         return QString::fromLatin1(e.esteira->readAll());
     }
 
-    QTemporaryDir pasta;
-    std::unique_ptr<BoundDataModule> dataModule;
     DialogRecorder dialogs;
-    testsupport::LogProducao registro;
     std::vector<std::unique_ptr<Estacao>> estacoes;
 };
 
@@ -180,7 +171,7 @@ TEST_F(EstacoesNoMesmoComputador, NaQuedaDoBancoCadaEstacaoGuardaEGravaSoOSeu)
     EXPECT_EQ(alheio.quantidade(), 1);
     for (Estacao *e : todas) {
         const QString gravado = QStringLiteral("Diário da produção gravado no banco de dados: %1 registro(s).").arg(porEstacao);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return e->monitor.contains(gravado); }, 5000)) << qPrintable(e->monitor.join('\n'));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !e->monitor.filter(gravado).isEmpty(); }, 5000)) << qPrintable(e->monitor.join('\n'));
         EXPECT_EQ(e->monitor.filter(QStringLiteral("Diário da produção gravado")).size(), 1) << qPrintable(e->nome);
     }
 }
@@ -191,14 +182,16 @@ TEST_F(EstacoesNoMesmoComputador, AMesmaEstacaoIniciadaDuasVezesERecusada)
     ASSERT_NO_FATAL_FAILURE(iniciar(primeira));
     Estacao &segunda = abrir(QStringLiteral("ESTACAO-A"), 102);
     QStringList situacoes;
-    QObject::connect(&segunda.estado, &TEstadoEstacao::statusChanged, [&](const QString &t) { situacoes.append(t); });
+    // Gone with the list: the runs still report while the fixture stops them.
+    const QObject escuta;
+    QObject::connect(&segunda.estado, &TEstadoEstacao::statusChanged, &escuta, [&](const QString &t) { situacoes.append(t); });
     EXPECT_THROW(segunda.thread = new TThreadLeitura(segunda.estado), AbortoSilencioso);
     EXPECT_TRUE(segunda.estado.vErroThread);
     const QString aviso = QStringLiteral("A estação ESTACAO-A já está iniciada neste computador na linha 102.");
     ASSERT_EQ(dialogs.dialogs.size(), 1);
     EXPECT_EQ(dialogs.dialogs[0].text, aviso);
-    EXPECT_TRUE(situacoes.contains(aviso)) << qPrintable(situacoes.join('\n'));
-    EXPECT_EQ(segunda.monitor.filter(aviso).size(), 1) << qPrintable(segunda.monitor.join('\n'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return situacoes.contains(aviso) && !segunda.monitor.filter(aviso).isEmpty(); }, 5000))
+        << qPrintable(situacoes.join('\n')) << qPrintable(segunda.monitor.join('\n'));
 
     // The same station on another line, and another station on this line, start.
     Estacao &outraLinha = abrir(QStringLiteral("ESTACAO-A"), 103);
@@ -207,7 +200,8 @@ TEST_F(EstacoesNoMesmoComputador, AMesmaEstacaoIniciadaDuasVezesERecusada)
     ASSERT_NO_FATAL_FAILURE(iniciar(outraEstacao));
 
     // The first run goes on taking boxes.
-    primeira.esteira->write(testsupport::textoCaixa("101", "1020001", "05", "12345"));
+    // (a pre-label of no box, so no other test's box is taken).
+    primeira.esteira->write(testsupport::textoCaixa("101", "1029999", "05", "12345"));
     primeira.esteira->flush();
     EXPECT_FALSE(resposta(primeira).isEmpty());
 

@@ -169,18 +169,26 @@ TEST_F(QuedaBanco, DiscoCheioNoMeioDaLinhaPerdeSoAquelaCaixaEAProximaChegaATabel
 
 TEST_F(QuedaBanco, CaixaGravadaCujaEtiquetaCaiComAConexaoFicaParaReimprimir)
 {
-    iniciarComMonitor();
-    // The label's layout is held, so the station's label query waits there
-    // with the box already recorded; its connection is cut at that point.
-    testsupport::Connection trava;
-    trava.exec(QStringLiteral("begin; lock table talvo_ven.layout_exp in access exclusive mode"));
-    const QByteArray texto = caixa("101", "1020009");
-    enviar(texto);
+    // The label's data query waits on a lock the test holds, with the box
+    // already recorded; the station's connection is cut at that point.
     testsupport::Connection fixture;
+    const QString semTrava = QStringLiteral("select p.codigo_produto,");
+    const QString comTrava = QStringLiteral("select pg_advisory_xact_lock_shared(4242)::text trava, p.codigo_produto,");
+    fixture.exec(QStringLiteral("update talvo_ven.layout_exp set sql = replace(sql, '%1', '%2')").arg(semTrava, comTrava));
+    const auto layout = qScopeGuard([&] {
+        testsupport::Connection restaura;
+        restaura.exec(QStringLiteral("update talvo_ven.layout_exp set sql = replace(sql, '%1', '%2')").arg(comTrava, semTrava));
+    });
+    testsupport::Connection trava;
+    trava.exec(QStringLiteral("select pg_advisory_lock(4242)"));
+    iniciarComMonitor();
+    // Refused only in the outages of the tests before: recorded here.
+    const QByteArray texto = caixa("101", "1020005");
+    enviar(texto);
     QString pid;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         pid = fixture.scalar(QStringLiteral("select coalesce(min(pid)::text, '') from pg_locks "
-                                            "where not granted and relation = 'talvo_ven.layout_exp'::regclass"));
+                                            "where locktype = 'advisory' and objid = 4242 and not granted"));
         return !pid.isEmpty();
     }, 30000));
     EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.lote_entrada le join talvo_pcp.producao_automatica pa "
@@ -188,7 +196,7 @@ TEST_F(QuedaBanco, CaixaGravadaCujaEtiquetaCaiComAConexaoFicaParaReimprimir)
                                  .arg(QString::fromLatin1(texto))),
               QStringLiteral("1"));
     fixture.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
-    trava.exec(QStringLiteral("rollback"));
+    trava.exec(QStringLiteral("select pg_advisory_unlock(4242)"));
 
     EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_9992);
     const QList<LinhaProducao> linhas = aguardarLog(2);
@@ -196,7 +204,7 @@ TEST_F(QuedaBanco, CaixaGravadaCujaEtiquetaCaiComAConexaoFicaParaReimprimir)
     EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
     EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_9992);
     EXPECT_EQ(linhas[1].stringPlc, QString::fromLatin1(texto));
-    EXPECT_EQ(linhas[1].preEtiqueta, QStringLiteral("1020009"));
+    EXPECT_EQ(linhas[1].preEtiqueta, QStringLiteral("1020005"));
     EXPECT_EQ(linhas[1].loteEntrada, linhas[0].loteEntrada);
     EXPECT_EQ(fixture.scalar(QStringLiteral("select coalesce(id_tabela_pcp::text, '<null>') from talvo_pcp.producao_automatica "
                                             "where mensagem_erro = '%1' and id_lote_entrada = %2")
@@ -205,6 +213,8 @@ TEST_F(QuedaBanco, CaixaGravadaCujaEtiquetaCaiComAConexaoFicaParaReimprimir)
                                             "where mensagem_erro = '%1' and id_lote_entrada = %2")
                                  .arg(mensagens_erro::GeradoLoteEntrada, linhas[0].loteEntrada)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return linhasDoDiario() == 0; }, 10000));
+    // Its row went through the journal.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !monitor(QStringLiteral("Diário da produção gravado no banco de dados: 1 registro(s).")).isEmpty(); }, 10000));
 
     // Among the labels to print again.
     bool oferecida = false;
@@ -219,7 +229,9 @@ TEST_F(QuedaBanco, LinhaGuardadaLevaAHoraDoServidorNaoADaEstacao)
     platform::setLocalClock([] { return QDateTime::currentDateTime().addSecs(5 * 3600); });
     const auto relogio = qScopeGuard([] { platform::setLocalClock(nullptr); });
     QStringList situacoes;
-    QObject::connect(&estado, &TEstadoEstacao::statusChanged, [&](const QString &texto) { situacoes.append(texto); });
+    // Gone with the list: the run still reports while the fixture stops it.
+    const QObject escuta;
+    QObject::connect(&estado, &TEstadoEstacao::statusChanged, &escuta, [&](const QString &texto) { situacoes.append(texto); });
     iniciarComMonitor();
     // The run has measured the server's clock before it waits for boxes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return situacoes.contains(QStringLiteral("ERP Disponível - Aguardando...")); }, 10000));
