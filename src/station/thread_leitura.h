@@ -172,8 +172,9 @@ protected:
 
 private:
     void CriaQuerys();
-    // Claims this station's journal; a station already running on this
-    // computer is refused (AbortoSilencioso, said to the operator).
+    // Claims this station's journal; a station already running in another
+    // process of this computer is refused (AbortoSilencioso, said to the
+    // operator).
     void TomarDiario();
     void VerificarPerifericos();
     void ProcessarCaixa();

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -247,11 +246,18 @@ QString pastaEstado()
 
 QString TDiarioProducao::nomeDoArquivo(const QString &estacao, int linha)
 {
-    // Percent-encoded down to letters, digits, "-", "_" and "%": a station
-    // name can never form a path or a hidden file, and two stations never
-    // share a name.
-    const QByteArray nome = QUrl::toPercentEncoding(estacao, QByteArray(), QByteArrayLiteral(".~"));
-    return QStringLiteral("producao_automatica-%1-linha%2.diario").arg(QString::fromLatin1(nome)).arg(linha);
+    // Percent-encoded down to letters, digits, "-" and "_": a station name
+    // can never form a path or a hidden file, and two stations never share
+    // a name.
+    QString nome;
+    for (const char byte : estacao.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
+            nome += QLatin1Char(char(c));
+        else
+            nome += QStringLiteral("%%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return QStringLiteral("producao_automatica-%1-linha%2.diario").arg(nome, QString::number(linha));
 }
 
 QString TDiarioProducao::caminhoDaEstacao(const QString &estacao, int linha)

@@ -3,9 +3,10 @@
 // no station name can reach outside the folder; nothing is read or written
 // through a link someone left in the folder; files are private, or usable by
 // the group in the package's shared (set-group-ID) folder; and a journal is
-// claimed by one run at a time.
+// claimed by one process at a time.
 #include "station/log/diario_producao.h"
 #include "station/log/posse_diario.h"
+#include "support/trava_de_outro_processo.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,7 @@ TEST(ArquivosDiario, NomeDeCadaEstacaoELinhaFicaNaPastaESemColisao)
     QSet<QString> nomes;
     for (const auto &c : casos) {
         const QString nome = TDiarioProducao::nomeDoArquivo(QString::fromUtf8(c.estacao), c.linha);
-        EXPECT_EQ(nome, QString::fromLatin1(c.nome)) << c.estacao;
+        EXPECT_EQ(nome, QString::fromLatin1(c.nome)) << c.estacao << " -> " << qPrintable(nome);
         EXPECT_FALSE(nome.contains(QLatin1Char('/'))) << c.estacao;
         nomes.insert(nome);
     }
@@ -147,24 +148,29 @@ TEST(ArquivosDiario, ArquivosPrivadosOuDoGrupoNaPastaCompartilhada)
     ::umask(umaskAntes);
 }
 
-TEST(ArquivosDiario, UmaExecucaoPorDiario)
+TEST(ArquivosDiario, UmProcessoPorDiario)
 {
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
     const QString a = pasta.filePath(TDiarioProducao::nomeDoArquivo(QStringLiteral("A"), 102));
     const QString b = pasta.filePath(TDiarioProducao::nomeDoArquivo(QStringLiteral("B"), 102));
     {
+        // A run still ending and the next run of the same process share it.
         const TPosseDiario primeira(a);
-        EXPECT_THROW(TPosseDiario segunda(a), DiarioEmUso);
-        // Another station of the computer is not held up.
-        EXPECT_NO_THROW(TPosseDiario outra(b));
-        // Rewriting the journal does not drop the claim.
-        TDiarioProducao diario(a);
-        diario.acrescentar(registro(QStringLiteral("CAIXA")));
-        diario.esvaziar();
-        EXPECT_THROW(TPosseDiario segunda(a), DiarioEmUso);
+        EXPECT_NO_THROW(TPosseDiario seguinte(a));
     }
-    EXPECT_NO_THROW(TPosseDiario depois(a));
+    TravaDeOutroProcesso outro(a + QStringLiteral(".trava"));
+    ASSERT_TRUE(outro.tomada);
+    EXPECT_THROW(TPosseDiario segunda(a), DiarioEmUso);
+    // Another station of the computer is not held up.
+    EXPECT_NO_THROW(TPosseDiario outra(b));
+    outro.soltar();
+    const TPosseDiario depois(a);
+    // Rewriting the journal does not drop the claim.
+    TDiarioProducao diario(a);
+    diario.acrescentar(registro(QStringLiteral("CAIXA")));
+    diario.esvaziar();
+    EXPECT_NE(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), a + QStringLiteral(".trava"), QStringLiteral("true")}), 0);
 }
 
 } // namespace

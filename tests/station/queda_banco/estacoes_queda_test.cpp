@@ -3,7 +3,7 @@
 // the WR Automação line 103 of the demo plant, one process, one state
 // folder, the test in each conveyor's place. Each keeps and writes back only
 // its own journal; a journal another station left in the folder stays as it
-// is; the same station started twice is refused.
+// is; a station already running in another process is refused.
 #include "fixture_queda.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/execucao_vinculo.h"
@@ -17,6 +17,7 @@
 #include "support/log_producao.h"
 #include "support/test_cluster.h"
 #include "support/test_database.h"
+#include "support/trava_de_outro_processo.h"
 
 #include <QDate>
 #include <QHash>
@@ -176,22 +177,22 @@ TEST_F(EstacoesNoMesmoComputador, NaQuedaDoBancoCadaEstacaoGuardaEGravaSoOSeu)
     }
 }
 
-TEST_F(EstacoesNoMesmoComputador, AMesmaEstacaoIniciadaDuasVezesERecusada)
+TEST_F(EstacoesNoMesmoComputador, EstacaoJaIniciadaEmOutroProcessoERecusada)
 {
-    Estacao &primeira = abrir(QStringLiteral("ESTACAO-A"), 102);
-    ASSERT_NO_FATAL_FAILURE(iniciar(primeira));
-    Estacao &segunda = abrir(QStringLiteral("ESTACAO-A"), 102);
+    Estacao &estacao = abrir(QStringLiteral("ESTACAO-A"), 102);
+    TravaDeOutroProcesso outroProcesso(estacao.caminhoDiario() + QStringLiteral(".trava"));
+    ASSERT_TRUE(outroProcesso.tomada);
     QStringList situacoes;
     // Gone with the list: the runs still report while the fixture stops them.
     const QObject escuta;
-    QObject::connect(&segunda.estado, &TEstadoEstacao::statusChanged, &escuta, [&](const QString &t) { situacoes.append(t); });
-    EXPECT_THROW(segunda.thread = new TThreadLeitura(segunda.estado), AbortoSilencioso);
-    EXPECT_TRUE(segunda.estado.vErroThread);
+    QObject::connect(&estacao.estado, &TEstadoEstacao::statusChanged, &escuta, [&](const QString &t) { situacoes.append(t); });
+    EXPECT_THROW(estacao.thread = new TThreadLeitura(estacao.estado), AbortoSilencioso);
+    EXPECT_TRUE(estacao.estado.vErroThread);
     const QString aviso = QStringLiteral("A estação ESTACAO-A já está iniciada neste computador na linha 102.");
     ASSERT_EQ(dialogs.dialogs.size(), 1);
     EXPECT_EQ(dialogs.dialogs[0].text, aviso);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return situacoes.contains(aviso) && !segunda.monitor.filter(aviso).isEmpty(); }, 5000))
-        << qPrintable(situacoes.join('\n')) << qPrintable(segunda.monitor.join('\n'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return situacoes.contains(aviso) && !estacao.monitor.filter(aviso).isEmpty(); }, 5000))
+        << qPrintable(situacoes.join('\n')) << qPrintable(estacao.monitor.join('\n'));
 
     // The same station on another line, and another station on this line, start.
     Estacao &outraLinha = abrir(QStringLiteral("ESTACAO-A"), 103);
@@ -199,16 +200,17 @@ TEST_F(EstacoesNoMesmoComputador, AMesmaEstacaoIniciadaDuasVezesERecusada)
     Estacao &outraEstacao = abrir(QStringLiteral("ESTACAO-C"), 102);
     ASSERT_NO_FATAL_FAILURE(iniciar(outraEstacao));
 
-    // The first run goes on taking boxes.
+    // Once the other process has ended, the station starts and takes boxes
     // (a pre-label of no box, so no other test's box is taken).
-    primeira.esteira->write(testsupport::textoCaixa("101", "1029999", "05", "12345"));
-    primeira.esteira->flush();
-    EXPECT_FALSE(resposta(primeira).isEmpty());
-
-    // Once it has ended, the station starts again.
-    primeira.thread->pedirParada();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return primeira.thread->isFinished(); }, 30000));
-    ASSERT_NO_FATAL_FAILURE(iniciar(segunda));
+    outroProcesso.soltar();
+    ASSERT_NO_FATAL_FAILURE(iniciar(estacao));
+    estacao.esteira->write(testsupport::textoCaixa("101", "1029999", "05", "12345"));
+    estacao.esteira->flush();
+    EXPECT_FALSE(resposta(estacao).isEmpty());
+    // A run of this process that follows one still ending starts as well.
+    Estacao &seguinte = abrir(QStringLiteral("ESTACAO-A"), 102);
+    estacao.thread->pedirParada();
+    ASSERT_NO_FATAL_FAILURE(iniciar(seguinte));
 }
 
 } // namespace
