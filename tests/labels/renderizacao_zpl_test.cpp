@@ -238,11 +238,14 @@ TEST_P(LarguraCode128, BarsSpanTheModulesOfThePrintersEncodingAndScan)
 
 INSTANTIATE_TEST_SUITE_P(LabelPreview, LarguraCode128, ::testing::ValuesIn(casosCode128), NomeDoCaso<TCasoCode128>);
 
-TEST(LabelPreview, Code128DataNoSubsetHoldsIsReported)
+TEST(LabelPreview, Code128DataNoSubsetHoldsAndAModeNotDrawnAreReported)
 {
-    const TEtiquetaRenderizada etiqueta = RenderizarEtiquetasZPL("^XA^CI28^PW600^LL300^FO40,40^BCN,100,N^FDCoração^FS^XZ").first();
-    ASSERT_EQ(etiqueta.avisos.size(), 1);
-    EXPECT_TRUE(etiqueta.avisos[0].startsWith(QStringLiteral("^BC \"Coração\": "))) << etiqueta.avisos[0].toStdString();
+    const QList<TEtiquetaRenderizada> etiquetas = RenderizarEtiquetasZPL(
+        "^XA^CI28^PW600^LL300^FO40,40^BCN,100,N^FDCoração^FS^XZ^XA^PW600^LL300^FO40,40^BCN,100,N,N,N,D^FD1020001^FS^XZ");
+    ASSERT_EQ(etiquetas.size(), 2);
+    ASSERT_EQ(etiquetas[0].avisos.size(), 1);
+    EXPECT_TRUE(etiquetas[0].avisos[0].startsWith(QStringLiteral("^BC \"Coração\": "))) << etiquetas[0].avisos[0].toStdString();
+    EXPECT_EQ(etiquetas[1].avisos, QStringList(QStringLiteral("^BC: modo D desenhado como N")));
 }
 
 // Font 0 advances each character by its width in a Helvetica-design bold
