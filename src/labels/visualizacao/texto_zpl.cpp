@@ -15,8 +15,9 @@ constexpr int TamanhoReferencia = 1000;
 
 // The printer's font 0 is a Helvetica-design bold condensed: its advances are
 // the design's published bold widths (thousandths of an em, ASCII 32 to 126)
-// condensed to 85 %, the condensing measured on a printed label. An accented
-// letter advances as its base letter.
+// condensed to 85 %, the condensing taken from a measured label (a 32-letter
+// product line at w = 40 ends 650 dots after its origin). An accented letter
+// advances as its base letter.
 const short LargurasNegrito[95] = {
     278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278, // space to /
     556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611, // 0 to ?
@@ -103,8 +104,7 @@ public:
         m_largura = std::max(x, limites.right()) - m_recuo;
     }
 
-    // The advance of the line in dots: where the next field of the same
-    // font would start.
+    // The line's width in dots, as its advance runs.
     double largura() const { return m_largura * m_escalaX; }
 
     void desenhar(QPainter &pintor, double x, double topo) const
