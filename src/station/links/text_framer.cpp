@@ -76,7 +76,7 @@ QList<TextFramer::Text> TextFramer::feed(const QByteArray &bytes)
     if (m_pending.size() > m_bound) {
         m_overflowed = true;
         texts.append({QString::fromLatin1(m_pending.left(texto_caixa::larguraColuna)),
-                      QStringLiteral("mais de %1 bytes sem fim de texto; conexão fechada").arg(m_bound)});
+                      QStringLiteral("mais de %1 bytes sem fim de texto").arg(m_bound)});
         m_pending.clear();
     }
     return texts;

@@ -2,36 +2,27 @@
 
 namespace texto_caixa {
 
-namespace {
-
-bool soDigitos(QStringView campo)
+std::optional<QString> motivoNumerosInvalidos(const QString &texto)
 {
-    for (QChar c : campo) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
+    // The same conversion the cycle makes of them.
+    for (const QString &campo : {texto.mid(0, 9), texto.mid(22, 2)}) {
+        bool ok = false;
+        campo.trimmed().toLongLong(&ok);
+        if (!campo.isEmpty() && !ok)
+            return QStringLiteral("'%1' não é um número inteiro válido").arg(campo);
     }
-    return !campo.isEmpty();
+    return std::nullopt;
 }
-
-} // namespace
 
 std::optional<QString> motivoNaoCaixa(const QString &texto)
 {
     if (texto.size() > larguraColuna)
         return QStringLiteral("texto de %1 caracteres, mais que os %2 de uma caixa").arg(texto.size()).arg(larguraColuna);
-    // Product, pre-label and pieces, then the separator and the weight in
-    // grams followed by "g".
+    // Product, pre-label, temperature, line type, pieces and separator, then
+    // the weight in grams followed by "g".
     if (texto.size() < 26 || !texto.endsWith(QLatin1Char('g')))
         return QStringLiteral("texto incompleto de %1 caracteres, sem o peso terminado em \"g\"").arg(texto.size());
-    const struct {
-        qsizetype inicio, largura;
-    } numeros[] = {{0, 9}, {9, 10}, {22, 2}};
-    for (const auto &n : numeros) {
-        const QStringView campo = QStringView(texto).mid(n.inicio, n.largura);
-        if (!soDigitos(campo))
-            return QStringLiteral("'%1' não é um número inteiro válido").arg(campo);
-    }
-    return std::nullopt;
+    return motivoNumerosInvalidos(texto);
 }
 
 } // namespace texto_caixa

@@ -12,10 +12,15 @@ namespace texto_caixa {
 // text is no box, and its row keeps its start.
 inline constexpr qsizetype larguraColuna = 4000;
 
-// Why the normalised box text (Torfresma, WR Automação) is not a box: the
-// numbers the station reads are not digits, or it has no weight part ending
-// in "g". Empty when it is a box; the weight's own value is the box
-// refusal's business (ERROR_0002).
+// Why the numbers the cycle converts (the product, positions 1-9, and the
+// pieces, 23-24) are not whole numbers, where the text has them; empty when
+// they are. The pre-label and the weight have refusals of their own
+// (ERROR_0004, ERROR_0002).
+std::optional<QString> motivoNumerosInvalidos(const QString &texto);
+
+// Why the text a conveyor sent whole (Torfresma, WR Automação) is not a box:
+// more than the column holds, no weight part ending in "g", or the numbers
+// above. Empty when it is a box.
 std::optional<QString> motivoNaoCaixa(const QString &texto);
 
 } // namespace texto_caixa

@@ -227,7 +227,7 @@ TEST_F(EnquadramentoEsteira, BytesSemFimAlemDoLimiteFechamAConexaoComUmaLinhaDoL
     EXPECT_TRUE(QTest::qWaitFor([&] { return conveyor->state() == QAbstractSocket::UnconnectedState; }, 10000));
     const QList<LinhaProducao> log = aguardarLog(1);
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0].mensagem, mensagens_erro::ERROR_9999 + QStringLiteral("-mais de 65536 bytes sem fim de texto; conexão fechada"));
+    EXPECT_EQ(log[0].mensagem, mensagens_erro::ERROR_9999 + QStringLiteral("-mais de 65536 bytes sem fim de texto"));
     EXPECT_EQ(log[0].stringPlc, QString(4000, QLatin1Char('7')));
     EXPECT_EQ(conveyor->bytesAvailable(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return etiquetas() == 1; }, 10000));

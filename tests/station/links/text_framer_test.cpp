@@ -142,12 +142,15 @@ TEST(TextoCaixa, DizPorQueUmTextoNaoEhCaixa)
     // The weight's value is the refusal's business (ERROR_0002), not the shape's.
     EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("0000001010001020001R1005%00000g")));
     EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("0000001010001020001R1005%1x5g")));
+    // So is a pre-label that is not a number (ERROR_0004), and blanks the
+    // cycle's conversion takes.
+    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("0000001010001O20001R1005%12345g")));
+    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("      1010001020001R1 5%12345g")));
     const struct {
         QString texto;
         QString motivo;
     } casos[] = {
         {QStringLiteral("ABCDEFGHI1020003R1005%12345g"), QStringLiteral("'ABCDEFGHI' não é um número inteiro válido")},
-        {QStringLiteral("0000001010001O20001R1005%12345g"), QStringLiteral("'0001O20001' não é um número inteiro válido")},
         {QStringLiteral("0000001010001020001R10x5%12345g"), QStringLiteral("'x5' não é um número inteiro válido")},
         {QStringLiteral("0000001010"), QStringLiteral("texto incompleto de 10 caracteres, sem o peso terminado em \"g\"")},
         {QStringLiteral("0000001010001020001R1005%12345"), QStringLiteral("texto incompleto de 30 caracteres, sem o peso terminado em \"g\"")},
@@ -155,6 +158,12 @@ TEST(TextoCaixa, DizPorQueUmTextoNaoEhCaixa)
     };
     for (const auto &c : casos)
         EXPECT_EQ(texto_caixa::motivoNaoCaixa(c.texto).value_or(QString()), c.motivo) << qPrintable(c.texto.left(40));
+
+    // A text a PLC handed whole in its tags: only its numbers are checked;
+    // a short text keeps its own refusals.
+    EXPECT_FALSE(texto_caixa::motivoNumerosInvalidos(QStringLiteral("01")));
+    EXPECT_EQ(texto_caixa::motivoNumerosInvalidos(QStringLiteral("00000A101")).value_or(QString()),
+              QStringLiteral("'00000A101' não é um número inteiro válido"));
 }
 
 } // namespace
