@@ -145,7 +145,7 @@ TEST(TextoCaixa, DizPorQueUmTextoNaoEhCaixa)
     // So is a pre-label that is not a number (ERROR_0004), and blanks the
     // cycle's conversion takes.
     EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("0000001010001O20001R1005%12345g")));
-    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("      1010001020001R1 5%12345g")));
+    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("      1010001020001R10 5%12345g")));
     const struct {
         QString texto;
         QString motivo;
