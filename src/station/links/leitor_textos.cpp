@@ -24,10 +24,7 @@ std::chrono::milliseconds LeitorTextos::silencioConfigurado()
 
 void LeitorTextos::ler()
 {
-    const QByteArray bytes = m_socket->readAll();
-    if (m_framer.overflowed())
-        return;
-    for (const TextFramer::Text &texto : m_framer.feed(bytes))
+    for (const TextFramer::Text &texto : m_framer.feed(m_socket->readAll()))
         emit textoRecebido(texto.text, texto.refusal);
     if (m_framer.hasPending())
         m_silencio.start();

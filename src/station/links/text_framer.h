@@ -40,7 +40,6 @@ public:
     // when only blanks were pending.
     [[nodiscard]] std::optional<Text> takeQuiet();
     bool hasPending() const { return !m_pending.isEmpty(); }
-    bool overflowed() const { return m_overflowed; }
 
 private:
     // The length of the text at the start of `rest`, its end included; 0

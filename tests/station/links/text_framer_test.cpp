@@ -111,7 +111,6 @@ TEST(TextFramer, BytesSemFimAlemDoLimiteSaoRecusadosUmaVez)
     ASSERT_EQ(saida.size(), 1);
     EXPECT_FALSE(saida[0].refusal.isEmpty());
     EXPECT_EQ(saida[0].text, QString(600, QLatin1Char('x')) + QString(600, QLatin1Char('y')));
-    EXPECT_TRUE(framer.overflowed());
     EXPECT_FALSE(framer.hasPending());
     // Nothing after it is read: not even a whole box.
     EXPECT_TRUE(framer.feed(caixa2).isEmpty());
