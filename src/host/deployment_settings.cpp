@@ -14,6 +14,15 @@ QString setting(const QSettings &file, const char *environment, const QString &k
     return file.value(key).toString();
 }
 
+// A positive whole number, or the default when the setting is missing or
+// is not one.
+int positiveSetting(const QSettings &file, const char *environment, const QString &key, int fallback)
+{
+    bool ok = false;
+    const int value = setting(file, environment, key).toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 } // namespace
 
 DeploymentSettings DeploymentSettings::load()
@@ -26,6 +35,10 @@ DeploymentSettings DeploymentSettings::load()
     settings.rolePassword = setting(file, "TALVO_ROLE_PASSWORD", QStringLiteral("database/role_password"));
     settings.errorSoundFile = setting(file, "TALVO_ERROR_SOUND", QStringLiteral("sound/error_file"));
     settings.stateFolder = setting(file, "TALVO_STATE_DIR", QStringLiteral("state/folder"));
+    settings.conveyorQuietGapMs = positiveSetting(file, "TALVO_CONVEYOR_QUIET_GAP_MS", QStringLiteral("conveyor/quiet_gap_ms"),
+                                                  settings.conveyorQuietGapMs);
+    settings.conveyorIdleTimeoutS = positiveSetting(file, "TALVO_CONVEYOR_IDLE_TIMEOUT_S", QStringLiteral("conveyor/idle_timeout_s"),
+                                                    settings.conveyorIdleTimeoutS);
     if (settings.stateFolder.isEmpty())
         settings.stateFolder = defaultStateFolder();
     return settings;

@@ -14,6 +14,11 @@ struct DeploymentSettings {
     // Where the station keeps what it writes on disk (the production log
     // journal); empty when nothing was loaded, and then the default folder.
     QString stateFolder;
+    // Conveyor links: how long a conveyor's line stays quiet before the bytes
+    // pending are taken as one text, and how long a connection may stay open
+    // without sending a whole text.
+    int conveyorQuietGapMs = 1000;
+    int conveyorIdleTimeoutS = 900;
 
     static DeploymentSettings load();
     // The state folder when no setting names one: /var/lib/talvo when it

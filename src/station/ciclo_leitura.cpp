@@ -6,6 +6,7 @@
 #include "platform/step_trace.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/mensagens_erro.h"
+#include "station/log/producao_automatica_log.h"
 #include "station/log/recuperacao_conexao.h"
 #include "station/links/vinculo_esteira.h"
 
@@ -304,7 +305,11 @@ void TThreadLeitura::RegistrarRecusa()
                                                   linhaDaRecusa());
     if (vImprimiEtiquetaErro == 1)
         ImpressaoErro(1, idioma_padrao, QString::number(chave, 'f', 0));
-    if (vEsteira == QLatin1String("Torfresma"))
+    // A text that is no box is answered as the unexpected error it used to
+    // be, on both server conveyors, but the run goes on.
+    if (esteiraCliente() && vERRO.startsWith(mensagens_erro::ERROR_9999))
+        EnviarRespostaEsteira(QStringLiteral("500: ") + vERRO);
+    else if (vEsteira == QLatin1String("Torfresma"))
         EnviarRespostaEsteira(QStringLiteral("400: ") + vERRO);
     Aguardando();
     ExecutaBotaoAtualizar();
@@ -339,7 +344,7 @@ void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QSt
     registro.idLinhaProducao = linhaDaRecusa();
     registro.idPreEtiqueta = numeroOuNulo(FNumeroCaixa);
     registro.dataProducao = data_producao;
-    registro.stringPlc = textoDaCaixa();
+    registro.stringPlc = textoDaCaixaNaColuna(textoDaCaixa());
     registro.mensagemErro = mensagem;
     // The row is on disk before the conveyor hears of the box.
     try {
