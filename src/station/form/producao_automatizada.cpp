@@ -153,6 +153,14 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     pnSegundaVia = quadroCor(corSegundaViaImpressa, this);
     rodape->addWidget(pnSegundaVia);
     rodape->addWidget(new QLabel(TextoControle(QStringLiteral("2ª via impressa")), this));
+    // Why the labels just printed again did not print, readable from afar.
+    lblFalhasReimpressao = new QLabel(this);
+    lblFalhasReimpressao->setFont(fontePx(16, true));
+    lblFalhasReimpressao->setStyleSheet(QStringLiteral("QLabel { color: rgb(204, 0, 0); }"));
+    lblFalhasReimpressao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblFalhasReimpressao->hide();
+    rodape->addSpacing(16);
+    rodape->addWidget(lblFalhasReimpressao, 1);
     rodape->addStretch();
     cbMonitorar = new QCheckBox(TextoControle(QStringLiteral("Monitorar")), this);
     cbMonitorar->hide();

@@ -44,6 +44,7 @@ public:
     QFrame *pnERROR_9999;
     QFrame *pnERROR_0005;
     QFrame *pnSegundaVia;
+    QLabel *lblFalhasReimpressao;
     QFrame *pnInicio;
     QPushButton *btnInicio;
     TImagemUltimaEtiqueta *imgUltimaEtiqueta;

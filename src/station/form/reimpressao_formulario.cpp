@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
@@ -65,6 +67,7 @@ ResultadoReimpressao TF_ProducaoAutomatizada::btnReimprimirClick()
         if (selecionadas.contains(e.idProducaoAutomatica))
             etiquetas.append(e);
     }
+    lblFalhasReimpressao->hide();
     if (etiquetas.isEmpty()) {
         mostrarStatus(QStringLiteral("Nenhuma etiqueta com falha a reimprimir"));
         estado.Monitoragem(QStringLiteral("Nenhuma linha selecionada tem etiqueta com falha a imprimir de novo."));
@@ -90,6 +93,18 @@ ResultadoReimpressao TF_ProducaoAutomatizada::btnReimprimirClick()
             motivos.insert(caixa.etiqueta.idProducaoAutomatica, caixa.motivo);
     }
     grade->mostrarFalhasReimpressao(motivos);
+    // The boxes by reason: a dead printer is one reason for all of them.
+    QMap<QString, QStringList> caixasPorMotivo;
+    for (const ReimpressaoCaixa &caixa : resultado.caixas) {
+        if (caixa.resultado == ReimpressaoCaixa::Resultado::NaoImpressa)
+            caixasPorMotivo[caixa.motivo.simplified()].append(caixa.numeroCaixa);
+    }
+    QStringList falhasPorMotivo;
+    for (auto motivo = caixasPorMotivo.cbegin(); motivo != caixasPorMotivo.cend(); ++motivo)
+        falhasPorMotivo.append(motivo.value().join(QStringLiteral(", ")) + QStringLiteral(": ") + motivo.key());
+    lblFalhasReimpressao->setText(falhasPorMotivo.join(QStringLiteral("  |  ")));
+    lblFalhasReimpressao->setToolTip(falhasPorMotivo.join(QLatin1Char('\n')));
+    lblFalhasReimpressao->setVisible(!falhasPorMotivo.isEmpty());
     // Printed rows come back as printed; those that failed stay offered.
     SelecionarEtiquetasComFalha();
     return resultado;

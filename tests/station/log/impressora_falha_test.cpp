@@ -261,6 +261,8 @@ TEST_F(ImpressoraFalha, SegundaViaTemOsValoresDaPrimeiraEtiqueta)
     fixture.exec(QStringLiteral("delete from talvo_pcp.lote_entrada where id_lote_entrada in (select id_lote_entrada from talvo_pcp.producao_automatica where id_pre_etiqueta = 1020051);"
                                 "delete from talvo_pcp.producao_automatica where id_pre_etiqueta = 1020051;"
                                 "select setval('talvo_pcp.sq_numero_caixa', %1)").arg(numeracao));
+    // Nor did its text: the station would take it for the conveyor repeating itself.
+    estado.setControleValor(QString());
     {
         const PortaRecusada recusada;
         iniciar(recusada.url());

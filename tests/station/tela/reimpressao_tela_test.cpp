@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTableView>
@@ -128,6 +129,11 @@ TEST_F(ReimpressaoNaTela, StatusEGradeMostramOQueFoiImpressoEmCadaIdioma)
                 EXPECT_FALSE(texto.startsWith(QLatin1String("Não reimpressa")) || texto == SegundaViaImpressa) << "untranslated";
         }
         EXPECT_EQ(impressas, QSet<qint64>({primeiroLote, primeiroLote + 1}));
+        // The reason whole beside the legend, whatever the grid's column shows of it.
+        const QLabel &falhas = *form.lblFalhasReimpressao;
+        EXPECT_TRUE(falhas.isVisible());
+        EXPECT_EQ(falhas.text(), QStringLiteral("00091023: Verifique a existência do Layout Informado(99)!"));
+        EXPECT_LE(QFontMetrics(falhas.font()).horizontalAdvance(falhas.text()), falhas.contentsRect().width());
         EXPECT_EQ(oferecidas, QSet<qint64>({primeiroLote + 2}));
 
         // A refresh keeps what was printed as printed.
