@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <atomic>
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -112,8 +113,17 @@ ResultadoReimpressao TF_ProducaoAutomatizada::btnReimprimirClick()
 
 void TF_ProducaoAutomatizada::ReimprimirFalhasDoHost()
 {
-    SelecionarEtiquetasComFalha();
-    const ResultadoReimpressao resultado = btnReimprimirClick();
+    ResultadoReimpressao resultado;
+    try {
+        SelecionarEtiquetasComFalha();
+        resultado = btnReimprimirClick();
+    } catch (const std::exception &e) {
+        // Nothing could even be offered: the host still ends in failure.
+        std::fprintf(stdout, "reprint: failed: %s\n", e.what());
+        std::fflush(stdout);
+        ++naoReimpressasDoHost;
+        throw;
+    }
     if (resultado.caixas.isEmpty())
         std::fprintf(stdout, "reprint: no failed label to print again\n");
     for (const ReimpressaoCaixa &caixa : resultado.caixas)
