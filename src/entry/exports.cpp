@@ -3,6 +3,7 @@
 #include "entry/library.h"
 #include "platform/version.h"
 #include "search/pesquisa_externa.h"
+#include "station/form/reimpressao_etiquetas.h"
 
 #include <QCoreApplication>
 
@@ -50,5 +51,10 @@ bool Ex_PesquisaGlobal(const char *sql, int resultField, int style, bool multi,
 const char *TalvoLibraryVersion()
 {
     return platform::stationVersion();
+}
+
+int TalvoEtiquetasNaoReimpressas()
+{
+    return EtiquetasNaoReimpressasDoHost();
 }
 }

@@ -21,4 +21,8 @@ __attribute__((visibility("default"))) bool Ex_PesquisaGlobal(const char *sql, i
 // Not called by the host ERP: this library's own version, for the stand-in
 // host's --version and for whoever asks which release a plant PC runs.
 __attribute__((visibility("default"))) const char *TalvoLibraryVersion();
+
+// Not called by the host ERP: how many labels the stand-in host's
+// --reprint-failed offered and could not print, so its exit status says so.
+__attribute__((visibility("default"))) int TalvoEtiquetasNaoReimpressas();
 }

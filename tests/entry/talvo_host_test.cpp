@@ -212,4 +212,68 @@ TEST(TalvoHost, CompanyOptionIsTheCurrentCompanyOfTheHostsSession)
     EXPECT_TRUE(etiqueta.contains(QStringLiteral("^FDFrigorífico Demonstração Filial Sul^FS"))) << qPrintable(etiqueta);
 }
 
+// Two boxes of line 102 whose labels failed today, printed again by the
+// unattended host: while the printer is missing each box says why and the
+// host exits 6; once it is back each says printed and the host exits 0;
+// after that nothing is offered.
+TEST(TalvoHost, ReprintFailedSaysPerBoxWhatPrintedAndFailsWhenOneDidNot)
+{
+    testsupport::carregarPlantaDemo();
+    testsupport::Connection admin;
+    admin.exec(QStringLiteral(
+        "delete from talvo_pcp.producao_automatica where id_lote_entrada between 9300001 and 9300002;"
+        "delete from talvo_pcp.lote_entrada where id_lote_entrada between 9300001 and 9300002;"
+        "insert into talvo_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, tara_total, quantidade, "
+        "data_validade, data_impressa, id_linha_producao, id_idioma) "
+        "select 9300000 + n, 'HOST-' || n, trunc(sysdate()), 1001, 12, 0.5, 5, trunc(sysdate()) + interval '90 days', trunc(sysdate()), 102, 1 "
+        "from generate_series(1, 2) n;"
+        "insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_lote_entrada, data_producao, data_criacao, mensagem_erro) "
+        "select nextval('talvo_pcp.sq_producao_automatica'), 102, 9300000 + n, trunc(sysdate()), sysdate(), "
+        "'ERROR_9992: Erro na impressão da etiqueta testeira' from generate_series(1, 2) n"));
+    QTemporaryDir folder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ClientName"), QStringLiteral("ESTACAO-DEMO"));
+    const QStringList arguments = {QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--line"), QStringLiteral("102"),
+                                   QStringLiteral("--reprint-failed"), QStringLiteral("--unattended"), QStringLiteral("--quit-after"),
+                                   QStringLiteral("4")};
+    const auto linhas = [](const HostRun &run) {
+        QStringList deste;
+        for (const QString &linha : run.out.split(QLatin1Char('\n'))) {
+            if (linha.startsWith(QLatin1String("reprint: box HOST-")) || linha == QLatin1String("reprint: no failed label to print again"))
+                deste.append(linha);
+        }
+        return deste;
+    };
+    const QString ausente = folder.filePath(QStringLiteral("sem-pasta/impressora.zpl"));
+    const QString impressora = folder.filePath(QStringLiteral("impressora.zpl"));
+    const auto apontar = [&](const QString &porta) {
+        admin.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'").arg(porta));
+    };
+
+    apontar(ausente);
+    HostRun run = runHost(arguments, environment);
+    EXPECT_EQ(run.status, 6) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains(QLatin1String("2 label(s) offered for reprint could not be printed"))) << qPrintable(run.err);
+    const QString motivo = QStringLiteral("not printed: Problemas ao abrir conexão com a porta ") + ausente;
+    EXPECT_EQ(linhas(run), QStringList({QStringLiteral("reprint: box HOST-1 (lot entry 9300001): ") + motivo + QStringLiteral(" da impressora !"),
+                                        QStringLiteral("reprint: box HOST-2 (lot entry 9300002): ") + motivo + QStringLiteral(" da impressora !")}))
+        << qPrintable(run.out);
+    EXPECT_EQ(admin.scalar(QStringLiteral("select count(*) from talvo_pcp.segunda_via where id_lote_entrada between 9300001 and 9300002")),
+              QStringLiteral("0"));
+
+    apontar(impressora);
+    run = runHost(arguments, environment);
+    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(linhas(run), QStringList({QStringLiteral("reprint: box HOST-1 (lot entry 9300001): printed"),
+                                        QStringLiteral("reprint: box HOST-2 (lot entry 9300002): printed")}))
+        << qPrintable(run.out);
+    QFile arquivo(impressora);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll().count("^XA"), 2);
+
+    run = runHost(arguments, environment);
+    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(QLatin1String("reprint: no failed label to print again"))) << qPrintable(run.out);
+}
+
 } // namespace

@@ -377,6 +377,7 @@ TEST(LabelPreview, DemoBoxLayoutsRenderCompletelyAndTheirBarcodeReads)
         {QStringLiteral("DATA_VALIDADE"), QStringLiteral("09/06/2025")},
         {QStringLiteral("NUMERO_CAIXA"), QStringLiteral("1020001")},
         {QStringLiteral("CODIGO_BARRAS"), QStringLiteral("0001011020001")},
+        {QStringLiteral("VIA"), QStringLiteral("2ª VIA")},
     };
     int modelos = 0;
     for (const QRegularExpressionMatch &modelo : modeloCaixa.globalMatch(sql)) {

@@ -177,6 +177,14 @@ int main(int argc, char **argv)
                 if (options->modeless)
                     app.exec();
                 std::printf("talvo-host: station closed\n");
+                if (options->reprintFailed) {
+                    using CountFn = int (*)();
+                    const auto naoReimpressas = reinterpret_cast<CountFn>(plugin.symbol("TalvoEtiquetasNaoReimpressas"));
+                    if (!naoReimpressas)
+                        status = fail(4, QStringLiteral("the station library does not export TalvoEtiquetasNaoReimpressas"));
+                    else if (const int falhas = naoReimpressas(); falhas > 0)
+                        status = fail(6, QStringLiteral("%1 label(s) offered for reprint could not be printed").arg(falhas));
+                }
             }
         } catch (const std::exception &e) {
             status = fail(5, QString::fromUtf8(e.what()));

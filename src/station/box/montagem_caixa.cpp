@@ -2,6 +2,7 @@
 #include "labels/etiqueta.h"
 #include "labels/gera_etiqueta_testeira.h"
 #include "labels/gravacao_lote.h"
+#include "labels/pedido_guardado.h"
 #include "labels/processo_etiqueta.h"
 #include "station/box/arredondamento.h"
 #include "station/box/datas_caixa.h"
@@ -158,8 +159,9 @@ void TThreadLeitura::GerarEtiqueta(int n, const QString &b)
 {
     if (FCodigoProduto.trimmed().isEmpty())
         return;
+    std::optional<TEtiqueta> pedido;
     try {
-        const TEtiqueta etq = PedidoEtiquetaCaixa(*this, n, b);
+        const TEtiqueta &etq = pedido.emplace(PedidoEtiquetaCaixa(*this, n, b));
         estado.Monitoragem(QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)"));
         const std::shared_ptr<TProcessoEtiqueta> processo = TGeraEtiquetaTesteira::CriarEtq(etq, false);
         estado.Monitoragem(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)"));
@@ -172,6 +174,14 @@ void TThreadLeitura::GerarEtiqueta(int n, const QString &b)
     }
     // The refusal step writes the box's one ERROR_9992 row, with its lot entry.
     vERRO = mensagens_erro::ERROR_9992;
+    // Its second copy is to carry what this label would have.
+    if (pedido && vIdLoteEntrada > 0) {
+        try {
+            GuardarPedidoEtiqueta(*pedido, qint64(vIdLoteEntrada));
+        } catch (const std::exception &e) {
+            estado.Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
+        }
+    }
     // The operator's message about the printer shows once while it is open;
     // the monitor has every box it cost.
     estado.Monitoragem(QStringLiteral("ERRO: ") + vERRO + QStringLiteral(" - caixa ") + FNumeroCaixa);

@@ -150,6 +150,17 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     pnERROR_0005 = quadroCor(QColor(255, 255, 128), this);
     rodape->addWidget(pnERROR_0005);
     rodape->addWidget(new QLabel(TextoControle(QStringLiteral("Caixa já utilizada")), this));
+    pnSegundaVia = quadroCor(corSegundaViaImpressa, this);
+    rodape->addWidget(pnSegundaVia);
+    rodape->addWidget(new QLabel(TextoControle(QStringLiteral("2ª via impressa")), this));
+    // Why the labels just printed again did not print, readable from afar.
+    lblFalhasReimpressao = new QLabel(this);
+    lblFalhasReimpressao->setFont(fontePx(16, true));
+    lblFalhasReimpressao->setStyleSheet(QStringLiteral("QLabel { color: rgb(204, 0, 0); }"));
+    lblFalhasReimpressao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblFalhasReimpressao->hide();
+    rodape->addSpacing(16);
+    rodape->addWidget(lblFalhasReimpressao, 1);
     rodape->addStretch();
     cbMonitorar = new QCheckBox(TextoControle(QStringLiteral("Monitorar")), this);
     cbMonitorar->hide();
@@ -275,12 +286,7 @@ void TF_ProducaoAutomatizada::aplicarOpcoesDoHost()
     if (qEnvironmentVariableIsSet("TALVO_STATION_DATE"))
         cxDateEdit1->setDate(QDate::fromString(qEnvironmentVariable("TALVO_STATION_DATE"), Qt::ISODate));
     if (qEnvironmentVariableIsSet("TALVO_STATION_REPRINT_FAILED")) {
-        QTimer::singleShot(0, this, [this] {
-            platform::guarded([this] {
-                SelecionarEtiquetasComFalha();
-                btnReimprimirClick();
-            });
-        });
+        QTimer::singleShot(0, this, [this] { platform::guarded([this] { ReimprimirFalhasDoHost(); }); });
     }
     if (qEnvironmentVariableIsSet("TALVO_STATION_START"))
         QTimer::singleShot(0, this, [this] { platform::guarded([this] { btnInicioClick(); }); });
@@ -483,41 +489,4 @@ void TF_ProducaoAutomatizada::btnTabelaErrosClick()
     const report::Report relatorio = relatorioTabelaErros(Q_ListError, LogotipoEmpresa());
     TF_Preview preview(this);
     preview.Execute(relatorio);
-}
-
-void TF_ProducaoAutomatizada::SelecionarEtiquetasComFalha()
-{
-    btnatualizarClick();
-    QSet<qint64> oferecidas;
-    for (const EtiquetaComFalha &e : EtiquetasComFalha(cxDateEdit1->date(), DBLookupComboBox1->currentData().toInt()))
-        oferecidas.insert(e.idProducaoAutomatica);
-    cxGrid1->clearSelection();
-    for (int linha = 0; linha < grade->rowCount(); ++linha) {
-        if (oferecidas.contains(grade->idDaLinha(linha)))
-            cxGrid1->selectionModel()->select(grade->index(linha, 0),
-                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-}
-
-void TF_ProducaoAutomatizada::btnReimprimirClick()
-{
-    QSet<qint64> selecionadas;
-    for (const QModelIndex &indice : cxGrid1->selectionModel()->selectedRows())
-        selecionadas.insert(grade->idDaLinha(indice.row()));
-    // Only rows whose label failed, with a lot entry neither cancelled nor
-    // printed since, are printed again.
-    QList<EtiquetaComFalha> etiquetas;
-    for (const EtiquetaComFalha &e : EtiquetasComFalha(cxDateEdit1->date(), DBLookupComboBox1->currentData().toInt())) {
-        if (selecionadas.contains(e.idProducaoAutomatica))
-            etiquetas.append(e);
-    }
-    if (etiquetas.isEmpty()) {
-        estado.Monitoragem(QStringLiteral("Nenhuma linha selecionada tem etiqueta com falha a imprimir de novo."));
-        return;
-    }
-    btnReimprimir->setEnabled(false);
-    const int impressas = ReimprimirEtiquetas(estado, etiquetas);
-    btnReimprimir->setEnabled(true);
-    estado.Monitoragem(QStringLiteral("Etiquetas impressas de novo: %1 de %2.").arg(impressas).arg(etiquetas.size()));
-    btnatualizarClick();
 }

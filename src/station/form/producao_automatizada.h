@@ -2,6 +2,7 @@
 
 #include "station/form/estado_estacao.h"
 #include "station/form/linha_status.h"
+#include "station/form/reimpressao_etiquetas.h"
 
 #include <QDialog>
 #include <QList>
@@ -42,6 +43,8 @@ public:
     TGradeProducaoModel *grade;
     QFrame *pnERROR_9999;
     QFrame *pnERROR_0005;
+    QFrame *pnSegundaVia;
+    QLabel *lblFalhasReimpressao;
     QFrame *pnInicio;
     QPushButton *btnInicio;
     TImagemUltimaEtiqueta *imgUltimaEtiqueta;
@@ -56,8 +59,9 @@ public:
     void Q_EmpresaAfterScroll();
     void btnatualizarClick();
     void btnTabelaErrosClick();
-    // Prints again the labels that failed among the selected grid rows.
-    void btnReimprimirClick();
+    // Prints again the labels that failed among the selected grid rows; the
+    // status line and the grid show what became of each.
+    ResultadoReimpressao btnReimprimirClick();
     // Selects every grid row whose label may be printed again.
     void SelecionarEtiquetasComFalha();
     void ExecutarDepoisThread();
@@ -83,6 +87,9 @@ private:
     void acrescentarMonitor(const QString &linha);
     void colorirInicio(const QColor &cor);
     void aplicarOpcoesDoHost();
+    // talvo-host --reprint-failed: every failed label of the day and line,
+    // one line per box on standard output.
+    void ReimprimirFalhasDoHost();
     void salvarImagemDoHost();
     void aguardarFimDasThreads();
 

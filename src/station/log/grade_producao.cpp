@@ -35,6 +35,8 @@ QColor corDaMensagem(const QVariant &mensagem)
     if (mensagem.isNull())
         return QColor();
     const QString texto = mensagem.toString().trimmed();
+    if (texto == SegundaViaImpressa)
+        return corSegundaViaImpressa;
     if (!texto.contains(QLatin1String("ERROR")))
         return QColor();
     bool ok = false;
@@ -85,6 +87,13 @@ void TGradeProducaoModel::substituirDesde(qint64 desde, db::Query &query)
     endInsertRows();
 }
 
+void TGradeProducaoModel::mostrarFalhasReimpressao(const QHash<qint64, QString> &falhas)
+{
+    m_falhasReimpressao = falhas;
+    if (!m_linhas.isEmpty())
+        emit dataChanged(index(0, colunaMensagem), index(rowCount() - 1, colunaMensagem));
+}
+
 int TGradeProducaoModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_linhas.size());
@@ -101,6 +110,13 @@ QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const QVariant &valor = m_linhas[index.row()].valores[index.column()];
     const Coluna &coluna = colunas[index.column()];
+    if (index.column() == colunaMensagem && (role == Qt::DisplayRole || role == Qt::ToolTipRole)) {
+        const auto falha = m_falhasReimpressao.constFind(m_linhas[index.row()].id);
+        if (falha != m_falhasReimpressao.cend())
+            return TextoControle(QStringLiteral("Não reimpressa")) + QStringLiteral(": ") + *falha;
+        if (valor.toString() == SegundaViaImpressa)
+            return TextoControle(SegundaViaImpressa);
+    }
     switch (role) {
     case Qt::DisplayRole:
         if (valor.isNull())

@@ -2,7 +2,9 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QList>
+#include <QString>
 #include <QVariant>
 
 namespace db {
@@ -10,9 +12,14 @@ class Query;
 }
 
 // Background of a log row by the error code in its message: light red for
-// refusals and failures, light yellow for a box already used, none for a
-// recorded box.
+// refusals and failures, light yellow for a box already used, light green
+// for a failed label since printed as a second copy, none for a recorded box.
 QColor corDaMensagem(const QVariant &mensagem);
+
+// The grid's message for a failed label whose second copy has been printed
+// (the log row itself keeps its error).
+inline const QString SegundaViaImpressa = QStringLiteral("Etiqueta impressa de novo (2ª via)");
+inline const QColor corSegundaViaImpressa{170, 230, 170};
 
 // The day's production log as the station's grid: eleven read-only columns,
 // newest row first, rows coloured by their error code.
@@ -34,6 +41,10 @@ public:
 
     // The design's width of a column.
     static int larguraColuna(int coluna);
+    // Rows whose label was just offered again and did not print, with the
+    // reason, shown in their message until the next reprint.
+    void mostrarFalhasReimpressao(const QHash<qint64, QString> &falhas);
+
     // The log id (id_producao_automatica) of a grid row.
     qint64 idDaLinha(int linha) const { return m_linhas.at(linha).id; }
     static constexpr int colunaDescricao = 3;
@@ -47,4 +58,5 @@ private:
     static QList<Linha> lerLinhas(db::Query &query);
 
     QList<Linha> m_linhas;
+    QHash<qint64, QString> m_falhasReimpressao;
 };
