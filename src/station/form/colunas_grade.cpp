@@ -16,15 +16,18 @@ constexpr int mensagemMinima = 220;
 constexpr int descricaoMinima = 110;
 
 // The width a column needs to show its whole title, as the header's style
-// draws it.
+// draws it; in bold, as the header draws the titles while rows are selected.
 int larguraTitulo(const QHeaderView &cabecalho, int coluna)
 {
     QStyleOptionHeader opcao;
     opcao.initFrom(&cabecalho);
+    QFont negrito = cabecalho.font();
+    negrito.setBold(true);
+    opcao.fontMetrics = QFontMetrics(negrito);
     opcao.orientation = Qt::Horizontal;
     opcao.section = coluna;
     opcao.text = cabecalho.model()->headerData(coluna, Qt::Horizontal).toString();
-    const QSize texto = cabecalho.fontMetrics().size(0, opcao.text);
+    const QSize texto = opcao.fontMetrics.size(0, opcao.text);
     return cabecalho.style()->sizeFromContents(QStyle::CT_HeaderSection, &opcao, texto, &cabecalho).width();
 }
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +21,7 @@ class QTableView;
 class TImagemUltimaEtiqueta;
 class QTimer;
 class TGradeProducaoModel;
+class TLugarNaGrade;
 
 // The automated production station's screen: line and date, the status
 // line fed by the reading thread, the start button and the day's boxes.
@@ -42,6 +44,8 @@ public:
     TGradeProducaoModel *grade;
     QFrame *pnERROR_9999;
     QFrame *pnERROR_0005;
+    // The quiet cue of new boxes above a held place in the grid.
+    QPushButton *btnCaixasNovas;
     QFrame *pnInicio;
     QPushButton *btnInicio;
     TImagemUltimaEtiqueta *imgUltimaEtiqueta;
@@ -86,6 +90,10 @@ private:
     void salvarImagemDoHost();
     void aguardarFimDasThreads();
 
+    // Runs a change of the grid's rows, keeping the operator's place.
+    void mudarGrade(const std::function<void()> &mudanca);
+
+    TLugarNaGrade *m_lugarNaGrade = nullptr;
     bool m_mostrado = false;
     bool m_iniciando = false;
     // Every run this form started and has not yet released; a run stopped

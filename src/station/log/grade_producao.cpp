@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "host/texto_controle.h"
+#include "station/log/mensagem_grade.h"
 
 #include <QLocale>
 #include <string_view>
@@ -68,21 +69,43 @@ void TGradeProducaoModel::carregar(db::Query &query)
 
 void TGradeProducaoModel::substituirDesde(qint64 desde, db::Query &query)
 {
-    // Rows are newest first, so those after `desde` are the top ones.
-    int antigas = 0;
-    while (antigas < m_linhas.size() && m_linhas[antigas].id > desde)
-        ++antigas;
-    if (antigas > 0) {
-        beginRemoveRows(QModelIndex(), 0, antigas - 1);
-        m_linhas.remove(0, antigas);
+    // Both lists are newest first, so the rows after `desde` are the grid's
+    // top ones. A row the grid already shows is updated where it stands and
+    // a new one inserted at its place, so the view's selection and current
+    // row stay on the boxes the operator picked.
+    const QList<Linha> novas = lerLinhas(query);
+    const auto remover = [this](int linha) {
+        beginRemoveRows(QModelIndex(), linha, linha);
+        m_linhas.removeAt(linha);
         endRemoveRows();
+    };
+    int linha = 0;
+    for (const Linha &nova : novas) {
+        while (linha < m_linhas.size() && m_linhas[linha].id > nova.id)
+            remover(linha);
+        if (linha < m_linhas.size() && m_linhas[linha].id == nova.id) {
+            if (m_linhas[linha].valores != nova.valores) {
+                m_linhas[linha].valores = nova.valores;
+                emit dataChanged(index(linha, 0), index(linha, quantidadeColunas - 1));
+            }
+        } else {
+            beginInsertRows(QModelIndex(), linha, linha);
+            m_linhas.insert(linha, nova);
+            endInsertRows();
+        }
+        ++linha;
     }
-    QList<Linha> novas = lerLinhas(query);
-    if (novas.isEmpty())
-        return;
-    beginInsertRows(QModelIndex(), 0, int(novas.size()) - 1);
-    m_linhas = novas + m_linhas;
-    endInsertRows();
+    while (linha < m_linhas.size() && m_linhas[linha].id > desde)
+        remover(linha);
+}
+
+int TGradeProducaoModel::linhaDoId(qint64 id) const
+{
+    for (int linha = 0; linha < m_linhas.size(); ++linha) {
+        if (m_linhas[linha].id == id)
+            return linha;
+    }
+    return -1;
 }
 
 int TGradeProducaoModel::rowCount(const QModelIndex &parent) const
@@ -111,6 +134,8 @@ QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
             return valor.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         if (valor.metaType().id() == QMetaType::Double)
             return QString::number(valor.toDouble(), 'g', 15);
+        if (index.column() == colunaMensagem)
+            return TextoDaMensagemNaGrade(valor.toString());
         return valor.toString();
     case Qt::ToolTipRole:
         // The description and the reason may be elided in their columns.
