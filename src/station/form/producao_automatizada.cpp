@@ -130,12 +130,20 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->verticalHeader()->hide();
-    // One line per box; what does not fit is elided (whole in the tooltip).
-    cxGrid1->setWordWrap(false);
+    // Two lines per box, more for a long refusal reason, so the reason reads
+    // whole; a long description is cut (whole in its tooltip).
+    cxGrid1->setWordWrap(true);
     cxGrid1->setTextElideMode(Qt::ElideRight);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->viewport()->installEventFilter(this);
     AjustarColunasGrade(*cxGrid1);
+    AjustarAlturaLinhas(*cxGrid1, 0, -1);
+    connect(grade, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int primeira, int ultima) { AjustarAlturaLinhas(*cxGrid1, primeira, ultima); });
+    connect(grade, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &inicio, const QModelIndex &fim) {
+        AjustarAlturaLinhas(*cxGrid1, inicio.row(), fim.row());
+    });
+    connect(grade, &QAbstractItemModel::modelReset, this, [this] { AjustarAlturaLinhas(*cxGrid1, 0, grade->rowCount() - 1); });
     centro->addWidget(cxGrid1, 1);
     // The last printed label as the printer drew it, beside the day's boxes;
     // narrow enough to leave the grid its refusal reasons.
@@ -363,8 +371,10 @@ void TF_ProducaoAutomatizada::edtprogressoChange(const QString &texto)
 
 bool TF_ProducaoAutomatizada::eventFilter(QObject *objeto, QEvent *event)
 {
-    if (objeto == cxGrid1->viewport() && event->type() == QEvent::Resize)
+    if (objeto == cxGrid1->viewport() && event->type() == QEvent::Resize) {
         AjustarColunasGrade(*cxGrid1);
+        AjustarAlturaLinhas(*cxGrid1, 0, grade->rowCount() - 1);
+    }
     return QDialog::eventFilter(objeto, event);
 }
 

@@ -28,6 +28,7 @@ constexpr Coluna colunas[] = {
 constexpr int quantidadeColunas = int(std::size(colunas));
 static_assert(TGradeProducaoModel::colunaMensagem == quantidadeColunas - 1);
 static_assert(std::string_view(colunas[TGradeProducaoModel::colunaDescricao].campo) == "descproduto");
+static_assert(std::string_view(colunas[TGradeProducaoModel::colunaSerial].campo) == "id_pre_etiqueta");
 
 } // namespace
 
@@ -52,7 +53,8 @@ QList<TGradeProducaoModel::Linha> TGradeProducaoModel::lerLinhas(db::Query &quer
     QList<Linha> linhas;
     linhas.reserve(query.recordCount());
     for (query.first(); !query.eof(); query.next()) {
-        Linha linha{query.fieldByName(QStringLiteral("id_producao_automatica")).asInteger(), {}};
+        Linha linha{query.fieldByName(QStringLiteral("id_producao_automatica")).asInteger(), {},
+                    query.fieldByName(QStringLiteral("string_plc")).asString()};
         for (const Coluna &coluna : colunas)
             linha.valores.append(query.fieldByName(QString::fromLatin1(coluna.campo)).asVariant());
         linhas.append(std::move(linha));
@@ -84,8 +86,8 @@ void TGradeProducaoModel::substituirDesde(qint64 desde, db::Query &query)
         while (linha < m_linhas.size() && m_linhas[linha].id > nova.id)
             remover(linha);
         if (linha < m_linhas.size() && m_linhas[linha].id == nova.id) {
-            if (m_linhas[linha].valores != nova.valores) {
-                m_linhas[linha].valores = nova.valores;
+            if (!(m_linhas[linha] == nova)) {
+                m_linhas[linha] = nova;
                 emit dataChanged(index(linha, 0), index(linha, quantidadeColunas - 1));
             }
         } else {
@@ -108,6 +110,17 @@ int TGradeProducaoModel::linhaDoId(qint64 id) const
     return -1;
 }
 
+QVariant TGradeProducaoModel::serialDaLinha(const Linha &linha) const
+{
+    const QVariant &serial = linha.valores[colunaSerial];
+    if (!serial.isNull() || linha.textoCaixa.size() < 19)
+        return serial;
+    // The box text starts with the product (9 digits) and the pre-label (10).
+    bool numero = false;
+    const qlonglong preEtiqueta = linha.textoCaixa.mid(9, 10).toLongLong(&numero);
+    return numero && preEtiqueta > 0 ? QVariant(QString::number(preEtiqueta)) : serial;
+}
+
 int TGradeProducaoModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_linhas.size());
@@ -122,7 +135,8 @@ QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const QVariant &valor = m_linhas[index.row()].valores[index.column()];
+    const Linha &linha = m_linhas[index.row()];
+    const QVariant valor = index.column() == colunaSerial ? serialDaLinha(linha) : linha.valores[index.column()];
     const Coluna &coluna = colunas[index.column()];
     switch (role) {
     case Qt::DisplayRole:
@@ -138,9 +152,12 @@ QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
             return TextoDaMensagemNaGrade(valor.toString());
         return valor.toString();
     case Qt::ToolTipRole:
-        // The description and the reason may be elided in their columns.
+        // The description and the reason may be cut in their columns; the
+        // reason as stored, with what the grid leaves out.
         if (index.column() == colunaDescricao || index.column() == colunaMensagem)
             return valor.toString();
+        if (index.column() == colunaSerial && !linha.textoCaixa.isEmpty())
+            return linha.textoCaixa;
         return QVariant();
     case Qt::TextAlignmentRole:
         return coluna.direita ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();

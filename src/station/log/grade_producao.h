@@ -39,6 +39,7 @@ public:
     qint64 idDaLinha(int linha) const { return m_linhas.at(linha).id; }
     // The grid row of a log id; -1 when the grid does not show it.
     int linhaDoId(qint64 id) const;
+    static constexpr int colunaSerial = 1;
     static constexpr int colunaDescricao = 3;
     static constexpr int colunaMensagem = 10;
 
@@ -46,7 +47,13 @@ private:
     struct Linha {
         qint64 id;
         QList<QVariant> valores;
+        // The box text as the conveyor sent it (string_plc), or empty.
+        QString textoCaixa;
+        bool operator==(const Linha &) const = default;
     };
+    // The pre-label number of the row, or the one its box text carries when
+    // the log has none (a box unknown to the plant).
+    QVariant serialDaLinha(const Linha &linha) const;
     static QList<Linha> lerLinhas(db::Query &query);
 
     QList<Linha> m_linhas;

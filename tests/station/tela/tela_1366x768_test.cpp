@@ -149,9 +149,11 @@ void verificarControles(const TF_ProducaoAutomatizada &form)
     const QTableView &grade = *form.cxGrid1;
     const QHeaderView &cabecalho = *grade.horizontalHeader();
     const int margem = cabecalho.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &cabecalho);
+    // In bold, as the header draws its titles while rows are selected.
+    QFont negrito = cabecalho.font();
+    negrito.setBold(true);
     const auto titulo = [&](int coluna) {
-        return cabecalho.fontMetrics().horizontalAdvance(grade.model()->headerData(coluna, Qt::Horizontal).toString()) +
-               2 * margem;
+        return QFontMetrics(negrito).horizontalAdvance(grade.model()->headerData(coluna, Qt::Horizontal).toString()) + 2 * margem;
     };
     for (int coluna = 0; coluna < grade.model()->columnCount(); ++coluna)
         EXPECT_GE(cabecalho.sectionSize(coluna), titulo(coluna))
