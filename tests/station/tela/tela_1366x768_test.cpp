@@ -243,7 +243,8 @@ protected:
         form->cxDateEdit1->setDate(QDate(2001, 3, 20));
         form->btnatualizarClick();
         ASSERT_EQ(form->grade->rowCount(), 40);
-        ASSERT_GT(form->cxGrid1->verticalScrollBar()->maximum(), 5) << "the day's rows fill more than the grid";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->cxGrid1->verticalScrollBar()->maximum() > 5; }, 5000))
+            << "the day's rows fill more than the grid";
     }
     void TearDown() override
     {
