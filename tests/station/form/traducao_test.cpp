@@ -167,6 +167,8 @@ TEST_F(Traducao, TextosGuardadosMostradosNoIdiomaDoHost)
         // The grid of a day with one general error: the cell says so in the
         // operator's language, the server's text is in the tooltip.
         TF_ProducaoAutomatizada form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_EQ(form.DBLookupComboBox1->itemText(form.DBLookupComboBox1->findData(qlonglong(0))), QString::fromUtf8(c.todas));
         form.DBLookupComboBox1->setCurrentIndex(form.DBLookupComboBox1->findData(qlonglong(102)));
         form.cxDateEdit1->setDate(QDate(2001, 3, 21));
