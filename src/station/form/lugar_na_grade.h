@@ -21,8 +21,6 @@ public:
     void antes();
     void depois();
 
-    int caixasNovas() const { return m_caixasNovas; }
-
 private:
     void mostrarAviso();
 
