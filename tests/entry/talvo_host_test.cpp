@@ -81,7 +81,7 @@ TEST(TalvoHost, SearchPrintsTheFirstRowWhenUnattended)
     } casos[] = {
         {{QStringLiteral("--search"), QStringLiteral("select descricao, codigo from ") + cortes}, QStringLiteral("PICANHA")},
         {{QStringLiteral("--search"), QStringLiteral("select codigo, descricao from ") + cortes, QStringLiteral("--result-field"),
-          QStringLiteral("2"), QStringLiteral("--style"), QStringLiteral("single")},
+          QStringLiteral("2"), QStringLiteral("--search-style"), QStringLiteral("single")},
          QStringLiteral("PICANHA")},
         {{QStringLiteral("--search"), QStringLiteral("select 0 sel, codigo, descricao from ") + cortes, QStringLiteral("--multi")},
          QStringLiteral("101")},
@@ -94,7 +94,15 @@ TEST(TalvoHost, SearchPrintsTheFirstRowWhenUnattended)
         EXPECT_EQ(run.out, caso.valor + QLatin1Char('\n'));
         EXPECT_TRUE(run.err.contains(QLatin1String("talvo-host: library loaded"))) << qPrintable(run.err);
         EXPECT_TRUE(run.err.contains(QLatin1String("[search] Pesquisa"))) << qPrintable(run.err);
+        EXPECT_FALSE(run.err.contains(QLatin1String("style override"))) << qPrintable(run.err);
     }
+    // The style option reaches the host's parser, not Qt's widget style.
+    const HostRun estiloInvalido = runHost({QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--unattended"),
+                                            QStringLiteral("--search"), QStringLiteral("select 1"),
+                                            QStringLiteral("--search-style"), QStringLiteral("grade")});
+    EXPECT_NE(estiloInvalido.status, 0);
+    EXPECT_TRUE(estiloInvalido.err.contains(QLatin1String("--search-style needs single or word"))) << qPrintable(estiloInvalido.err);
+    EXPECT_FALSE(estiloInvalido.err.contains(QLatin1String("style override"))) << qPrintable(estiloInvalido.err);
     const HostRun semSearch = runHost({QStringLiteral("--multi")});
     EXPECT_NE(semSearch.status, 0);
     EXPECT_TRUE(semSearch.err.contains(QLatin1String("--multi needs --search"))) << qPrintable(semSearch.err);

@@ -4,14 +4,17 @@
 #include "host/texto_controle.h"
 #include "platform/control_text.h"
 #include "platform/exception_guard.h"
+#include "platform/operator_dialogs.h"
 #include "platform/version.h"
 #include "forms/preview.h"
 #include "forms/report/report.h"
 #include "labels/ultima_etiqueta.h"
 #include "station/form/reimpressao_etiquetas.h"
 #include "station/form/colunas_grade.h"
+#include "station/form/conexao_formulario.h"
 #include "station/form/imagem_ultima_etiqueta.h"
 #include "station/form/linha_status.h"
+#include "station/form/lugar_na_grade.h"
 #include "station/log/grade_producao.h"
 #include "station/log/relatorio_erros.h"
 #include "station/thread_leitura.h"
@@ -103,6 +106,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     edtprogresso->setFixedHeight(47);
     edtprogresso->setMinimumWidth(300);
     edtprogresso->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Only read: Tab goes from the selectors to the grid.
+    edtprogresso->setFocusPolicy(Qt::NoFocus);
     topo->addWidget(edtprogresso, 0, Qt::AlignBottom);
     principal->addLayout(topo);
 
@@ -125,12 +130,20 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->verticalHeader()->hide();
-    // One line per box; what does not fit is elided (whole in the tooltip).
-    cxGrid1->setWordWrap(false);
+    // Two lines per box, more for a long refusal reason, so the reason reads
+    // whole; a long description is cut (whole in its tooltip).
+    cxGrid1->setWordWrap(true);
     cxGrid1->setTextElideMode(Qt::ElideRight);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->viewport()->installEventFilter(this);
     AjustarColunasGrade(*cxGrid1);
+    AjustarAlturaLinhas(*cxGrid1, 0, -1);
+    connect(grade, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int primeira, int ultima) { AjustarAlturaLinhas(*cxGrid1, primeira, ultima); });
+    connect(grade, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &inicio, const QModelIndex &fim) {
+        AjustarAlturaLinhas(*cxGrid1, inicio.row(), fim.row());
+    });
+    connect(grade, &QAbstractItemModel::modelReset, this, [this] { AjustarAlturaLinhas(*cxGrid1, 0, grade->rowCount() - 1); });
     centro->addWidget(cxGrid1, 1);
     // The last printed label as the printer drew it, beside the day's boxes;
     // narrow enough to leave the grid its refusal reasons.
@@ -153,6 +166,12 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     pnSegundaVia = quadroCor(corSegundaViaImpressa, this);
     rodape->addWidget(pnSegundaVia);
     rodape->addWidget(new QLabel(TextoControle(QStringLiteral("2ª via impressa")), this));
+    btnCaixasNovas = new QPushButton(this);
+    btnCaixasNovas->setFlat(true);
+    btnCaixasNovas->setFocusPolicy(Qt::NoFocus);
+    rodape->addSpacing(24);
+    rodape->addWidget(btnCaixasNovas);
+    m_lugarNaGrade = new TLugarNaGrade(*cxGrid1, *grade, *btnCaixasNovas);
     // Why the labels just printed again did not print, readable from afar.
     lblFalhasReimpressao = new QLabel(this);
     lblFalhasReimpressao->setFont(fontePx(16, true));
@@ -208,8 +227,9 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     });
     connect(&estado, &TEstadoEstacao::statusChanged, this, &TF_ProducaoAutomatizada::mostrarStatus);
     connect(&estado, &TEstadoEstacao::monitorLine, this, &TF_ProducaoAutomatizada::acrescentarMonitor);
-    connect(&estado, &TEstadoEstacao::registrosAtualizados, this, [this] { grade->carregar(estado.MainTable); });
-    connect(&estado, &TEstadoEstacao::registrosNovos, this, [this](qint64 desde) { grade->substituirDesde(desde, estado.MainTable); });
+    connect(&estado, &TEstadoEstacao::registrosAtualizados, this, [this] { mudarGrade([this] { grade->carregar(estado.MainTable); }); });
+    connect(&estado, &TEstadoEstacao::registrosNovos, this,
+            [this](qint64 desde) { mudarGrade([this, desde] { grade->substituirDesde(desde, estado.MainTable); }); });
     connect(&estado, &TEstadoEstacao::etiquetaImpressa, imgUltimaEtiqueta, &TImagemUltimaEtiqueta::mostrar);
     imgUltimaEtiqueta->mostrar(TUltimaEtiqueta::instancia().etiqueta());
     edtprogressoChange(edtprogresso->text());
@@ -253,9 +273,12 @@ void TF_ProducaoAutomatizada::FormShow()
     {
         const QSignalBlocker bloqueio(DBLookupComboBox1);
         DBLookupComboBox1->clear();
-        for (estado.Q_Empresa.first(); !estado.Q_Empresa.eof(); estado.Q_Empresa.next())
-            DBLookupComboBox1->addItem(estado.Q_Empresa.fieldByName(QStringLiteral("DESCRICAO")).asString(),
-                                       estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
+        for (estado.Q_Empresa.first(); !estado.Q_Empresa.eof(); estado.Q_Empresa.next()) {
+            const qint64 linha = estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger();
+            const QString descricao = estado.Q_Empresa.fieldByName(QStringLiteral("DESCRICAO")).asString();
+            // The row for all lines is the system's own; the others are the plant's names.
+            DBLookupComboBox1->addItem(linha == 0 ? TextoControle(descricao) : descricao, linha);
+        }
         estado.Q_Empresa.first();
         DBLookupComboBox1->setCurrentIndex(0);
     }
@@ -315,7 +338,7 @@ void TF_ProducaoAutomatizada::salvarImagemDoHost()
 
 void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll()
 {
-    estado.AbrirConfiguracaoDaLinha(DBLookupComboBox1->currentData().toInt());
+    ExecutarComConexao([this] { estado.AbrirConfiguracaoDaLinha(DBLookupComboBox1->currentData().toInt()); });
     AtualizarBotaoInicio();
 }
 
@@ -354,8 +377,10 @@ void TF_ProducaoAutomatizada::edtprogressoChange(const QString &texto)
 
 bool TF_ProducaoAutomatizada::eventFilter(QObject *objeto, QEvent *event)
 {
-    if (objeto == cxGrid1->viewport() && event->type() == QEvent::Resize)
+    if (objeto == cxGrid1->viewport() && event->type() == QEvent::Resize) {
         AjustarColunasGrade(*cxGrid1);
+        AjustarAlturaLinhas(*cxGrid1, 0, grade->rowCount() - 1);
+    }
     return QDialog::eventFilter(objeto, event);
 }
 
@@ -382,7 +407,7 @@ void TF_ProducaoAutomatizada::btnInicioClick()
     try {
         m_iniciando = true;
         const auto fim = qScopeGuard([this] { m_iniciando = false; });
-        thread = new TThreadLeitura(estado, edtprogresso);
+        ExecutarComConexao([&] { thread = new TThreadLeitura(estado, edtprogresso); });
     } catch (const AbortoSilencioso &) {
         return;
     }
@@ -447,7 +472,14 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread()
 void TF_ProducaoAutomatizada::btnatualizarClick()
 {
     estado.dataProducao = cxDateEdit1->date();
-    estado.AtualizarRegistros();
+    ExecutarComConexao([this] { estado.AtualizarRegistros(); });
+}
+
+void TF_ProducaoAutomatizada::mudarGrade(const std::function<void()> &mudanca)
+{
+    m_lugarNaGrade->antes();
+    mudanca();
+    m_lugarNaGrade->depois();
 }
 
 void TF_ProducaoAutomatizada::cbMonitorarClick(bool marcado)
@@ -474,8 +506,11 @@ void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent *event)
 
 void TF_ProducaoAutomatizada::reject()
 {
-    if (emExecucao())
+    if (emExecucao()) {
+        platform::messageBox(QMessageBox::Information, TextoControle(QStringLiteral("Mensagem")),
+                             TextoControle(QStringLiteral("Pare o processo antes de fechar a janela.")));
         return;
+    }
     aguardarFimDasThreads();
     QDialog::reject();
 }

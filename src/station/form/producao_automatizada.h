@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -21,6 +22,7 @@ class QTableView;
 class TImagemUltimaEtiqueta;
 class QTimer;
 class TGradeProducaoModel;
+class TLugarNaGrade;
 
 // The automated production station's screen: line and date, the status
 // line fed by the reading thread, the start button and the day's boxes.
@@ -45,6 +47,8 @@ public:
     QFrame *pnERROR_0005;
     QFrame *pnSegundaVia;
     QLabel *lblFalhasReimpressao;
+    // The quiet cue of new boxes above a held place in the grid.
+    QPushButton *btnCaixasNovas;
     QFrame *pnInicio;
     QPushButton *btnInicio;
     TImagemUltimaEtiqueta *imgUltimaEtiqueta;
@@ -93,6 +97,10 @@ private:
     void salvarImagemDoHost();
     void aguardarFimDasThreads();
 
+    // Runs a change of the grid's rows, keeping the operator's place.
+    void mudarGrade(const std::function<void()> &mudanca);
+
+    TLugarNaGrade *m_lugarNaGrade = nullptr;
     bool m_mostrado = false;
     bool m_iniciando = false;
     // Every run this form started and has not yet released; a run stopped

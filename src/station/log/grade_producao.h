@@ -31,7 +31,8 @@ public:
     // Copies every row of the open log query.
     void carregar(db::Query &query);
     // The open query holds the rows after log id `desde`: they replace the
-    // grid's rows after it, on top, leaving the older ones as they are.
+    // grid's rows after it, on top, leaving the older ones as they are; a
+    // row still there keeps its place (and the view its selection of it).
     void substituirDesde(qint64 desde, db::Query &query);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -47,6 +48,9 @@ public:
 
     // The log id (id_producao_automatica) of a grid row.
     qint64 idDaLinha(int linha) const { return m_linhas.at(linha).id; }
+    // The grid row of a log id; -1 when the grid does not show it.
+    int linhaDoId(qint64 id) const;
+    static constexpr int colunaSerial = 1;
     static constexpr int colunaDescricao = 3;
     static constexpr int colunaMensagem = 10;
 
@@ -54,7 +58,13 @@ private:
     struct Linha {
         qint64 id;
         QList<QVariant> valores;
+        // The box text as the conveyor sent it (string_plc), or empty.
+        QString textoCaixa;
+        bool operator==(const Linha &) const = default;
     };
+    // The pre-label number of the row, or the one its box text carries when
+    // the log has none (a box unknown to the plant).
+    QVariant serialDaLinha(const Linha &linha) const;
     static QList<Linha> lerLinhas(db::Query &query);
 
     QList<Linha> m_linhas;

@@ -97,10 +97,12 @@ TEST_F(FormularioEstacao, F10AlternaComoOBotaoEFecharSoParado)
     EXPECT_EQ(form->btnInicio->text(), QStringLiteral("Parar"));
     EXPECT_FALSE(form->DBLookupComboBox1->isEnabled());
 
-    // Closing is refused while the process runs.
+    // Closing is refused while the process runs, and the operator told why.
     form->close();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->emExecucao());
+    ASSERT_EQ(dialogs.dialogs.size(), 1);
+    EXPECT_EQ(dialogs.dialogs.takeFirst().text, QStringLiteral("Pare o processo antes de fechar a janela."));
 
     QTest::keyClick(form.get(), Qt::Key_F10);
     EXPECT_FALSE(form->emExecucao());
