@@ -7,8 +7,6 @@
 #include "station/box/datas_caixa.h"
 #include "station/links/mensagens_erro.h"
 
-#include <stdexcept>
-
 void CalcularDatas(const TParametrosExecucao &execucao, const TConsultasCaixa &consultas, TCamposCaixa &caixa)
 {
     const db::Query &parametros = *execucao.Q_Parametros;
