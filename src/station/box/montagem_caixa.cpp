@@ -14,10 +14,11 @@ void CalcularDatas(const TParametrosExecucao &execucao, const TConsultasCaixa &c
     QDateTime producao(DiaProducaoAtual(execucao), QTime(0, 0));
     QVariant abate;
     QVariant impressa;
-    if (consultas.Q_DetalhesProduto.isActive()) {
-        const db::Field producaoItem = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("data_producao"));
-        const db::Field abateItem = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("DATA_ABATE"));
-        const db::Field etiquetaItem = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("data_etiqueta"));
+    const db::Query &detalhes = consultas.Q_DetalhesProduto;
+    if (detalhes.isActive()) {
+        const db::Field producaoItem = detalhes.fieldByName(QStringLiteral("data_producao"));
+        const db::Field abateItem = detalhes.fieldByName(QStringLiteral("DATA_ABATE"));
+        const db::Field etiquetaItem = detalhes.fieldByName(QStringLiteral("data_etiqueta"));
         if (!producaoItem.isNull())
             producao = producaoItem.asDateTime();
         if (!abateItem.isNull())
@@ -42,41 +43,43 @@ void CalcularTaras(const TParametrosExecucao &execucao, TConsultasCaixa &consult
     caixa.taraAgregada = 0;
     caixa.peso_embalagem_agregado = 0;
     caixa.p_tara = 0;
-    consultas.Q_Tara.close();
-    if (!consultas.Q_DetalhesProduto.isActive())
+    db::Query &tara = consultas.Q_Tara;
+    const db::Query &detalhes = consultas.Q_DetalhesProduto;
+    tara.close();
+    if (!detalhes.isActive())
         return;
 
-    db::Param &pecas = consultas.Q_Tara.paramByName(QStringLiteral("p_qtd_pc"));
+    db::Param &pecas = tara.paramByName(QStringLiteral("p_qtd_pc"));
     if (!caixa.FPecas.isEmpty() && caixa.FPecas != QLatin1String("0"))
         pecas.setAsFloat(caixa.FPecas.toDouble());
     else if (!pecas.isBound())
         pecas.clear(db::ParamType::Double);
-    consultas.Q_Tara.paramByName(QStringLiteral("codigo_produto"))
-        .setAsString(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString());
-    consultas.Q_Tara.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
+    tara.paramByName(QStringLiteral("codigo_produto"))
+        .setAsString(detalhes.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString());
+    tara.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
         .setAsFloat(consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
-    consultas.Q_Tara.open();
+    tara.open();
 
-    caixa.vUtilizaEmbalagemPlastica = consultas.Q_Tara.fieldByName(QStringLiteral("utiliza_embalagem_plastica")).asFloat();
-    caixa.peso_embalagem_externa = consultas.Q_Tara.fieldByName(QStringLiteral("PESO_EMBALAGEM")).asFloat();
-    caixa.tara_embalagem = consultas.Q_Tara.fieldByName(QStringLiteral("tara_embalagem")).asFloat();
+    caixa.vUtilizaEmbalagemPlastica = tara.fieldByName(QStringLiteral("utiliza_embalagem_plastica")).asFloat();
+    caixa.peso_embalagem_externa = tara.fieldByName(QStringLiteral("PESO_EMBALAGEM")).asFloat();
+    caixa.tara_embalagem = tara.fieldByName(QStringLiteral("tara_embalagem")).asFloat();
     double descontoPlastico = 0;
     if (caixa.vUtilizaEmbalagemPlastica == 1) {
-        caixa.peso_embalagem_agregado = consultas.Q_Tara.fieldByName(QStringLiteral("peso_embalagem_plastica")).asFloat();
+        caixa.peso_embalagem_agregado = tara.fieldByName(QStringLiteral("peso_embalagem_plastica")).asFloat();
         caixa.taraAgregada = caixa.peso_embalagem_externa;
         descontoPlastico = caixa.peso_embalagem_externa - caixa.peso_embalagem_agregado;
     }
-    const double taraPrograma = consultas.Q_Tara.fieldByName(QStringLiteral("tara_embalagem_prg")).asFloat();
-    caixa.p_tara = (taraPrograma > 0 ? taraPrograma : consultas.Q_Tara.fieldByName(QStringLiteral("TARA_TOTAL")).asFloat()) -
-             descontoPlastico;
+    const double taraPrograma = tara.fieldByName(QStringLiteral("tara_embalagem_prg")).asFloat();
+    caixa.p_tara = (taraPrograma > 0 ? taraPrograma : tara.fieldByName(QStringLiteral("TARA_TOTAL")).asFloat()) -
+                   descontoPlastico;
 
-    if (consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("tipo_classificacao")).asString() == QLatin1String("CCO")) {
+    if (detalhes.fieldByName(QStringLiteral("tipo_classificacao")).asString() == QLatin1String("CCO")) {
         const db::Query &parametros = *execucao.Q_Parametros;
-        const double carretilha = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("tara_carretilha")).asFloat();
+        const double carretilha = detalhes.fieldByName(QStringLiteral("tara_carretilha")).asFloat();
         caixa.p_pesoCarretilha =
             carretilha > 0 ? carretilha : parametros.fieldByName(QStringLiteral("tara_carretilha")).asFloat();
-        if (consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("utiliza_gancheira")).asFloat() == 1) {
-            const double gancheira = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("tara_gancheira")).asFloat();
+        if (detalhes.fieldByName(QStringLiteral("utiliza_gancheira")).asFloat() == 1) {
+            const double gancheira = detalhes.fieldByName(QStringLiteral("tara_gancheira")).asFloat();
             caixa.p_pesoGancheira =
                 gancheira > 0 ? gancheira : parametros.fieldByName(QStringLiteral("tara_gancheira")).asFloat();
         }
@@ -98,7 +101,8 @@ void CalcularPeso(const TConsultasCaixa &consultas, TCamposCaixa &caixa)
             pesoLiquido - produto.fieldByName(QStringLiteral("variacao_peso_padrao_minimo")).asFloat();
         caixa.pesopadraoMaximo =
             pesoLiquido + produto.fieldByName(QStringLiteral("variacao_peso_padrao_maximo")).asFloat();
-        if (caixa.Peso_Gravar < ArredondarGrama(caixa.pesopadraoMinimo) || caixa.Peso_Gravar > ArredondarGrama(caixa.pesopadraoMaximo))
+        if (caixa.Peso_Gravar < ArredondarGrama(caixa.pesopadraoMinimo) ||
+            caixa.Peso_Gravar > ArredondarGrama(caixa.pesopadraoMaximo))
             caixa.vERRO = mensagens_erro::ERROR_0015;
         else
             caixa.Peso_Gravar = pesoLiquido;
