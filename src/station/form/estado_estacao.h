@@ -56,7 +56,6 @@ public:
     QDate dataProducao;   // the production date picker
 
     std::atomic<bool> vErroThread{false};
-    std::atomic<int> codigoSIF{0};
 
     // Monitor log line (thread-safe; performed on the user-interface thread).
     void Monitoragem(const QString &FMsg);

@@ -427,12 +427,12 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
         mostrarStatus(QStringLiteral("Aguardando a pesagem..."));
         btnInicio->setText(TextoControle(QStringLiteral("Parar")));
         colorirInicio(vermelhoParar);
-        if (thread->vEsteira == QLatin1String("Asuan"))
+        if (thread->parametros.vEsteira == QLatin1String("Asuan"))
             TimerThread->start();
         thread->LimparVariaveis();
         const QVariant rendimento = ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
-        thread->utiliza_rendimento = rendimento.isNull() ? QVariant(0) : rendimento;
-        thread->idioma = 0;
+        thread->parametros.utiliza_rendimento = rendimento.isNull() ? QVariant(0) : rendimento;
+        thread->parametros.idioma = 0;
         thread->start();
         DBLookupComboBox1->setEnabled(false);
         cxDateEdit1->setEnabled(false);

@@ -62,7 +62,7 @@ protected:
         abrirLinha();
         thread = new TThreadLeitura(estado);
         thread->LimparVariaveis();
-        thread->utiliza_rendimento = 0;
+        thread->parametros.utiliza_rendimento = 0;
         thread->start();
     }
 

@@ -48,7 +48,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, linha));
         thread = new TThreadLeitura(estado);
         thread->LimparVariaveis();
-        thread->utiliza_rendimento = 0;
+        thread->parametros.utiliza_rendimento = 0;
         thread->start();
     }
 
