@@ -1,12 +1,15 @@
 #include "support/demo_plant.h"
 #include "support/test_database.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,6 +143,208 @@ TEST(TalvoHost, FailuresExitNonZeroWithTheReason)
     admin.exec(QStringLiteral("delete from talvo.talvo_session_sessao; drop owned by talvo_sem_sessao; drop role talvo_sem_sessao"));
     EXPECT_NE(noRead.status, 0);
     EXPECT_TRUE(noRead.err.contains(QLatin1String("permission denied"))) << qPrintable(noRead.err);
+}
+
+// Settings that exist but cannot be read stop the start before anything
+// else, naming the file and the reason in the host's language.
+TEST(TalvoHost, UnreadableSettingsStopTheStartNamingFileAndReason)
+{
+    QTemporaryDir folder;
+    const QString notIni = folder.filePath(QStringLiteral("station.ini"));
+    QFile file(notIni);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[database\nconninfo=dbname=x\n");
+    file.close();
+    const struct {
+        QString settings;
+        const char *language;
+        QString message;
+    } cases[] = {
+        {folder.path(), "1",
+         QStringLiteral("Não foi possível ler o arquivo de configuração ") + folder.path() + QStringLiteral(": ")},
+        {notIni, "3",
+         QStringLiteral("The settings file ") + notIni + QStringLiteral(" could not be read: not an INI file. "
+                                                                       "The station was not started.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.settings));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TALVO_SETTINGS"), c.settings);
+        const HostRun run = runHost({QStringLiteral("--db"), testsupport::conninfo(), QStringLiteral("--unattended"),
+                                     QStringLiteral("--language"), QString::fromLatin1(c.language)},
+                                    environment);
+        EXPECT_EQ(run.status, 6);
+        EXPECT_TRUE(run.err.contains(c.message)) << qPrintable(run.err);
+        EXPECT_FALSE(run.out.contains(QLatin1String("library loaded")));
+    }
+}
+
+// The demo's station login inherits nothing: the host's connection works
+// only once the role password of the settings has activated the role.
+TEST(TalvoHost, StationLoginWorksOnlyWithTheRolePassword)
+{
+    testsupport::carregarPlantaDemo();
+    const struct {
+        const char *password;
+        int status;
+        const char *says;
+    } cases[] = {{"demo-role-pw", 0, "station closed"},
+                 {"errada", 3, "cannot activate the application role: Senha do papel TALVO_USER inválida"},
+                 {"", 3, "cannot write the session parameters: ERROR:  permission denied"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.password);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TALVO_ROLE_PASSWORD"), QString::fromUtf8(c.password));
+        const HostRun run = runHost({QStringLiteral("--db"), testsupport::conninfo() + QStringLiteral(" user=talvo_demo"),
+                                     QStringLiteral("--unattended"), QStringLiteral("--quit-after"), QStringLiteral("1")},
+                                    environment);
+        EXPECT_EQ(run.status, c.status) << qPrintable(run.err);
+        EXPECT_TRUE((run.out + run.err).contains(QString::fromUtf8(c.says))) << qPrintable(run.out + run.err);
+    }
+}
+
+// --check against the demo station on line 102 (a conveyor that connects to
+// the station's port): a good set-up passes every item; each broken one names
+// its cause on its own line and fails the exit status.
+class InstallationCheck : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::carregarPlantaDemo(); }
+
+    void SetUp() override
+    {
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::Any, 0));
+        conveyorPort = livre.serverPort();
+        livre.close();
+        admin.exec(QStringLiteral("update talvo_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 102")
+                       .arg(conveyorPort));
+        setPrinter(printerFile());
+        environment.insert(QStringLiteral("ClientName"), QStringLiteral("ESTACAO-DEMO"));
+        environment.insert(QStringLiteral("TALVO_ROLE_PASSWORD"), QStringLiteral("demo-role-pw"));
+        environment.insert(QStringLiteral("TALVO_STATE_DIR"), folder.filePath(QStringLiteral("state")));
+        environment.insert(QStringLiteral("TALVO_SETTINGS"), folder.filePath(QStringLiteral("absent.ini")));
+    }
+
+    void setPrinter(const QString &port)
+    {
+        admin.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'")
+                       .arg(port));
+    }
+    QString printerFile() const { return folder.filePath(QStringLiteral("printer.out")); }
+
+    HostRun check()
+    {
+        // No -platform: the check needs no display.
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TALVO_BIN_DIR "/talvo-host"),
+                      {QStringLiteral("--check"), QStringLiteral("--db"), testsupport::conninfo() + QStringLiteral(" user=talvo_demo"),
+                       QStringLiteral("--line"), QStringLiteral("102")});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    testsupport::Connection admin;
+    QTemporaryDir folder;
+    QProcessEnvironment environment = [] {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        e.remove(QStringLiteral("DISPLAY"));
+        return e;
+    }();
+    quint16 conveyorPort = 0;
+};
+
+TEST_F(InstallationCheck, GoodSetUpPassesEveryItem)
+{
+    const HostRun run = check();
+    EXPECT_EQ(run.status, 0) << qPrintable(run.out + run.err);
+    const QStringList expected = {
+        QStringLiteral("settings: OK ") + folder.filePath(QStringLiteral("absent.ini")) + QStringLiteral(" (absent, defaults used)"),
+        QStringLiteral("database: OK "),
+        QStringLiteral("application role: OK talvo_user active"),
+        QStringLiteral("schema: OK version 2"),
+        QStringLiteral("state folder: OK ") + folder.filePath(QStringLiteral("state")),
+        QStringLiteral("line: OK 102 "),
+        QStringLiteral("station: OK ESTACAO-DEMO"),
+        QStringLiteral("printer: OK ") + printerFile(),
+        QStringLiteral("conveyor port: OK port %1 can be bound").arg(conveyorPort),
+    };
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), expected.size()) << qPrintable(run.out);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith(expected[i])) << qPrintable(lines[i]);
+    // The folder's test file is gone again; nothing was printed.
+    EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("state"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(QFileInfo(printerFile()).size(), 0);
+}
+
+TEST_F(InstallationCheck, EachBrokenItemNamesItsCause)
+{
+    QTcpServer occupied;
+    ASSERT_TRUE(occupied.listen(QHostAddress::Any, 0));
+    const QString refused = QStringLiteral("tcp://127.0.0.1:%1").arg(conveyorPort);
+    QFile plain(folder.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct {
+        const char *story;
+        std::function<void()> breakIt;
+        QString line;
+    } cases[] = {
+        {"unreadable settings",
+         [&] { environment.insert(QStringLiteral("TALVO_SETTINGS"), folder.path()); },
+         QStringLiteral("settings: FAILED ") + folder.path() + QStringLiteral(": ")},
+        {"wrong role password",
+         [&] { environment.insert(QStringLiteral("TALVO_ROLE_PASSWORD"), QStringLiteral("errada")); },
+         QStringLiteral("application role: FAILED Senha do papel TALVO_USER inválida")},
+        {"printer refuses", [&] { setPrinter(refused); },
+         QStringLiteral("printer: FAILED ") + refused + QStringLiteral(": cannot be opened")},
+        // Root may write anywhere: the folder cannot be made under a file.
+        {"state folder cannot be written",
+         [&] { environment.insert(QStringLiteral("TALVO_STATE_DIR"), plain.fileName() + QStringLiteral("/state")); },
+         QStringLiteral("state folder: FAILED ") + plain.fileName() + QStringLiteral("/state: cannot be created")},
+        {"conveyor port taken",
+         [&] {
+             admin.exec(QStringLiteral("update talvo_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 102")
+                            .arg(occupied.serverPort()));
+         },
+         QStringLiteral("conveyor port: FAILED port %1: ").arg(occupied.serverPort())},
+    };
+    const QProcessEnvironment good = environment;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.story);
+        environment = good;
+        c.breakIt();
+        const HostRun run = check();
+        EXPECT_EQ(run.status, 1) << qPrintable(run.out + run.err);
+        // The first failure is the cause; a wrong role password fails what needs the role too.
+        const QStringList failed = run.out.split(QLatin1Char('\n')).filter(QStringLiteral(": FAILED "));
+        ASSERT_FALSE(failed.isEmpty()) << qPrintable(run.out);
+        EXPECT_TRUE(failed[0].startsWith(c.line)) << qPrintable(failed[0]);
+        SetUp();
+    }
+}
+
+// Help and version answer without a display.
+TEST(TalvoHost, HelpAndVersionNeedNoDisplay)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const char *option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TALVO_BIN_DIR "/talvo-host"), {QString::fromLatin1(option)});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QLatin1String(option[2] == 'h' ? "--check" : "talvo-host "))) << qPrintable(out);
+    }
 }
 
 TEST(TalvoHost, UnattendedAnswersTheClockWarningOfTheModalOpen)

@@ -86,5 +86,7 @@ private:
     QDate m_dataCarregada;
     double m_linhaCarregada = -1;
     qint64 m_registroMaisNovo = 0;
+    // The line the system log names; monitor lines come from the reading thread too.
+    std::atomic<int> m_linhaMonitor{0};
     QTimer m_registrosNovosAgendados;
 };
