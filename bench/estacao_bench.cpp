@@ -41,7 +41,7 @@ EstacaoBench::EstacaoBench(const QString &conninfo, PGconn *controle, quint16 po
     m_estado->AbrirConfiguracaoDaLinha(102);
     m_thread = new TThreadLeitura(*m_estado);
     m_thread->LimparVariaveis();
-    m_thread->utiliza_rendimento = 0;
+    m_thread->parametros.utiliza_rendimento = 0;
     m_thread->start();
 }
 

@@ -36,7 +36,8 @@ values (1, 'Etiqueta de caixa ZPL', 'CX', 'zpl', 'ZPL', 1, 1, 1,
        to_char(:DATA_PRODUCAO, ''DD/MM/YYYY'') data_producao,
        to_char(:DATA_VALIDADE, ''DD/MM/YYYY'') data_validade,
        :NUMERO_CAIXA numero_caixa,
-       lpad(p.codigo_produto, 6, ''0'') || :NUMERO_CAIXA codigo_barras
+       lpad(p.codigo_produto, 6, ''0'') || :NUMERO_CAIXA codigo_barras,
+       case when :SEGUNDA_VIA = 1 then ''2ª VIA'' else '''' end via
   from talvo_ven.produto p, talvo_fis.empresa e
  where p.codigo_produto = :CODIGO_PRODUTO
    and e.codigo_empresa = :CODIGO_EMPRESA',
@@ -47,6 +48,7 @@ values (1, 'Etiqueta de caixa ZPL', 'CX', 'zpl', 'ZPL', 1, 1, 1,
 ^FO30,170^A0N,30,30^FDPeso bruto: <<PESO_BRUTO>> kg^FS
 ^FO30,210^A0N,30,30^FDProducao: <<DATA_PRODUCAO>>  Validade: <<DATA_VALIDADE>>^FS
 ^FO30,260^A0N,30,30^FDCaixa: <<NUMERO_CAIXA>>^FS
+^FO600,260^A0N,30,30^FD<<VIA>>^FS
 ^FO30,310^BY2^BCN,100,Y,N,N^FD<<CODIGO_BARRAS>>^FS
 ^XZ',
 '^XA^CI28^PW1218^LL914
@@ -56,6 +58,7 @@ values (1, 'Etiqueta de caixa ZPL', 'CX', 'zpl', 'ZPL', 1, 1, 1,
 ^FO45,255^A0N,45,45^FDPeso bruto: <<PESO_BRUTO>> kg^FS
 ^FO45,315^A0N,45,45^FDProducao: <<DATA_PRODUCAO>>  Validade: <<DATA_VALIDADE>>^FS
 ^FO45,390^A0N,45,45^FDCaixa: <<NUMERO_CAIXA>>^FS
+^FO900,390^A0N,45,45^FD<<VIA>>^FS
 ^FO45,465^BY3^BCN,150,Y,N,N^FD<<CODIGO_BARRAS>>^FS
 ^XZ',
 '^XA^CI28^PW2436^LL1827
@@ -65,6 +68,7 @@ values (1, 'Etiqueta de caixa ZPL', 'CX', 'zpl', 'ZPL', 1, 1, 1,
 ^FO90,510^A0N,90,90^FDPeso bruto: <<PESO_BRUTO>> kg^FS
 ^FO90,630^A0N,90,90^FDProducao: <<DATA_PRODUCAO>>  Validade: <<DATA_VALIDADE>>^FS
 ^FO90,780^A0N,90,90^FDCaixa: <<NUMERO_CAIXA>>^FS
+^FO1800,780^A0N,90,90^FD<<VIA>>^FS
 ^FO90,930^BY6^BCN,300,Y,N,N^FD<<CODIGO_BARRAS>>^FS
 ^XZ');
 

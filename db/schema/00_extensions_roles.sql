@@ -14,6 +14,8 @@
 -- in the database itself and therefore survive cloning.
 
 create extension if not exists orafce;
+-- crypt() and gen_salt() hash the application role's password.
+create extension if not exists pgcrypto;
 
 -- Roles are cluster-wide: create the application role only once.
 do $$

@@ -6,8 +6,11 @@
 -- hosts starting together must not read or delete each other's rows.  A row
 -- is keyed by the backend's process id and start time, so the rows a dead
 -- session left behind never reach a later session with the same process id.
+-- With the owner's rights: a session's start time is hidden from the role it
+-- has switched to (talvo_user is not its login).
 create function talvo.id_sessao() returns text
-  language sql stable
+  language sql stable security definer
+  set search_path = pg_catalog
   as $$ select pg_backend_pid() || '@' || (select backend_start from pg_stat_get_activity(pg_backend_pid())) $$;
 
 create table talvo.talvo_session_sessao (
@@ -54,9 +57,10 @@ create table talvo.usuario_empresa (
   primary key (usuario, codigo_empresa)
 );
 
--- Password of the application role (SHA-256 of the UTF-8 text).  Filled by
--- the deployment; readable only through talvo.confere_senha_papel.
+-- Password of the application role, salted and hashed with crypt() and
+-- gen_salt('bf').  Filled by the deployment; readable only through
+-- talvo.confere_senha_papel.
 create table talvo.papel_aplicacao (
-  nome         varchar(60) primary key,
-  senha_sha256 bytea not null
+  nome       varchar(60) primary key,
+  senha_hash text not null
 );

@@ -275,7 +275,7 @@ create table talvo_pcp.pre_etiqueta (
   sequencia_etiqueta     numeric,
   ultima_etiqueta_lote   numeric default 0,
   data_criacao           timestamp(0) default sysdate(),
-  usuario_criacao        varchar(60) default user
+  usuario_criacao        varchar(60) default session_user
 );
 create unique index pre_etiqueta_alfa on talvo_pcp.pre_etiqueta (id_alfa);
 create index pre_etiqueta_lote on talvo_pcp.pre_etiqueta (id_lote_separacao);
@@ -305,7 +305,7 @@ create table talvo_pcp.lote_entrada (
   tara_embalagem            numeric,
   tara_caixa                numeric,
   data_etiqueta             timestamp(0),
-  usuario_criacao           varchar(60) default user,
+  usuario_criacao           varchar(60) default session_user,
   data_criacao              timestamp(0) default sysdate(),
   id_idioma                 numeric,
   data_impressa             timestamp(0),
@@ -350,7 +350,7 @@ create table talvo_pcp.lote_entrada_nao_impresso (
   numero_caixa                 varchar(30),
   motivo                       varchar(4000),
   data_criacao                 timestamp(0) default sysdate(),
-  usuario_criacao              varchar(60) default user
+  usuario_criacao              varchar(60) default session_user
 );
 
 create table talvo_pcp.lote_entrada_lote_abate (
@@ -381,7 +381,7 @@ create table talvo_pcp.conta_corrente_lote (
   entrada_saida          varchar(1),   -- E in, S out
   quantidade             numeric,
   data_criacao           timestamp(0) default sysdate(),
-  usuario_criacao        varchar(60) default user
+  usuario_criacao        varchar(60) default session_user
 );
 create index conta_corrente_lote_lote on talvo_pcp.conta_corrente_lote (id_lote_entrada);
 
@@ -401,7 +401,7 @@ create table talvo_pcp.producao_automatica (
   id_lote_entrada        numeric,
   data_producao          timestamp(0),
   data_criacao           timestamp(0) default sysdate(),
-  usuario_criacao        varchar(60) default user,
+  usuario_criacao        varchar(60) default session_user,
   string_plc             varchar(4000),
   mensagem_erro          varchar(4000),
   id_tabela_pcp          numeric,
@@ -435,7 +435,7 @@ create table talvo_pcp.segunda_via (
   id_motivo_segunda_via numeric,
   estacao               varchar(60),
   data_criacao          timestamp(0) default sysdate(),
-  usuario_criacao       varchar(60) default user
+  usuario_criacao       varchar(60) default session_user
 );
 
 -- Received traceable items (origin lots).

@@ -66,14 +66,15 @@ end
 $$;
 
 -- Password check of an application role; runs with the owner's rights so that
--- the hashes stay unreadable to the connecting roles.
+-- the hashes stay unreadable to the connecting roles.  crypt() reads the salt
+-- and cost from the stored hash.
 create function talvo.confere_senha_papel(p_nome text, p_senha text) returns boolean
   language sql stable security definer
   set search_path = pg_catalog
 as $$
   select exists (select 1 from talvo.papel_aplicacao p
                   where p.nome = lower(p_nome)
-                    and p.senha_sha256 = sha256(convert_to(coalesce(p_senha, ''), 'UTF8')))
+                    and p.senha_hash = public.crypt(coalesce(p_senha, ''), p.senha_hash))
 $$;
 
 -- Stand-in of "SET ROLE TALVO_USER IDENTIFIED BY <password>": PostgreSQL roles
@@ -89,3 +90,10 @@ begin
   execute 'set role talvo_user';
 end
 $$;
+
+-- Revision of this schema, checked by `talvo-host --check` against the one the
+-- station library works with; raised with every change that an older station
+-- or an older database could not work with (2: salted role password hash).
+create function talvo.versao_esquema() returns integer
+  language sql immutable
+as $$ select 2 $$;

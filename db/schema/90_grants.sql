@@ -18,10 +18,13 @@ end
 $$;
 
 -- The password hashes stay with the owner; roles check them through
--- talvo.confere_senha_papel / talvo.ativar_papel_aplicacao.
+-- talvo.confere_senha_papel / talvo.ativar_papel_aplicacao.  Functions are
+-- executable by every role unless revoked, and a login that may call the check
+-- may guess passwords with it: only the station logins the administrator
+-- names get it (grant execute on both functions to the login, see README).
 revoke all on talvo.papel_aplicacao from talvo_user;
-grant execute on function talvo.confere_senha_papel(text, text) to public;
-grant execute on function talvo.ativar_papel_aplicacao(text) to public;
+revoke execute on function talvo.confere_senha_papel(text, text) from public;
+revoke execute on function talvo.ativar_papel_aplicacao(text) from public;
 grant usage on schema talvo to public;
 
 grant select on public.dual to public;

@@ -3,6 +3,8 @@
 #include "entry/library.h"
 #include "platform/version.h"
 #include "search/pesquisa_externa.h"
+#include "station/form/reimpressao_etiquetas.h"
+#include "station/verificacao_instalacao.h"
 
 #include <QCoreApplication>
 
@@ -47,8 +49,25 @@ bool Ex_PesquisaGlobal(const char *sql, int resultField, int style, bool multi,
     return true;
 }
 
+int TalvoCheck(int line, void (*report)(const char *text, void *context), void *context)
+{
+    library::load();
+    int failures = 0;
+    for (const ItemVerificado &item : VerificarInstalacao(line < 0 ? std::nullopt : std::optional<int>(line))) {
+        const QString text = item.item + (item.ok ? QStringLiteral(": OK ") : QStringLiteral(": FAILED ")) + item.detalhe;
+        report(text.toUtf8().constData(), context);
+        failures += item.ok ? 0 : 1;
+    }
+    return failures;
+}
+
 const char *TalvoLibraryVersion()
 {
     return platform::stationVersion();
+}
+
+int TalvoEtiquetasNaoReimpressas()
+{
+    return EtiquetasNaoReimpressasDoHost();
 }
 }

@@ -18,7 +18,18 @@ __attribute__((visibility("default"))) bool Ex_PesquisaGlobal(const char *sql, i
                                                               void (*receive)(const char *value, void *context),
                                                               void *context);
 
+// Not called by the host ERP: the stand-in host's --check. After DBSync, checks
+// what the station needs before its line starts (line < 0: the station's
+// items only) and passes one line per item ("item: OK what" or "item: FAILED
+// reason", UTF-8) to report; returns the number of items that failed.
+__attribute__((visibility("default"))) int TalvoCheck(int line, void (*report)(const char *text, void *context),
+                                                      void *context);
+
 // Not called by the host ERP: this library's own version, for the stand-in
 // host's --version and for whoever asks which release a plant PC runs.
 __attribute__((visibility("default"))) const char *TalvoLibraryVersion();
+
+// Not called by the host ERP: how many labels the stand-in host's
+// --reprint-failed offered and could not print, so its exit status says so.
+__attribute__((visibility("default"))) int TalvoEtiquetasNaoReimpressas();
 }

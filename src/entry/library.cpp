@@ -12,6 +12,7 @@
 #include "search/pesquisa_global5.h"
 #include "search/pesquisa_global5_report.h"
 #include "station/form/producao_automatizada.h"
+#include "station/log/registro_sistema.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -93,6 +94,13 @@ bool clockWithinTolerance(const QDateTime &local, const QDateTime &server)
 void openStation(bool modal)
 {
     load();
+    const DeploymentSettings &settings = DataModule_Library->settings();
+    if (!settings.readable()) {
+        const QString message = settings.unreadableMessage(DataModule_Library->activeLanguage());
+        RegistrarNoSistema(NomeEstacao(), 0, message);
+        platform::messageBox(QMessageBox::Critical, QStringLiteral("Erro"), message);
+        return;
+    }
     auto *form = new TF_ProducaoAutomatizada;
     F_ProducaoAutomatizada = form;
     if (!modal) {

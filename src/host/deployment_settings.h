@@ -14,11 +14,28 @@ struct DeploymentSettings {
     // Where the station keeps what it writes on disk (the production log
     // journal); empty when nothing was loaded, and then the default folder.
     QString stateFolder;
+    // Conveyor links: how long a conveyor's line stays quiet before the bytes
+    // pending are taken as one text, and how long a connection may stay open
+    // without sending a whole text.
+    int conveyorQuietGapMs = 1000;
+    int conveyorIdleTimeoutS = 900;
+    // The file these settings came from, and why it could not be read when it
+    // exists but could not (permissions, not an INI file); empty when it was
+    // read or is absent. A station must not start on the defaults then: its
+    // journal and login would silently be others than the administrator set.
+    QString file;
+    QString unreadableReason;
 
     static DeploymentSettings load();
+    static QString filePath();
     // The state folder when no setting names one: /var/lib/talvo when it
     // exists and this account may write there (a system install), else
     // $XDG_STATE_HOME/talvo (by default ~/.local/state/talvo). Never under
     // /etc: the journal is state, not configuration.
     static QString defaultStateFolder();
+
+    bool readable() const { return unreadableReason.isEmpty(); }
+    // Why the station does not start, naming the file and the reason, in the
+    // host's language (1 Portuguese, 2 Spanish, 3 English; others Portuguese).
+    QString unreadableMessage(int language = 1) const;
 };

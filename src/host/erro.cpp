@@ -44,7 +44,10 @@ QString NoIdiomaDoOperador(const QString &mensagem)
 
 } // namespace
 
-TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+// Framed with its caption, so the operator can tell it and move it off the
+// form; no close box: OK or Enter closes it.
+TF_Erro::TF_Erro(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setFixedSize(479, 208);
     setStyleSheet(QStringLiteral("TF_Erro { background: white; }"));

@@ -61,6 +61,21 @@ void TF_MensagemPadrao::showEvent(QShowEvent *event)
 
 namespace {
 
+// The label run's messages that carry a port, a file or an error number;
+// the message itself is the system's Portuguese.
+const QStringList modelosMensagem = {
+    QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !"),
+    QStringLiteral("Problemas ao abrir a porta %1 da impressora !"),
+    QStringLiteral("Problemas ao ler o arquivo de impressão \"%1\"!"),
+    // "=>" stays with the number: a key of the translation file holds no "=".
+    QStringLiteral("Código Técnico do Erro %1"),
+};
+
+QString noIdiomaDoOperador(const QString &mensagem)
+{
+    return TextoMensagem(mensagem.trimmed(), modelosMensagem);
+}
+
 // The form set up for one message with its single OK button, and what the
 // operator-dialog seam is told about it.
 platform::OperatorDialog prepararMensagem(TF_MensagemPadrao &form, const QString &mensagem, int tamanhoFonte,
@@ -70,7 +85,7 @@ platform::OperatorDialog prepararMensagem(TF_MensagemPadrao &form, const QString
     font.setPointSize(tamanhoFonte);
     font.setBold(true);
     form.lblMsg->setFont(font);
-    form.lblMsg->setText(mensagem.trimmed());
+    form.lblMsg->setText(noIdiomaDoOperador(mensagem));
     form.DisparaSomErro = disparaSom;
     form.btnSim->hide();
     form.btnNao->hide();
@@ -106,7 +121,7 @@ void MostraMensagemPadraoSemEspera(const QString &mensagem, int tamanhoFonte, bo
     QList<QPointer<TF_MensagemPadrao>> &abertas = mensagensAbertas();
     abertas.removeIf([](const QPointer<TF_MensagemPadrao> &aberta) { return !aberta || !aberta->isVisible(); });
     for (const QPointer<TF_MensagemPadrao> &aberta : std::as_const(abertas)) {
-        if (aberta->lblMsg->text() == mensagem.trimmed()) {
+        if (aberta->lblMsg->text() == noIdiomaDoOperador(mensagem)) {
             aberta->raise();
             aberta->activateWindow();
             return;

@@ -1,6 +1,7 @@
 #include "labels/etiqueta_zpl.h"
 
 #include "db/query.h"
+#include "db/read_only_statement.h"
 #include "host/database_routines.h"
 #include "labels/erro_etiqueta.h"
 #include "labels/formato_numero.h"
@@ -111,7 +112,7 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QStrin
                                 QStringLiteral(" e tipo de dados ") + QString::number(int(entrada.tipoDados)));
     }
 
-    dados.open();
+    db::openReadOnly(dados);
     const QStringList colunas = dados.fieldNames();
     for (; !dados.eof(); dados.next()) {
         QString etiqueta = modelo;

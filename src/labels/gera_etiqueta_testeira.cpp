@@ -1,6 +1,7 @@
 #include "labels/gera_etiqueta_testeira.h"
 
 #include "db/prepared_statement_scope.h"
+#include "db/transaction.h"
 #include "labels/processo_etiqueta.h"
 #include "labels/secao_impressao.h"
 #include "platform/step_trace.h"
@@ -50,18 +51,25 @@ void TGeraEtiquetaTesteira::run()
     const db::PreparedStatementScope porCaixa;
     std::unique_lock secao(SecaoImpressao, std::defer_lock);
     bool produzidas = false;
+    QString falha;
     try {
         if (!etiqueta.usaSpoolImpressora)
             secao.lock();
         IniciarProcesso();
         produzidas = ProduzirEtiquetas();
+    } catch (const std::exception &erro) {
+        // A database error of a step without handling of its own: the run
+        // just ends, and the caller learns why.
+        falha = QString::fromUtf8(erro.what());
     } catch (...) {
-        // Whatever stopped the run was reported by its step, or is a database
-        // error of a step without handling of its own: the run just ends.
+        // Whatever stopped the run was reported by its step.
     }
+    if (!produzidas && falha.isEmpty() && !segundaViaIndisponivel)
+        falha = mensagem.mensagemSincronizada.isEmpty() ? QStringLiteral("Etiqueta não impressa.")
+                                                        : mensagem.mensagemSincronizada.trimmed();
     if (secao.owns_lock())
         secao.unlock();
-    processo->concluir(etiqueta.retornoValidacaoTesteira, produzidas);
+    processo->concluir(etiqueta.retornoValidacaoTesteira, produzidas, falha, segundaViaIndisponivel);
 }
 
 void TGeraEtiquetaTesteira::IniciarProcesso()
@@ -107,16 +115,13 @@ bool TGeraEtiquetaTesteira::ProduzirEtiquetas()
         if (validouEtq && etiqueta.atualizaPrateleira)
             AtualizarPrateleira();
         if (validouEtq && etiqueta.imprimeTesteira) {
-            if (etiqueta.seta2ViaImpressa) {
-                gravacao.MarcarSegundaVia(true);
-                gravacao.RegistrarSegundaVia();
-            }
             platform::traceStep("etiqueta");
-            bool impressa = ImprimirEtiqueta(false);
-            if (impressa)
-                impressa = ImprimirEtiqueta(true);
-            if (!impressa && etiqueta.seta2ViaImpressa)
-                gravacao.MarcarSegundaVia(false);
+            if (etiqueta.seta2ViaImpressa) {
+                if (!ImprimirSegundaVia())
+                    return false;
+            } else if (ImprimirEtiqueta(false)) {
+                ImprimirEtiqueta(true);
+            }
         }
         etiqueta.retornoValidacaoTesteira = validouEtq;
 
@@ -135,6 +140,26 @@ bool TGeraEtiquetaTesteira::ProduzirEtiquetas()
         }
     }
     return produzidas;
+}
+
+bool TGeraEtiquetaTesteira::ImprimirSegundaVia()
+{
+    // The claim, the mark and the second-copy row are one transaction: a
+    // second run reaching the same lot entry waits for it and then finds the
+    // entry taken, and any failure before the commit (a print that did not
+    // happen, a missing layout, a lost connection) leaves the entry offered
+    // with no second-copy row.
+    db::Transaction reserva(dataBaseNameThread);
+    if (!gravacao.ReservarSegundaVia()) {
+        segundaViaIndisponivel = true;
+        etiquetaImpressa = false;
+        return false;
+    }
+    if (!ImprimirEtiqueta(false) || !ImprimirEtiqueta(true))
+        return true;
+    gravacao.RegistrarSegundaVia();
+    reserva.commit();
+    return true;
 }
 
 QString TGeraEtiquetaTesteira::GerarNumeroCaixa()

@@ -28,8 +28,11 @@ public:
     void AtualizarLoteAbate();
     // Stores the box's lot in the next shelf position of its kind.
     void AtualizarPrateleira();
-    // Marks (or unmarks) the box as a second copy.
-    void MarcarSegundaVia(bool marcada);
+    // Takes the lot entry (idLoteEntrada) for a second copy by marking it:
+    // false when it is already marked or cancelled. Inside the caller's
+    // transaction the row stays locked until the copy is recorded or
+    // released.
+    [[nodiscard]] bool ReservarSegundaVia();
     void RegistrarSegundaVia();
     // Marks the animal's slaughter records as printed.
     void AtualizarRegistroAbate();

@@ -2,6 +2,7 @@
 
 #include "db/placeholder_scanner.h"
 #include "db/query.h"
+#include "db/read_only_statement.h"
 #include "host/database_routines.h"
 #include "labels/arquivo_impressao.h"
 #include "labels/codigo_pagina.h"
@@ -145,7 +146,7 @@ QString TGeraEtiquetaTesteira::RenderizarCampoACampo(const TLayoutExp &layout,
         }
     };
     vincular(dados);
-    dados.open();
+    db::openReadOnly(dados);
 
     db::Query campos(dataBaseNameThread);
     campos.addLines({
@@ -181,7 +182,7 @@ QString TGeraEtiquetaTesteira::RenderizarCampoACampo(const TLayoutExp &layout,
     final.addLine((lista.isEmpty() ? QStringLiteral("SELECT NULL LINHA") : lista) + QStringLiteral("   FROM (") +
                   origem + QStringLiteral("\n)") + NomesColunas(dados));
     vincular(final);
-    final.open();
+    db::openReadOnly(final);
     if (final.isEmpty()) {
         QString texto = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") +
                         TextoNumero(layout.id) + QStringLiteral(") ! Parametros: ");

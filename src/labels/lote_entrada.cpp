@@ -173,7 +173,7 @@ void TGravacaoLote::RegistrarProducaoAutomatica()
     q.addLine(QStringLiteral("    id_tabela_pcp, origem_automatica) "));
     q.addLine(QStringLiteral(" values "));
     q.addLine(QStringLiteral("   (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, "));
-    q.addLine(QStringLiteral("    :data_producao, sysdate(), user, :string_plc, :mensagem_erro, "));
+    q.addLine(QStringLiteral("    :data_producao, sysdate(), session_user, :string_plc, :mensagem_erro, "));
     q.addLine(QStringLiteral("    :id_tabela_pcp, :origem_automatica) "));
     q.paramByName(QStringLiteral("id_producao_automatica")).setAsFloat(id);
     q.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(etiqueta.idLinhaProducao);

@@ -112,6 +112,8 @@ TParametrosEtiquetaList TGeraEtiquetaTesteira::ParametrosDeclarados(const QStrin
     adicionar(QStringLiteral("ID_PALLET"), ftFloat, [&] { return e.idPallet; });
     adicionar(QStringLiteral("ID_GANCHEIRA"), ftFloat, [&] { return e.idGancheira; });
     adicionar(QStringLiteral("BANDA"), ftInteger, [&] { return QVariant(e.banda); });
+    // A layout that marks second copies asks for this.
+    adicionar(QStringLiteral("SEGUNDA_VIA"), ftInteger, [&] { return QVariant(e.seta2ViaImpressa ? 1 : 0); });
     if (campoACampo)
         return lista;
     adicionar(QStringLiteral("RASTREABILIDADE"), ftString, [&] { return QVariant(e.rastreabilidade); });

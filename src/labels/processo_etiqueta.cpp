@@ -22,6 +22,18 @@ bool TProcessoEtiqueta::etiquetasProduzidas() const
     return m_produzidas;
 }
 
+QString TProcessoEtiqueta::falha() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_falha;
+}
+
+bool TProcessoEtiqueta::segundaViaIndisponivel() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_segundaViaIndisponivel;
+}
+
 void TProcessoEtiqueta::aguardar()
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -45,12 +57,15 @@ void TProcessoEtiqueta::aguardar()
     }
 }
 
-void TProcessoEtiqueta::concluir(bool retornoValidacaoTesteira, bool etiquetasProduzidas)
+void TProcessoEtiqueta::concluir(bool retornoValidacaoTesteira, bool etiquetasProduzidas, const QString &falha,
+                                 bool segundaViaIndisponivel)
 {
     std::lock_guard lock(m_mutex);
     m_terminado = true;
     m_retorno = retornoValidacaoTesteira;
     m_produzidas = etiquetasProduzidas;
+    m_falha = falha;
+    m_segundaViaIndisponivel = segundaViaIndisponivel;
     // Queued: the loop belongs to the user-interface thread and quits from there.
     if (m_laco)
         QMetaObject::invokeMethod(m_laco, &QEventLoop::quit, Qt::QueuedConnection);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -20,6 +22,12 @@ public:
     // prints, printed. False when any label failed or the run ended early,
     // so that the caller can tell a box left without its label.
     bool etiquetasProduzidas() const;
+    // Why a label was left without its print: the message the run gave the
+    // operator, or the error that ended it. Empty when every label was produced.
+    QString falha() const;
+    // A second copy that was not attempted because its lot entry was taken
+    // meanwhile: printed again by another run, or cancelled.
+    bool segundaViaIndisponivel() const;
 
     // Blocks until the run has ended. On the user-interface thread it keeps
     // serving events meanwhile, since the generator hands its screen work to
@@ -31,7 +39,8 @@ public:
     bool terminoSolicitado() const { return m_terminoSolicitado; }
 
     // Called by the generator as its run ends.
-    void concluir(bool retornoValidacaoTesteira, bool etiquetasProduzidas);
+    void concluir(bool retornoValidacaoTesteira, bool etiquetasProduzidas, const QString &falha,
+                  bool segundaViaIndisponivel);
 
 private:
     mutable std::mutex m_mutex;
@@ -39,6 +48,8 @@ private:
     bool m_terminado = false;
     bool m_retorno = false;
     bool m_produzidas = false;
+    QString m_falha;
+    bool m_segundaViaIndisponivel = false;
     QEventLoop *m_laco = nullptr;
     std::atomic_bool m_terminoSolicitado{false};
 };

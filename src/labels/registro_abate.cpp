@@ -42,7 +42,7 @@ void TGravacaoLote::AtualizarRegistroAbate()
     db::Query q(m_dataBaseName);
     q.addLine(QStringLiteral("UPDATE TALVO_PEC.REGISTRO_ABATE"));
     q.addLine(QStringLiteral("SET SEGUNDA_VIA = 1,"));
-    q.addLine(QStringLiteral("USUARIO_SEGUNDA_VIA = TRIM(USER)"));
+    q.addLine(QStringLiteral("USUARIO_SEGUNDA_VIA = TRIM(SESSION_USER)"));
     Filtrar(q, etiqueta);
     q.addLine(QStringLiteral("   AND NVL(IMPRIMIU,0) = 1 "));
     q.execSql();

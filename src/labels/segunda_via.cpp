@@ -4,14 +4,16 @@
 #include "labels/etiqueta.h"
 #include "labels/vinculo_parametro.h"
 
-void TGravacaoLote::MarcarSegundaVia(bool marcada)
+bool TGravacaoLote::ReservarSegundaVia()
 {
     db::Query q(m_dataBaseName);
     q.addLine(QStringLiteral(" update /*PRG #8214*/ talvo_pcp.lote_entrada "));
-    q.addLine(marcada ? QStringLiteral("    set segunda_via = 1 ") : QStringLiteral("    set segunda_via = 0 "));
-    q.addLine(QStringLiteral("  where numero_caixa = :numero_caixa "));
-    q.paramByName(QStringLiteral("numero_caixa")).setAsString(etiqueta.numeroCaixa);
+    q.addLine(QStringLiteral("    set segunda_via = 1 "));
+    q.addLine(QStringLiteral("  where id_lote_entrada = :id_lote_entrada "));
+    q.addLine(QStringLiteral("    and nvl(segunda_via, 0) = 0 and nvl(cancelado, 0) = 0 "));
+    VincularDouble(q.paramByName(QStringLiteral("id_lote_entrada")), etiqueta.idLoteEntrada);
     q.execSql();
+    return q.rowsAffected() == 1;
 }
 
 void TGravacaoLote::RegistrarSegundaVia()

@@ -1,5 +1,6 @@
 #include "platform/operator_dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMutex>
 #include <QMutexLocker>
@@ -39,6 +40,34 @@ QString iconKind(QMessageBox::Icon icon)
     }
 }
 
+// The window the operator works in: the active one, else the largest one
+// shown (the station form is maximised).
+QWidget *janelaDoOperador(const QWidget *dialogo)
+{
+    QWidget *ativa = QApplication::activeWindow();
+    if (ativa && ativa != dialogo)
+        return ativa;
+    QWidget *maior = nullptr;
+    for (QWidget *janela : QApplication::topLevelWidgets()) {
+        if (janela == dialogo || !janela->isVisible() || janela->windowType() == Qt::Popup || janela->windowType() == Qt::ToolTip)
+            continue;
+        if (!maior || janela->width() * janela->height() > maior->width() * maior->height())
+            maior = janela;
+    }
+    return maior;
+}
+
+// A dialog the library creates without a parent would open wherever the
+// window manager puts it (a frameless one at the screen's corner): it opens
+// over the middle of the operator's window instead.
+void centrar(QDialog &dialogo)
+{
+    const QWidget *janela = janelaDoOperador(&dialogo);
+    if (!janela || dialogo.parentWidget())
+        return;
+    dialogo.move(janela->frameGeometry().center() - QPoint(dialogo.width() / 2, dialogo.height() / 2));
+}
+
 } // namespace
 
 void setDialogHandler(DialogHandler handler)
@@ -51,6 +80,7 @@ int execDialog(QDialog &dialog, const OperatorDialog &description)
 {
     if (const DialogHandler handler = currentHandler())
         return handler(description);
+    centrar(dialog);
     return dialog.exec();
 }
 
@@ -62,6 +92,7 @@ void showDialog(QDialog *dialog, const OperatorDialog &description)
         return;
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    centrar(*dialog);
     dialog->open();
 }
 
@@ -71,7 +102,8 @@ QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const QString &ca
 {
     if (const DialogHandler handler = currentHandler())
         return QMessageBox::StandardButton(handler({iconKind(icon), caption, text, buttons, defaultButton}));
-    QMessageBox box(icon, caption, text, buttons);
+    // Qt centres a message box on its parent.
+    QMessageBox box(icon, caption, text, buttons, janelaDoOperador(nullptr));
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }

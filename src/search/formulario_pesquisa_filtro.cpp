@@ -36,10 +36,12 @@ FormularioPesquisaFiltro::FormularioPesquisaFiltro(const QString &itemPesquisa, 
         ComboBox2->addItem(operadores[item], operadores[item]);
         Traduzivel(operadores[item], [this, item](const QString &texto) { ComboBox2->setItemText(item, texto); });
     }
-    // The column list shows the longest column name whole.
+    // The column list shows the longest column name whole; the search
+    // text takes what is left.
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    linhaPesquisa->addWidget(Word_Search, 2);
-    linhaPesquisa->addWidget(ComboBox1, 1);
+    ComboBox1->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    linhaPesquisa->addWidget(Word_Search, 1);
+    linhaPesquisa->addWidget(ComboBox1);
     linhaPesquisa->addWidget(ComboBox2);
     painel->addLayout(linhaPesquisa);
     auto *linhaCaixa = new QHBoxLayout;

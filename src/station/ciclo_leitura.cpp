@@ -4,9 +4,14 @@
 #include "db/transaction.h"
 #include "host/database_routines.h"
 #include "platform/step_trace.h"
+#include "station/box/montagem_caixa.h"
+#include "station/box/ordem_producao.h"
+#include "station/box/pedido_etiqueta.h"
+#include "station/box/separacao_lote.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/mensagens_erro.h"
 #include "station/log/posse_diario.h"
+#include "station/log/producao_automatica_log.h"
 #include "station/log/recuperacao_conexao.h"
 #include "station/links/vinculo_asuan.h"
 #include "station/links/vinculo_esteira.h"
@@ -39,13 +44,13 @@ QVariant numeroOuNulo(const QString &texto)
 int TThreadLeitura::linhaDaRecusa() const
 {
     if (m_preEtiquetaEncontrada)
-        return vLinhaProducao;
+        return estadoExecucao.vLinhaProducao;
     return int(estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
 }
 
 QVariant TThreadLeitura::textoDaCaixa() const
 {
-    const QString &texto = FRetorno.isEmpty() ? FTextoRecebido : FRetorno;
+    const QString &texto = caixa.FRetorno.isEmpty() ? caixa.FTextoRecebido : caixa.FRetorno;
     return texto.isEmpty() ? QVariant() : QVariant(texto);
 }
 
@@ -67,18 +72,18 @@ void TThreadLeitura::run()
         while (!paradaPedida()) {
             LimparVariaveis();
             try {
-                FRetorno = LerRetornoEsteira();
+                caixa.FRetorno = LerRetornoEsteira();
                 if (recuperacao.emRecuperacao()) {
                     // Taken as any box, so the PLC resets its identifier.
-                    if (!FRetorno.isEmpty())
+                    if (!caixa.FRetorno.isEmpty())
                         Sincronizar();
-                    if (!FRetorno.isEmpty() || !vERRO.isEmpty())
+                    if (!caixa.FRetorno.isEmpty() || !caixa.vERRO.isEmpty())
                         RecusarSemBanco(recuperacao, recuperacao.falha());
                     continue;
                 }
-                if (!FRetorno.isEmpty())
+                if (!caixa.FRetorno.isEmpty())
                     ProcessarCaixa();
-                if (!vERRO.isEmpty())
+                if (!caixa.vERRO.isEmpty())
                     RegistrarRecusa();
             } catch (const std::exception &e) {
                 const QString falha = QString::fromUtf8(e.what());
@@ -101,123 +106,122 @@ void TThreadLeitura::run()
 void TThreadLeitura::ProcessarCaixa()
 {
     platform::traceStep("lido");
-    estado.Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + FRetorno);
+    estado.Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + caixa.FRetorno);
     Sincronizar();
     if (comparaTextoAnterior())
-        FStringAnterior = FRetorno;
+        FStringAnterior = caixa.FRetorno;
 
     // A failure reported by the conveyor is refused with the text as it came.
-    if (!vERRO.isEmpty())
+    if (!caixa.vERRO.isEmpty())
         return;
-    FCodigoProduto = QString::number(inteiro(FRetorno.mid(0, 9)));
-    if (FCodigoProduto.isEmpty() || FCodigoProduto == QLatin1String("0"))
-        vERRO = mensagens_erro::ERROR_0001;
+    caixa.FCodigoProduto = QString::number(inteiro(caixa.FRetorno.mid(0, 9)));
+    if (caixa.FCodigoProduto.isEmpty() || caixa.FCodigoProduto == QLatin1String("0"))
+        caixa.vERRO = mensagens_erro::ERROR_0001;
 
-    if (vERRO.isEmpty()) {
-        FNumeroCaixa = FRetorno.mid(9, 10);
-        if (FNumeroCaixa.isEmpty() || FNumeroCaixa == QLatin1String("0000000000"))
-            vERRO = mensagens_erro::ERROR_0001;
+    if (caixa.vERRO.isEmpty()) {
+        caixa.FNumeroCaixa = caixa.FRetorno.mid(9, 10);
+        if (caixa.FNumeroCaixa.isEmpty() || caixa.FNumeroCaixa == QLatin1String("0000000000"))
+            caixa.vERRO = mensagens_erro::ERROR_0001;
     }
-    if (vERRO.isEmpty()) {
+    if (caixa.vERRO.isEmpty()) {
         Q_Aux.clearSql();
         Q_Aux.addLine(QStringLiteral("select id_lote_entrada from talvo_pcp.producao_automatica where id_pre_etiqueta = :id_pre_etiqueta and id_lote_entrada is not null"));
-        Q_Aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(FNumeroCaixa).toDouble());
+        Q_Aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(caixa.FNumeroCaixa).toDouble());
         Q_Aux.open();
         if (!Q_Aux.isEmpty())
-            vERRO = mensagens_erro::ERROR_0005;
+            caixa.vERRO = mensagens_erro::ERROR_0005;
     }
-    if (vERRO.isEmpty()) {
+    if (caixa.vERRO.isEmpty()) {
         Q_Aux.clearSql();
         Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra, l.codigo_empresa from talvo_pcp.pre_Etiqueta pe, talvo_pcp.linha_producao l where l.id_linha_producao = pe.id_linha_producao and pe.id_pre_etiqueta = :id_pre_etiqueta"));
-        Q_Aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(FNumeroCaixa).toDouble());
+        Q_Aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(caixa.FNumeroCaixa).toDouble());
         Q_Aux.open();
         if (Q_Aux.isEmpty()) {
-            vERRO = mensagens_erro::ERROR_0004;
+            caixa.vERRO = mensagens_erro::ERROR_0004;
         } else {
-            vLinhaProducao = int(Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
-            vEmpresa = Q_Aux.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
+            estadoExecucao.vLinhaProducao = int(Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
+            caixa.vEmpresa = Q_Aux.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
             m_preEtiquetaEncontrada = true;
             const bool amostraPendente = Q_Aux.fieldByName(QStringLiteral("amostra")).asString() == QLatin1String("S") &&
                                          Q_Aux.fieldByName(QStringLiteral("data_coleta_amostra")).isNull();
-            if (AbrirLinhaProducao(vLinhaProducao))
-                vImprimiEtiquetaErro = int(Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
+            if (AbrirLinhaProducao(estadoExecucao.vLinhaProducao))
+                vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
             else
-                vERRO = mensagens_erro::ERROR_0014;
+                caixa.vERRO = mensagens_erro::ERROR_0014;
             // The sample check comes last and wins over the line check.
             if (amostraPendente)
-                vERRO = mensagens_erro::ERROR_0018;
+                caixa.vERRO = mensagens_erro::ERROR_0018;
         }
     }
-    if (vERRO.isEmpty()) {
+    if (caixa.vERRO.isEmpty()) {
         Q_Aux.clearSql();
         Q_Aux.addLine(QStringLiteral("select e.sif from talvo_fis.empresa e where e.codigo_empresa = :codigo_empresa"));
-        Q_Aux.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(vEmpresa);
+        Q_Aux.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(caixa.vEmpresa);
         Q_Aux.open();
-        estado.codigoSIF = int(Q_Aux.fieldByName(QStringLiteral("sif")).asInteger());
+        caixa.codigoSIF = int(Q_Aux.fieldByName(QStringLiteral("sif")).asInteger());
     }
-    if (vERRO.isEmpty()) {
-        FTemperatura = FRetorno.mid(19, 1);
-        FTipoLinha = FRetorno.mid(20, 1);
-        FPeso = FRetorno.mid(25);
-        FPeso.remove(FPeso.indexOf(QLatin1Char('g')), FPeso.contains(QLatin1Char('g')) ? 1 : 0);
+    if (caixa.vERRO.isEmpty()) {
+        caixa.FTemperatura = caixa.FRetorno.mid(19, 1);
+        caixa.FTipoLinha = caixa.FRetorno.mid(20, 1);
+        caixa.FPeso = caixa.FRetorno.mid(25);
+        caixa.FPeso.remove(caixa.FPeso.indexOf(QLatin1Char('g')), caixa.FPeso.contains(QLatin1Char('g')) ? 1 : 0);
         bool ok = false;
-        const double gramas = FPeso.toDouble(&ok);
-        Peso_Gravar = ok ? gramas / 1000 : 0;
-        if (!ok || Peso_Gravar <= 0)
-            vERRO = mensagens_erro::ERROR_0002;
-        FPecas = FRetorno.mid(22, 2);
-        if (vEsteira == QLatin1String("Asuan") && (FPecas.isEmpty() || FPecas == QLatin1String("00")) && vERRO.isEmpty())
-            vERRO = mensagens_erro::ERROR_0010;
+        const double gramas = caixa.FPeso.toDouble(&ok);
+        caixa.Peso_Gravar = ok ? gramas / 1000 : 0;
+        if (!ok || caixa.Peso_Gravar <= 0)
+            caixa.vERRO = mensagens_erro::ERROR_0002;
+        caixa.FPecas = caixa.FRetorno.mid(22, 2);
+        if (parametros.vEsteira == QLatin1String("Asuan") && (caixa.FPecas.isEmpty() || caixa.FPecas == QLatin1String("00")) && caixa.vERRO.isEmpty())
+            caixa.vERRO = mensagens_erro::ERROR_0010;
     }
-    if (vERRO.isEmpty()) {
-        Operacao = Q_LinhaProducao.fieldByName(QStringLiteral("Tipo_Processo")).asString();
-        v_origem = Operacao;
+    if (caixa.vERRO.isEmpty()) {
+        caixa.Operacao = consultas.Q_LinhaProducao.fieldByName(QStringLiteral("Tipo_Processo")).asString();
+        caixa.v_origem = caixa.Operacao;
         static const QHash<QString, QString> origens = {{QStringLiteral("D"), QStringLiteral("P")},
                                                         {QStringLiteral("E"), QStringLiteral("E")},
                                                         {QStringLiteral("M"), QStringLiteral("M")},
                                                         {QStringLiteral("I"), QStringLiteral("I")},
                                                         {QStringLiteral("T"), QStringLiteral("T")}};
-        Origem = origens.value(Operacao, Origem);
-        producao = reprocessa = reimpressao = false;
-        if (utiliza_rendimento.isNull() || utiliza_rendimento.toString().isEmpty()) {
+        estadoExecucao.Origem = origens.value(caixa.Operacao, estadoExecucao.Origem);
+        if (parametros.utiliza_rendimento.isNull() || parametros.utiliza_rendimento.toString().isEmpty()) {
             const QVariant valor = ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
-            utiliza_rendimento = valor.isNull() ? QVariant(0) : valor;
+            parametros.utiliza_rendimento = valor.isNull() ? QVariant(0) : valor;
         }
     }
-    if (vERRO.isEmpty())
-        CarregarDetalhesProduto(FCodigoProduto);
-    if (vERRO.isEmpty()) {
-        const qlonglong pecas = inteiro(FPecas);
-        if (pecas < peca_minima)
-            vERRO = mensagens_erro::ERROR_0011;
-        else if (pecas > peca_maxima)
-            vERRO = mensagens_erro::ERROR_0012;
+    if (caixa.vERRO.isEmpty())
+        CarregarDetalhesProduto(parametros, consultas, estadoExecucao, caixa, caixa.FCodigoProduto);
+    if (caixa.vERRO.isEmpty()) {
+        const qlonglong pecas = inteiro(caixa.FPecas);
+        if (pecas < caixa.peca_minima)
+            caixa.vERRO = mensagens_erro::ERROR_0011;
+        else if (pecas > caixa.peca_maxima)
+            caixa.vERRO = mensagens_erro::ERROR_0012;
     }
-    if (vERRO.isEmpty())
-        CalcularPeso();
-    if (vERRO.isEmpty() && !FCodigoProduto.trimmed().isEmpty() && utilizaControlePC) {
+    if (caixa.vERRO.isEmpty())
+        CalcularPeso(consultas, caixa);
+    if (caixa.vERRO.isEmpty() && !caixa.FCodigoProduto.trimmed().isEmpty() && caixa.utilizaControlePC) {
         Q_ValidarEtiqueta.close();
-        Q_ValidarEtiqueta.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(FCodigoProduto.trimmed());
+        Q_ValidarEtiqueta.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(caixa.FCodigoProduto.trimmed());
         Q_ValidarEtiqueta.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
-            .setAsFloat(Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
+            .setAsFloat(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
         Q_ValidarEtiqueta.open();
-        if (inteiro(FPecas) > Q_ValidarEtiqueta.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat())
-            vERRO = mensagens_erro::ERROR_0017;
+        if (inteiro(caixa.FPecas) > Q_ValidarEtiqueta.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat())
+            caixa.vERRO = mensagens_erro::ERROR_0017;
     }
-    if (vERRO.isEmpty())
-        SepararLote();
+    if (caixa.vERRO.isEmpty())
+        SepararLote(consultas, estadoExecucao, caixa);
 
     // The warehouse is read only for a box to record: a box refused before
     // its line was found has no line row to read it from.
-    if (!vERRO.isEmpty())
+    if (!caixa.vERRO.isEmpty())
         return;
     if (estado.Q_Processo.isActive() && !estado.Q_Processo.isEmpty() &&
         estado.Q_Processo.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() > 0)
-        codigo_almoxarifado = estado.Q_Processo.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat();
-    else if (!Q_LinhaProducao.fieldByName(QStringLiteral("codigo_almoxarifado_producao")).isNull())
-        codigo_almoxarifado = Q_LinhaProducao.fieldByName(QStringLiteral("codigo_almoxarifado_producao")).asFloat();
+        caixa.codigo_almoxarifado = estado.Q_Processo.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat();
+    else if (!consultas.Q_LinhaProducao.fieldByName(QStringLiteral("codigo_almoxarifado_producao")).isNull())
+        caixa.codigo_almoxarifado = consultas.Q_LinhaProducao.fieldByName(QStringLiteral("codigo_almoxarifado_producao")).asFloat();
     else
-        codigo_almoxarifado = Q_OrdemProducao.isActive() ? Q_OrdemProducao.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0;
+        caixa.codigo_almoxarifado = consultas.Q_OrdemProducao.isActive() ? consultas.Q_OrdemProducao.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0;
     platform::traceStep("consultas");
     GravarCaixa();
 }
@@ -227,15 +231,15 @@ void TThreadLeitura::GravarCaixa()
     Q_Aux.clearSql();
     Q_Aux.addLine(QStringLiteral("select nextval('talvo_pcp.sq_lote_entrada') id_lote_entrada from dual"));
     Q_Aux.open();
-    vIdLoteEntrada = Q_Aux.fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
+    caixa.vIdLoteEntrada = Q_Aux.fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
 
     const QVariant producaoParametro = estado.Q_Parametros.fieldByName(QStringLiteral("PRODUCAO")).asVariant();
-    v_especieMovimento = BuscaValor(QStringLiteral("TALVO_MAT.TIPO_MOVIMENTACAO"), QStringLiteral("CODIGO_ESPECIE"),
-                                    QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), producaoParametro)
-                             .toString();
+    caixa.v_especieMovimento = BuscaValor(QStringLiteral("TALVO_MAT.TIPO_MOVIMENTACAO"), QStringLiteral("CODIGO_ESPECIE"),
+                                          QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), producaoParametro)
+                                   .toString();
 
     estado.Monitoragem(QStringLiteral("Gerando Numero Caixa"));
-    const QString numeroCaixa = GerarNumeroCaixaLinha();
+    const QString numeroCaixa = GerarNumeroCaixaLinha(estadoExecucao.vLinhaProducao);
     estado.Monitoragem(QStringLiteral("Gerado Numero Caixa:") + numeroCaixa);
 
     db::Query &q = Q_InsereLoteEntrada;
@@ -246,51 +250,51 @@ void TThreadLeitura::GravarCaixa()
     // together: a box is either fully recorded or not at all, so a later
     // reading of the same pre-label can never record it twice.
     db::Transaction transacao;
-    p("id_lote_entrada").setAsFloat(vIdLoteEntrada);
+    p("id_lote_entrada").setAsFloat(caixa.vIdLoteEntrada);
     p("numero_caixa").setAsString(numeroCaixa);
-    p("data_producao").setAsVariant(data_producao, db::ParamType::DateTime);
-    p("sequencial_produto").setAsFloat(FSequencialProduto.toDouble());
-    p("peso").setAsFloat(Peso_Gravar);
+    p("data_producao").setAsVariant(caixa.data_producao, db::ParamType::DateTime);
+    p("sequencial_produto").setAsFloat(caixa.FSequencialProduto.toDouble());
+    p("peso").setAsFloat(caixa.Peso_Gravar);
     p("tipo_movimento").setAsVariant(producaoParametro, db::ParamType::Double);
-    p("especie_movimento").setAsString(v_especieMovimento);
-    p("data_validade").setAsVariant(data_Validade, db::ParamType::DateTime);
-    p("quantidade").setAsFloat(double(inteiro(FPecas)));
+    p("especie_movimento").setAsString(caixa.v_especieMovimento);
+    p("data_validade").setAsVariant(caixa.data_Validade, db::ParamType::DateTime);
+    p("quantidade").setAsFloat(double(inteiro(caixa.FPecas)));
     p("tipo_embalagem").setAsInteger(1);
-    p("tara_total").setAsFloat(p_tara);
+    p("tara_total").setAsFloat(caixa.p_tara);
     p("reprocessamento").setAsInteger(0);
     p("reimpressao").setAsInteger(0);
-    p("codigo_almoxarifado").setAsFloat(codigo_almoxarifado);
-    p("tara_embalagem").setAsFloat(tara_embalagem);
-    p("tara_caixa").setAsFloat(peso_embalagem_externa);
+    p("codigo_almoxarifado").setAsFloat(caixa.codigo_almoxarifado);
+    p("tara_embalagem").setAsFloat(caixa.tara_embalagem);
+    p("tara_caixa").setAsFloat(caixa.peso_embalagem_externa);
     p("data_etiqueta").setAsDateTime(dataEtiqueta);
-    p("id_idioma").setAsFloat(idioma != 0 ? idioma : idioma_padrao);
-    p("data_impressa").setAsVariant(data_impressa, db::ParamType::DateTime);
-    p("sexo").setAsString(sexo);
-    p("origem").setAsString(Origem);
-    p("nome_terminal").setAsString(estado.estacao);
-    p("id_tabela_pcp").setAsVariant(Q_DetalhesProduto.fieldByName(QStringLiteral("ID_TABELA_PCP")).asVariant(), db::ParamType::Double);
-    p("id_item_tabela_pcp").setAsVariant(Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asVariant(), db::ParamType::Double);
-    p("id_parametro_lote").setAsFloat(parametro_lote);
-    p("id_linha_producao").setAsInteger(vLinhaProducao);
-    p("codigo_sif").setAsInteger(estado.codigoSIF);
-    p("id_ordem_venda").setAsVariant(Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ORDEM_VENDA")).asVariant(), db::ParamType::Double);
-    p("data_abate").setAsVariant(data_abate, db::ParamType::DateTime);
-    p("peso_padrao_real").setAsFloat(vPesoPadraoReal);
-    p("id_processo").setAsFloat(vIdProcesso);
+    p("id_idioma").setAsFloat(parametros.idioma != 0 ? parametros.idioma : estadoExecucao.idioma_padrao);
+    p("data_impressa").setAsVariant(caixa.data_impressa, db::ParamType::DateTime);
+    p("sexo").setAsString(caixa.sexo);
+    p("origem").setAsString(estadoExecucao.Origem);
+    p("nome_terminal").setAsString(parametros.estacao);
+    p("id_tabela_pcp").setAsVariant(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_TABELA_PCP")).asVariant(), db::ParamType::Double);
+    p("id_item_tabela_pcp").setAsVariant(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asVariant(), db::ParamType::Double);
+    p("id_parametro_lote").setAsFloat(estadoExecucao.parametro_lote);
+    p("id_linha_producao").setAsInteger(estadoExecucao.vLinhaProducao);
+    p("codigo_sif").setAsInteger(caixa.codigoSIF);
+    p("id_ordem_venda").setAsVariant(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ORDEM_VENDA")).asVariant(), db::ParamType::Double);
+    p("data_abate").setAsVariant(caixa.data_abate, db::ParamType::DateTime);
+    p("peso_padrao_real").setAsFloat(caixa.vPesoPadraoReal);
+    p("id_processo").setAsFloat(caixa.vIdProcesso);
     q.execSql();
-    VerificaQuantidadeProduzida();
-    GravarProducaoAutomatica(numeroOuNulo(FNumeroCaixa), vIdLoteEntrada, data_producao, FRetorno,
-                             mensagens_erro::GeradoLoteEntrada, numero_op.isEmpty() ? QVariant() : QVariant(numero_op.toDouble()),
-                             vLinhaProducao);
+    VerificaQuantidadeProduzida(consultas, caixa);
+    GravarProducaoAutomatica(numeroOuNulo(caixa.FNumeroCaixa), caixa.vIdLoteEntrada, caixa.data_producao, caixa.FRetorno,
+                             mensagens_erro::GeradoLoteEntrada, caixa.numero_op.isEmpty() ? QVariant() : QVariant(caixa.numero_op.toDouble()),
+                             estadoExecucao.vLinhaProducao);
     transacao.commit();
     platform::traceStep("gravado");
 
-    GerarEtiqueta(1, numeroCaixa);
+    GerarEtiqueta(parametros, consultas, estadoExecucao, caixa, 1, numeroCaixa);
     platform::traceStep("confirmado");
     // A box whose label failed gets its one reply and row from the refusal step.
-    if (!vERRO.isEmpty())
+    if (!caixa.vERRO.isEmpty())
         return;
-    if (vEsteira == QLatin1String("Torfresma"))
+    if (parametros.vEsteira == QLatin1String("Torfresma"))
         EnviarRespostaEsteira(QStringLiteral("200: Transação OK"));
     Aguardando();
     ExecutaBotaoAtualizar();
@@ -300,19 +304,23 @@ void TThreadLeitura::RegistrarRecusa()
 {
     // A refusal without a box text (a link failure) is no box: the text of
     // the box before stays the one a repetition is measured against.
-    if (comparaTextoAnterior() && !FRetorno.isEmpty())
-        FStringAnterior = FRetorno;
-    const QVariant preEtiqueta = vERRO == mensagens_erro::ERROR_0004 ? QVariant() : numeroOuNulo(FNumeroCaixa);
+    if (comparaTextoAnterior() && !caixa.FRetorno.isEmpty())
+        FStringAnterior = caixa.FRetorno;
+    const QVariant preEtiqueta = caixa.vERRO == mensagens_erro::ERROR_0004 ? QVariant() : numeroOuNulo(caixa.FNumeroCaixa);
     // Only a box refused after its recording (ERROR_9992) has a lot entry.
-    const QVariant loteEntrada = vIdLoteEntrada > 0 ? QVariant(vIdLoteEntrada) : QVariant();
-    const double chave = GravarProducaoAutomatica(preEtiqueta, loteEntrada, data_producao,
-                                                  textoDaCaixa(), vERRO,
-                                                  numero_op.isEmpty() ? QVariant() : QVariant(numero_op.toDouble()),
+    const QVariant loteEntrada = caixa.vIdLoteEntrada > 0 ? QVariant(caixa.vIdLoteEntrada) : QVariant();
+    const double chave = GravarProducaoAutomatica(preEtiqueta, loteEntrada, caixa.data_producao,
+                                                  textoDaCaixa(), caixa.vERRO,
+                                                  caixa.numero_op.isEmpty() ? QVariant() : QVariant(caixa.numero_op.toDouble()),
                                                   linhaDaRecusa());
     if (vImprimiEtiquetaErro == 1)
-        ImpressaoErro(1, idioma_padrao, QString::number(chave, 'f', 0));
-    if (vEsteira == QLatin1String("Torfresma"))
-        EnviarRespostaEsteira(QStringLiteral("400: ") + vERRO);
+        ImpressaoErro(1, estadoExecucao.idioma_padrao, QString::number(chave, 'f', 0));
+    // A text that is no box is answered as the unexpected error it used to
+    // be, on both server conveyors, but the run goes on.
+    if (esteiraCliente() && caixa.vERRO.startsWith(mensagens_erro::ERROR_9999))
+        EnviarRespostaEsteira(QStringLiteral("500: ") + caixa.vERRO);
+    else if (parametros.vEsteira == QLatin1String("Torfresma"))
+        EnviarRespostaEsteira(QStringLiteral("400: ") + caixa.vERRO);
     Aguardando();
     ExecutaBotaoAtualizar();
 }
@@ -321,12 +329,12 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
 {
     try {
         estado.Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
-        vERRO = mensagens_erro::ERROR_9999;
+        caixa.vERRO = mensagens_erro::ERROR_9999;
         if (esteiraCliente())
-            EnviarRespostaEsteira(QStringLiteral("500: ") + vERRO + QLatin1Char('-') + mensagem);
+            EnviarRespostaEsteira(QStringLiteral("500: ") + caixa.vERRO + QLatin1Char('-') + mensagem);
         estado.vErroThread = true;
-        GravarProducaoAutomatica(numeroOuNulo(FNumeroCaixa), QVariant(), data_producao, textoDaCaixa(),
-                                 vERRO + QLatin1Char('-') + mensagem, QVariant(), vLinhaProducao);
+        GravarProducaoAutomatica(numeroOuNulo(caixa.FNumeroCaixa), QVariant(), caixa.data_producao, textoDaCaixa(),
+                                 caixa.vERRO + QLatin1Char('-') + mensagem, QVariant(), estadoExecucao.vLinhaProducao);
         ExecutaBotaoAtualizar();
     } catch (const std::exception &e) {
         // The log itself failed: the run ends all the same.
@@ -336,25 +344,25 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
 
 void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QString &falha)
 {
-    if (comparaTextoAnterior() && !FRetorno.isEmpty())
-        FStringAnterior = FRetorno;
+    if (comparaTextoAnterior() && !caixa.FRetorno.isEmpty())
+        FStringAnterior = caixa.FRetorno;
     // A recorded box whose label failed keeps that refusal and its lot
     // entry, so it is offered for printing again once the database is back.
-    const bool gravada = vERRO == mensagens_erro::ERROR_9992 && vIdLoteEntrada > 0;
+    const bool gravada = caixa.vERRO == mensagens_erro::ERROR_9992 && caixa.vIdLoteEntrada > 0;
     if (!gravada)
-        vERRO = mensagens_erro::ERROR_9999;
-    const QString mensagem = gravada ? vERRO : vERRO + QLatin1Char('-') + falha;
+        caixa.vERRO = mensagens_erro::ERROR_9999;
+    const QString mensagem = gravada ? caixa.vERRO : caixa.vERRO + QLatin1Char('-') + falha;
     estado.Monitoragem(QStringLiteral("ERRO: ") + (gravada ? mensagem + QStringLiteral(" - ") + falha : mensagem));
     RegistroProducaoAutomatica registro;
     registro.dataCriacao = recuperacao.horaDoServidor();
     registro.idLinhaProducao = linhaDaRecusa();
-    registro.idPreEtiqueta = numeroOuNulo(FNumeroCaixa);
+    registro.idPreEtiqueta = numeroOuNulo(caixa.FNumeroCaixa);
     if (gravada)
-        registro.idLoteEntrada = vIdLoteEntrada;
-    registro.dataProducao = data_producao;
-    registro.stringPlc = textoDaCaixa();
+        registro.idLoteEntrada = caixa.vIdLoteEntrada;
+    registro.dataProducao = caixa.data_producao;
+    registro.stringPlc = textoDaCaixaNaColuna(textoDaCaixa());
     registro.mensagemErro = mensagem;
-    registro.idTabelaPcp = numero_op.isEmpty() ? QVariant() : QVariant(numero_op.toDouble());
+    registro.idTabelaPcp = caixa.numero_op.isEmpty() ? QVariant() : QVariant(caixa.numero_op.toDouble());
     // The row is on disk before the conveyor hears of the box.
     try {
         recuperacao.guardar(registro);

@@ -4,6 +4,6 @@
 
 QString TThreadLeitura::LerRetornoEsteira()
 {
-    vERRO.clear();
+    caixa.vERRO.clear();
     return m_vinculo->LerRetornoEsteira();
 }

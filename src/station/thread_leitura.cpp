@@ -2,7 +2,6 @@
 
 #include "host/database_routines.h"
 #include "platform/operator_dialogs.h"
-#include "station/box/consultas_estacao.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/criar_vinculo_esteira.h"
 #include "station/links/mensagens_erro.h"
@@ -13,7 +12,7 @@
 #include "station/log/producao_automatica_log.h"
 
 TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
-    : estado(estado_), FEdit(AEdit), m_aleatorio(std::random_device{}())
+    : estado(estado_), FEdit(AEdit)
 {
     // A run starts from nothing its predecessor received: a text that came
     // while the station was stopped is never recorded.
@@ -22,15 +21,22 @@ TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
     estado.vRetornossClientAutomatizacao.clear();
     estado.vRetornossServerAutomatizacao.clear();
     db::Query &linha = estado.Q_Empresa;
-    vEsteira = linha.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString();
+    parametros.estacao = estado.estacao;
+    parametros.vEsteira = linha.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString();
+    parametros.Q_Empresa = &estado.Q_Empresa;
+    parametros.Q_Parametros = &estado.Q_Parametros;
+    parametros.Q_ParametrosProducao = &estado.Q_ParametrosProducao;
+    parametros.Q_Processo = &estado.Q_Processo;
+    parametros.AbrirParametros = [this](double codigoEmpresa) { estado.AbrirParametros(codigoEmpresa); };
+    parametros.Monitoragem = [this](const QString &texto) { estado.Monitoragem(texto); };
     vImprimiEtiquetaErro = int(linha.fieldByName(QStringLiteral("IMPRIME_ETIQUETA_ERRO")).asInteger());
     CriaQuerys();
     TomarDiario();
-    if (vEsteira != QLatin1String("Asuan")) {
+    if (parametros.vEsteira != QLatin1String("Asuan")) {
         VerificarPerifericos();
         return;
     }
-    m_vinculo = CriarVinculoEsteira(*this, vEsteira, QString(), 0);
+    m_vinculo = CriarVinculoEsteira(*this, parametros.vEsteira, QString(), 0);
     m_vinculo->Conectar();
 }
 
@@ -55,28 +61,23 @@ void TThreadLeitura::TomarDiario()
     }
 }
 
-void TThreadLeitura::CriaQuerys()
-{
-    prepararConsultasLeitura(*this);
-    prepararConsultasCaixa(*this);
-}
-
 bool TThreadLeitura::esteiraCliente() const
 {
-    return EsteiraCliente(vEsteira);
+    return EsteiraCliente(parametros.vEsteira);
 }
 
 bool TThreadLeitura::comparaTextoAnterior() const
 {
-    return vEsteira == QLatin1String("Asuan") || esteiraCliente();
+    return parametros.vEsteira == QLatin1String("Asuan") || esteiraCliente();
 }
 
 bool TThreadLeitura::AbrirLinhaProducao(int idLinhaProducao)
 {
-    Q_LinhaProducao.close();
-    Q_LinhaProducao.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(idLinhaProducao);
-    Q_LinhaProducao.open();
-    return !Q_LinhaProducao.isEmpty();
+    db::Query &linha = consultas.Q_LinhaProducao;
+    linha.close();
+    linha.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(idLinhaProducao);
+    linha.open();
+    return !linha.isEmpty();
 }
 
 TRetornosVinculo &TThreadLeitura::retornos()
@@ -101,7 +102,7 @@ QString TThreadLeitura::estacao() const
 
 void TThreadLeitura::FalhaNaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog)
 {
-    vERRO = codigo;
+    caixa.vERRO = codigo;
     estado.vErroThread = true;
     estado.Monitoragem(codigo + QStringLiteral(" - ") + causa);
     if (linhaDoLog)
@@ -122,25 +123,25 @@ QString TThreadLeitura::LocalizarPreEtiqueta(ChavePreEtiqueta chave, const QStri
     }
     Q_Aux.open();
     if (Q_Aux.isEmpty()) {
-        vERRO = mensagens_erro::ERROR_0004;
+        caixa.vERRO = mensagens_erro::ERROR_0004;
         return QString();
     }
     const QString numeroPreEtiqueta = Q_Aux.fieldByName(QStringLiteral("id_pre_etiqueta")).asString();
-    vLinhaProducao = int(Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
+    estadoExecucao.vLinhaProducao = int(Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
     PreEtiquetaEncontrada();
-    if (!AbrirLinhaProducao(vLinhaProducao)) {
-        vERRO = mensagens_erro::ERROR_0014;
+    if (!AbrirLinhaProducao(estadoExecucao.vLinhaProducao)) {
+        caixa.vERRO = mensagens_erro::ERROR_0014;
         return numeroPreEtiqueta;
     }
-    vLimite = int(Q_LinhaProducao.fieldByName(QStringLiteral("timeout_pesagem")).asInteger());
-    vImprimiEtiquetaErro = int(Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
+    vLimite = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("timeout_pesagem")).asInteger());
+    vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
     return numeroPreEtiqueta;
 }
 
-TParametrizacaoPeriferico &TThreadLeitura::Parametrizar(const TParametrizacaoPeriferico &parametros)
+TParametrizacaoPeriferico &TThreadLeitura::Parametrizar(const TParametrizacaoPeriferico &periferico)
 {
     parametrizado = true;
-    parametroPeriferico = parametros;
+    parametroPeriferico = periferico;
     if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
         SetarConfiguracaoBalancaGenerica();
     pesagemAtiva = false;
@@ -160,18 +161,18 @@ void TThreadLeitura::VerificarPerifericos()
             {&estado.Q_ValidaTodasLinhasWRAutomacao, "WR Automação"}};
         for (const auto &[query, fornecedor] : fornecedores) {
             if (!query->isEmpty()) {
-                vEsteira = QString::fromUtf8(fornecedor);
+                parametros.vEsteira = QString::fromUtf8(fornecedor);
                 todasLinhas = query;
                 todasLinhas->first();
                 break;
             }
         }
     }
-    db::Query &origem = todasLinhas ? *todasLinhas : Q_LinhaProducao;
+    db::Query &origem = todasLinhas ? *todasLinhas : consultas.Q_LinhaProducao;
     const QString host = origem.fieldByName(QStringLiteral("host_automatizacao")).asString();
     const quint16 porta = quint16(origem.fieldByName(QStringLiteral("port_automatizacao")).asInteger());
 
-    m_vinculo = CriarVinculoEsteira(*this, vEsteira, host, porta);
+    m_vinculo = CriarVinculoEsteira(*this, parametros.vEsteira, host, porta);
     m_vinculo->Conectar();
 }
 
@@ -189,7 +190,7 @@ void TThreadLeitura::LimparVariaveis()
 {
     estado.vRetornoComPortLeitor.clear();
     estado.vRetornoComPortBalanca.clear();
-    static_cast<TCamposCaixa &>(*this) = TCamposCaixa();
+    caixa = TCamposCaixa();
 }
 
 void TThreadLeitura::Aguardando()
@@ -199,7 +200,7 @@ void TThreadLeitura::Aguardando()
     if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get())) {
         asuan->Aguardando();
         estado.setStatus(QStringLiteral("ERP Disponível - Aguardando Retorno..."));
-    } else if (vEsteira == QLatin1String("Aplipack"))
+    } else if (parametros.vEsteira == QLatin1String("Aplipack"))
         estado.setStatus(QStringLiteral("ERP Disponível - Aguardando Retorno Server Aplipack..."));
     else
         estado.setStatus(QStringLiteral("ERP Disponível - Aguardando..."));
@@ -210,7 +211,7 @@ void TThreadLeitura::Sincronizar()
     if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get())) {
         estado.setStatus(QStringLiteral("Processando Retorno..."));
         asuan->Sincronizar();
-    } else if (vEsteira == QLatin1String("Aplipack"))
+    } else if (parametros.vEsteira == QLatin1String("Aplipack"))
         estado.setStatus(QStringLiteral("Executando Processo..."));
     else
         estado.setStatus(QStringLiteral("Lendo Peso..."));
@@ -236,7 +237,7 @@ bool TThreadLeitura::ImpressaoErro(int qtd, double idiomaEtiqueta, const QString
     try {
         const TEtiquetaErro destino{
             estado.Q_ParametrosProducao.fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString().trimmed(),
-            Q_LinhaProducao.fieldByName(QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO")).asFloat(), estado.estacao};
+            consultas.Q_LinhaProducao.fieldByName(QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO")).asFloat(), estado.estacao};
         falha = ::ImpressaoErro(destino, qtd, idiomaEtiqueta, NumeroCaixa);
     } catch (const std::exception &e) {
         falha = QString::fromUtf8(e.what());

@@ -4,16 +4,16 @@
 #include "devices/parametrizacao_periferico.h"
 #include "devices/rotina_balanca.h"
 #include "station/box/campos_caixa.h"
+#include "station/box/consultas_caixa.h"
+#include "station/box/estado_execucao.h"
+#include "station/box/parametros_execucao.h"
 #include "station/links/execucao_vinculo.h"
 
-#include <QDateTime>
-#include <QList>
 #include <QString>
 #include <QThread>
 #include <QVariant>
 #include <atomic>
 #include <memory>
-#include <random>
 
 class TEstadoEstacao;
 class TPosseDiario;
@@ -22,10 +22,12 @@ class TVinculoEsteira;
 class QLineEdit;
 
 // The station's reading thread: one per run of the process. Its constructor
-// (on the user-interface thread) copies the form's queries and opens the
-// run's own link; run() handles one box per turn until asked to stop. It is
-// destroyed on the user-interface thread, and its link with it.
-class TThreadLeitura : public QThread, public TExecucaoVinculo, public TCamposCaixa {
+// (on the user-interface thread) takes the run's parameters from the form,
+// prepares the run's queries and opens the run's own link; run() reads one
+// box text per turn, runs the box steps (box/) on a fresh box, logs and
+// answers it, until asked to stop. It is destroyed on the user-interface
+// thread, and its link with it.
+class TThreadLeitura : public QThread, public TExecucaoVinculo {
     Q_OBJECT
 public:
     // Throws AbortoSilencioso, or a start-up failure after logging it.
@@ -46,7 +48,7 @@ public:
 
     // The sample draw of lot separation, seeded for each run; tests seed it
     // again.
-    std::mt19937 &geradorAleatorio() { return m_aleatorio; }
+    std::mt19937 &geradorAleatorio() { return estadoExecucao.aleatorio; }
 
     // This run's link to the conveyor, or to the station's reader and scale.
     TVinculoEsteira *vinculo() const { return m_vinculo.get(); }
@@ -54,80 +56,29 @@ public:
     // --- start-up state
     TEstadoEstacao &estado;
     QLineEdit *FEdit;
-    QString vEsteira;
     int vImprimiEtiquetaErro = 0;
     bool parametrizado = false;
     std::atomic<bool> pesagemAtiva{false};
     TParametrizacaoPeriferico parametroPeriferico;
     TBalanca objBalanca;
 
-    // --- thread copies of the form's queries
-    db::Query Q_Balanca, Q_ListaBalanca, Q_DetalhesProduto, Q_OrdemProducao, Q_Prioridade_OP,
-        Q_OrdemProducaoDefault, Q_InsereLoteEntrada, Q_Tara, Q_Aux, Q_InsereProducao_Automatica, Q_Layout_Ordem,
-        Q_Layout, Q_LinhaProducao, Q_ValidarEtiqueta, Q_DestinoOP, Q_LoteSeparacao, Q_PreEtiquetaQtdAmostra,
-        Q_InsereLoteSeparacao, Q_PreEtiqueta, Q_AlteraPreEtiqueta, Q_BuscaOPAtiva;
+    // --- what the box steps are given
+    // The run's parameters, read-only to the steps.
+    TParametrosExecucao parametros;
+    // What one box leaves for the next.
+    TEstadoExecucao estadoExecucao;
+    // The box steps' statements.
+    TConsultasCaixa consultas;
+    // The box in progress, fresh for each box.
+    TCamposCaixa caixa;
 
-    // --- per-box fields outside the fresh value of each box (TCamposCaixa)
+    // --- the cycle's own queries
+    db::Query Q_Balanca, Q_ListaBalanca, Q_Aux, Q_InsereProducao_Automatica, Q_InsereLoteEntrada, Q_ValidarEtiqueta;
+
     // The text of the box before: a repeated text is not a new box.
     QString FStringAnterior;
-    // The line of the pre-label last found: a later box refused before its
-    // own pre-label is found is logged on it (linhaDaRecusa).
-    int vLinhaProducao = 0;
-    // Set by a box's steps from its line and its order; not reset between boxes.
-    double Peso_Gravar = 0;
-    QString Operacao, v_origem, Origem;
-    double codigo_almoxarifado = 0;
-    bool producao = false, reprocessa = false, reimpressao = false;
-    QString v_especieMovimento;
-    QVariant data_impressa;
-    // Set by the form at each start, for the whole run.
-    QVariant utiliza_rendimento;
-    double idioma = 0;
     // The weighing time limit of the line, from the pre-label last found.
     int vLimite = 0;
-
-    // --- order resolution
-    double generica = 0;
-    double idioma_padrao = 0;
-    double parametro_lote = 0;
-    QString operacao_lote, numero_lote;
-    double peso_minimo = 0, peso_maximo = 0;
-    double peca_minima = 0, peca_maxima = 0;
-    QString sexo;
-    bool utilizaControlePC = false;
-
-    // --- box record assembly
-    QString tipo_movimento;
-    QDateTime p_data;
-    double vUtilizaEmbalagemPlastica = 0;
-    double peso_embalagem_externa = 0;
-    double tara_embalagem = 0;
-    double peso_embalagem_agregado = 0;
-    double taraAgregada = 0;
-    double p_tara = 0;
-    double p_pesoCarretilha = 0, p_pesoGancheira = 0;
-    double pesopadraoMinimo = 0, pesopadraoMaximo = 0;
-
-    // --- lot separation and sampling (kept across the boxes of one run)
-    QList<int> posicoesAmostra;
-    double sequenciaEtiqueta = 0;
-    bool fechaLote = false;
-
-    // Order and item resolution.
-    void CarregarDetalhesProduto(const QString &codigoProduto);
-    void BuscarOrdemProducao(const QString &codigoProduto);
-    void BuscarOrdemPrioridade();
-    void VerificaQuantidadeProduzida();
-    // Box record assembly.
-    void CalcularDatas();
-    void CalcularTaras();
-    // The weight step: tares, standard weight and limits on Peso_Gravar.
-    void CalcularPeso();
-    QString GerarNumeroCaixaLinha();
-    double BuscarLayoutImpressao();
-    void GerarEtiqueta(int n, const QString &b);
-    // Lot separation and sampling.
-    void SepararLote();
 
     // The production log row; returns its key. A null value leaves its column null.
     double GravarProducaoAutomatica(const QVariant &idPreEtiqueta, const QVariant &idLoteEntrada,
@@ -152,15 +103,15 @@ public:
     // What the run's link sees of it.
     TRetornosVinculo &retornos() override;
     void Monitoragem(const QString &linha) override;
-    void definirErro(const QString &codigo) override { vERRO = codigo; }
-    bool semErro() const override { return vERRO.isEmpty(); }
+    void definirErro(const QString &codigo) override { caixa.vERRO = codigo; }
+    bool semErro() const override { return caixa.vERRO.isEmpty(); }
     QString textoAnterior() const override { return FStringAnterior; }
     db::Query &linhaSelecionada() override;
     QString estacao() const override;
     void FalhaNaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog) override;
-    int linhaDaCaixa() const override { return vLinhaProducao; }
-    void definirNumeroCaixa(const QString &numero) override { FNumeroCaixa = numero; }
-    void definirTextoRecebido(const QString &texto) override { FTextoRecebido = texto; }
+    int linhaDaCaixa() const override { return estadoExecucao.vLinhaProducao; }
+    void definirNumeroCaixa(const QString &numero) override { caixa.FNumeroCaixa = numero; }
+    void definirTextoRecebido(const QString &texto) override { caixa.FTextoRecebido = texto; }
     QString LocalizarPreEtiqueta(ChavePreEtiqueta chave, const QString &valor) override;
     db::Query &balancasDaEstacao() override { return Q_Balanca; }
     db::Query &portasDeBalanca() override { return Q_ListaBalanca; }
@@ -201,7 +152,6 @@ private:
 
     std::atomic<bool> m_parar{false};
     bool m_preEtiquetaEncontrada = false;
-    std::mt19937 m_aleatorio;
     std::unique_ptr<TVinculoEsteira> m_vinculo;
     // This station's journal, claimed before the links open; the run holds
     // the claim until it ends.

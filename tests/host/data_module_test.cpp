@@ -30,9 +30,9 @@ class OwnLogin : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fixture.exec(QStringLiteral("insert into talvo.papel_aplicacao (nome, senha_sha256) "
-                                    "values ('talvo_user', sha256(convert_to('segredo-do-papel', 'UTF8'))) "
-                                    "on conflict (nome) do update set senha_sha256 = excluded.senha_sha256"));
+        fixture.exec(QStringLiteral("insert into talvo.papel_aplicacao (nome, senha_hash) "
+                                    "values ('talvo_user', crypt('segredo-do-papel', gen_salt('bf'))) "
+                                    "on conflict (nome) do update set senha_hash = excluded.senha_hash"));
     }
 
     std::unique_ptr<TDataModule_Library> moduleWith(const QString &password, const QString &defaultCompany)

@@ -3,9 +3,12 @@
 
 #include "labels/etiqueta_zpl.h"
 #include "labels/parametros_etiqueta.h"
+#include "db/query.h"
+#include "db/transaction.h"
 
 #include <QFile>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -98,6 +101,32 @@ TEST_F(ZplRendering, ParametersAreMatchedWithoutCaseAndMustBeDeclared)
     params.Add({QStringLiteral("QUANTIDADE"), 12, ftInteger});
     EXPECT_TRUE(print(40));
     EXPECT_EQ(read(), QByteArray("000123/12\r\n"));
+}
+
+// A layout statement may only read: alone or inside the caller's
+// transaction, a write fails the label and leaves nothing behind, and the
+// caller's transaction goes on writing.
+TEST_F(ZplRendering, LayoutStatementThatWritesFailsAndWritesNothing)
+{
+    fixture.exec(QStringLiteral("create table public.escrita_layout (n int); "
+                                "create function public.escreve_layout() returns int language sql "
+                                "as 'insert into public.escrita_layout values (1) returning n'"));
+    insertLayout(44, QStringLiteral("select public.escreve_layout() as n"), QStringLiteral("<<N>>"));
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        std::optional<db::Transaction> transaction;
+        if (inTransaction)
+            transaction.emplace();
+        EXPECT_EQ(failureOf([&] { print(44); }), QStringLiteral("cannot execute INSERT in a read-only transaction"));
+        if (transaction) {
+            db::Query own;
+            own.addLine(QStringLiteral("insert into public.escrita_layout values (2)"));
+            own.execSql();
+            transaction->commit();
+        }
+    }
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select string_agg(n::text, ',') from public.escrita_layout")), QStringLiteral("2"));
+    EXPECT_FALSE(QFile::exists(port()));
 }
 
 TEST_F(ZplRendering, FixedStatementReplacesTheLayoutStatement)

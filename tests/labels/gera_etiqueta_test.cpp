@@ -5,6 +5,7 @@
 #include "labels/processo_etiqueta.h"
 #include "labels/secao_impressao.h"
 
+#include "db/database.h"
 #include "db/query.h"
 
 #include <QDeadlineTimer>
@@ -281,23 +282,66 @@ TEST_F(LabelGenerator, LotEntryThatCannotBeWrittenEndsTheRun)
     EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.lote_entrada")), QStringLiteral("0"));
 }
 
-TEST_F(LabelGenerator, FailedPrintOfASecondCopyTakesTheMarkBack)
+// A second copy of lot entry 90 (box S-1) that fails, one way after the
+// other: each leaves the entry unmarked and offered, no second-copy row, and
+// the reason with the caller. Then one that prints, and one more that finds
+// the entry taken and prints nothing.
+TEST_F(LabelGenerator, SecondCopyIsRecordedOnlyOnceItPrinted)
 {
     fixture.exec(QStringLiteral("insert into talvo_pcp.lote_entrada (id_lote_entrada, numero_caixa) values (90, 'S-1')"));
+    // A layout whose statement drops the station's database connection.
+    insertLayout(4, QStringLiteral("select pg_terminate_backend(pg_backend_pid()) as x"), QStringLiteral("^XA<<X>>^XZ"));
     request.seta2ViaImpressa = true;
     request.idLoteEntrada = 90;
     request.idMotivoSegundaVia = 4;
     request.nomeTerminal = QStringLiteral("ESTACAO-ETIQUETA");
     request.numeroCaixa = QStringLiteral("S-1");
-    EXPECT_TRUE(run());
-    EXPECT_EQ(fixture.scalar(QStringLiteral("select segunda_via from talvo_pcp.lote_entrada")), QStringLiteral("1"));
+    const auto segundaVia = [this] {
+        return fixture.scalar(QStringLiteral("select segunda_via || ':' || (select count(*) from talvo_pcp.segunda_via) "
+                                             "from talvo_pcp.lote_entrada where id_lote_entrada = 90"));
+    };
+    const struct {
+        const char *caso;
+        double layout;
+        QString porta;
+        QString motivo;
+    } falhas[] = {
+        {"printer refused", 1, port(QStringLiteral("sem-pasta/printer.out")), QStringLiteral("sem-pasta")},
+        {"missing layout", 77, port(), QStringLiteral("Verifique a existência do Layout Informado(77)!")},
+        {"layout that cannot be rendered", 3, port(), QStringLiteral("NAO_DECLARADO")},
+        {"connection lost while printing", 4, port(), QStringLiteral("terminat")},
+    };
+    for (const auto &f : falhas) {
+        SCOPED_TRACE(f.caso);
+        request.idLayoutImpressao = f.layout;
+        request.portaImpressora = f.porta;
+        auto processo = TGeraEtiquetaTesteira::CriarEtq(request, false);
+        processo->aguardar();
+        EXPECT_FALSE(processo->etiquetasProduzidas());
+        EXPECT_FALSE(processo->segundaViaIndisponivel());
+        EXPECT_TRUE(processo->falha().contains(f.motivo, Qt::CaseInsensitive)) << qPrintable(processo->falha());
+        EXPECT_EQ(segundaVia(), QStringLiteral("0:0"));
+        EXPECT_TRUE(labels().isEmpty());
+    }
+    db::registry::get(QStringLiteral("Data_Base")).reconnect();
 
-    request.idLayoutImpressao = 3;
-    EXPECT_FALSE(run());
-    EXPECT_EQ(fixture.scalar(QStringLiteral("select segunda_via from talvo_pcp.lote_entrada")), QStringLiteral("0"));
-    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) || ':' || min(id_lote_entrada) || ':' || "
-                                            "min(id_motivo_segunda_via) || ':' || min(estacao) from talvo_pcp.segunda_via")),
-              QStringLiteral("2:90:4:ESTACAO-ETIQUETA"));
+    request.idLayoutImpressao = 1;
+    request.portaImpressora = port();
+    auto impressa = TGeraEtiquetaTesteira::CriarEtq(request, false);
+    impressa->aguardar();
+    EXPECT_TRUE(impressa->etiquetasProduzidas());
+    EXPECT_TRUE(impressa->falha().isEmpty()) << qPrintable(impressa->falha());
+    EXPECT_EQ(labels(), QStringList({QStringLiteral("^XA^FDS-1;18,45^XZ")}));
+    EXPECT_EQ(segundaVia(), QStringLiteral("1:1"));
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select id_lote_entrada || ':' || id_motivo_segunda_via || ':' || estacao from talvo_pcp.segunda_via")),
+              QStringLiteral("90:4:ESTACAO-ETIQUETA"));
+
+    auto repetida = TGeraEtiquetaTesteira::CriarEtq(request, false);
+    repetida->aguardar();
+    EXPECT_FALSE(repetida->etiquetasProduzidas());
+    EXPECT_TRUE(repetida->segundaViaIndisponivel());
+    EXPECT_EQ(labels().size(), 1);
+    EXPECT_EQ(segundaVia(), QStringLiteral("1:1"));
 }
 
 TEST_F(LabelGenerator, PortRunsAreSerialisedWhileSpooledRunsOverlap)

@@ -215,6 +215,13 @@ TEST_F(FieldLayout, FailuresCancelTheLotEntryWithTheirReason)
     addRegister(28, 1, 0, {{"V", "", "", "DESCRICAO", false}});
     addLayout(29, QStringLiteral("select '4100' texto"));
     addRegister(29, 1, 0, {{"U", "", "", "TEXTO", false}});
+    // A layout may only read, whatever the functions it calls would do.
+    fixture.exec(QStringLiteral("create table public.escrita_campo_a_campo (n int); "
+                                "create function public.escreve_campo_a_campo() returns int language sql "
+                                "as 'insert into public.escrita_campo_a_campo values (1) returning n'"));
+    addLayout(30, QStringLiteral("select public.escreve_campo_a_campo() a"));
+    addRegister(30, 1, 0, {{"V", "", "", "A", false}});
+    const QString readOnly = QStringLiteral("cannot execute INSERT in a read-only transaction");
     const QString box = request.numeroCaixa;
     const QString rendering = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r");
     const QString notWritten = QStringLiteral("Não foi possível gravar o arquivo de impressão ") + workFile() +
@@ -255,6 +262,8 @@ TEST_F(FieldLayout, FailuresCancelTheLotEntryWithTheirReason)
         // A small label's bytes only reach the file as it is closed.
         {"print file close fails", 20, port(), {rendering + QStringLiteral("20 - Campo 20!\r\r") + notWritten},
          QStringLiteral("03-") + rendering + QStringLiteral("20 - Campo 20!\r\r") + notWritten, 10},
+        {"layout statement writes", 30, port(), {rendering + QStringLiteral("30 - Campo 30!\r\r") + readOnly},
+         QStringLiteral("03-") + rendering + QStringLiteral("30 - Campo 30!\r\r") + readOnly},
         {"decoded label's port fails", 29, port(QStringLiteral("sem-pasta/printer.out")), {noPort},
          QStringLiteral("04-Falha na impressão")},
     };
@@ -282,6 +291,7 @@ TEST_F(FieldLayout, FailuresCancelTheLotEntryWithTheirReason)
         EXPECT_EQ(usesOf(c.layout), 1);
         fixture.exec(QStringLiteral("truncate public.uso_layout"));
     }
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from public.escrita_campo_a_campo")), QStringLiteral("0"));
 }
 
 TEST_F(FieldLayout, SlaughterRecordIsMarkedAlsoForAFailedLabel)

@@ -87,7 +87,7 @@ const TCasoCampos casosCampos[] = {
     {"celula estreita", "^FO20,30^A0N,40,16^FDPeso 12,5 kg^FS", {{QRect(20, 30, 12 * 16, 40), QSize(60, 28)}}},
     {"bloco quebrado em linhas", "^FO10,10^A0N,30,30^FB260,3,6,L^FDCaixa recusada por peso fora do limite^FS",
      {{QRect(10, 10, 260, 3 * 30 + 2 * 6), QSize(150, 30 + 6 + 20)}}},
-    {"bloco centralizado", "^FO100,10^A0N,20,20^FB300,2,0,C^FDmeio^FS", {{QRect(100, 10, 300, 40), QSize(40, 10)}}},
+    {"bloco centralizado", "^FO100,10^A0N,20,20^FB300,2,0,C^FDmeio^FS", {{QRect(100, 10, 300, 40), QSize(34, 10)}}},
     {"inicio da etiqueta e fonte padrao", "^LH40,50^CF0,36^FO10,10^FDAbc^FS",
      {{QRect(50, 60, 3 * 36, 36), QSize(50, 20)}}},
     {"girado", "^FO100,20^A0R,30,30^FDRota^FS", {{QRect(100, 20, 30, 4 * 30), QSize(16, 50)}}},
@@ -185,6 +185,138 @@ TEST_P(CodigoLido, ScannerReadsBackTheFieldData)
 
 INSTANTIATE_TEST_SUITE_P(LabelPreview, CodigoLido, ::testing::ValuesIn(casosCodigo), NomeDoCaso<TCasoCodigo>);
 
+// Code 128 as the printer encodes ^BC: every symbol (start, data, check)
+// is 11 modules and the stop 13, bars from the field origin with no quiet
+// zone. Without a start code the data is subset B, one symbol a character;
+// subset C holds two digits a symbol, and a digit left over costs a change
+// to B and itself.
+int ModulosCode128(int simbolosDeDados)
+{
+    return 11 * (1 + simbolosDeDados + 1) + 13;
+}
+
+struct TCasoCode128 {
+    const char *nome;
+    QByteArray campo;
+    int modulo;
+    int simbolosDeDados;
+    QString lido;
+};
+
+const TCasoCode128 casosCode128[] = {
+    {"17 digitos sem codigo de inicio", "^BY2^BCN,100,N^FD00010200000000001", 2, 17,
+     QStringLiteral("00010200000000001")},
+    {"12 digitos sem codigo de inicio", "^BY2^BCN,100,N^FD000101020001", 2, 12, QStringLiteral("000101020001")},
+    {"inicio C com 16 digitos", "^BY2^BCN,100,N^FD>;0001020000000001", 2, 16 / 2,
+     QStringLiteral("0001020000000001")},
+    {"inicio C com 17 digitos", "^BY2^BCN,100,N^FD>;00010200000000001", 2, 16 / 2 + 1 + 1,
+     QStringLiteral("00010200000000001")},
+    {"inicio B declarado", "^BY3^BCN,100,N^FD>:1020001", 3, 7, QStringLiteral("1020001")},
+    {"inicio A", "^BY2^BCN,100,N^FD>9CX-102", 2, 6, QStringLiteral("CX-102")},
+    {"troca para C no meio", "^BY2^BCN,100,N^FD>:CX>5102030", 2, 2 + 1 + 3, QStringLiteral("CX102030")},
+    {"automatico com 16 digitos", "^BY2^BCN,100,N,N,N,A^FD0001020000000001", 2, 16 / 2,
+     QStringLiteral("0001020000000001")},
+    {"automatico com 17 digitos", "^BY2^BCN,100,N,N,N,A^FD00010200000000001", 2, 1 + 1 + 16 / 2,
+     QStringLiteral("00010200000000001")},
+    // Two letters in B, a digit in B so the six left pair up, the change, three pairs.
+    {"automatico com letras e digitos", "^BY2^BCN,100,N,N,N,A^FDCX1020001", 2, 2 + 1 + 1 + 3,
+     QStringLiteral("CX1020001")},
+};
+
+class LarguraCode128 : public ::testing::TestWithParam<TCasoCode128> {};
+
+TEST_P(LarguraCode128, BarsSpanTheModulesOfThePrintersEncodingAndScan)
+{
+    const TCasoCode128 &caso = GetParam();
+    const TEtiquetaRenderizada etiqueta = RenderizarEtiquetasZPL("^XA^PW1200^LL300^FO40,40" + caso.campo + "^FS^XZ").first();
+    EXPECT_TRUE(etiqueta.avisos.isEmpty()) << etiqueta.avisos.join(u'\n').toStdString();
+    const QImage imagem = etiqueta.imagem.convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_EQ(TintaEm(imagem, imagem.rect()), QRect(40, 40, ModulosCode128(caso.simbolosDeDados) * caso.modulo, 100))
+        << caso.nome;
+    EXPECT_EQ(Ler(imagem, ZXing::BarcodeFormat::Code128), caso.lido) << caso.nome;
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelPreview, LarguraCode128, ::testing::ValuesIn(casosCode128), NomeDoCaso<TCasoCode128>);
+
+TEST(LabelPreview, Code128DataNoSubsetHoldsAndAModeNotDrawnAreReported)
+{
+    const QList<TEtiquetaRenderizada> etiquetas = RenderizarEtiquetasZPL(
+        "^XA^CI28^PW600^LL300^FO40,40^BCN,100,N^FDCoração^FS^XZ^XA^PW600^LL300^FO40,40^BCN,100,N,N,N,D^FD1020001^FS^XZ");
+    ASSERT_EQ(etiquetas.size(), 2);
+    ASSERT_EQ(etiquetas[0].avisos.size(), 1);
+    EXPECT_TRUE(etiquetas[0].avisos[0].startsWith(QStringLiteral("^BC \"Coração\": "))) << etiquetas[0].avisos[0].toStdString();
+    EXPECT_EQ(etiquetas[1].avisos, QStringList(QStringLiteral("^BC: modo D desenhado como N")));
+}
+
+// Font 0 advances each character by its width in a Helvetica-design bold
+// (thousandths of an em, the design's published widths) condensed to 85 %,
+// times the ^A width w; the height does not change it. Ink stops short of
+// the advance by the first and last glyphs' side bearings.
+double LarguraPelaRegra(const QString &texto, int w)
+{
+    static const QMap<QChar, int> negrito = {
+        {u' ', 278}, {u'-', 333}, {u'.', 278}, {u':', 333}, {u'0', 556}, {u'1', 556}, {u'2', 556},
+        {u'4', 556}, {u'5', 556}, {u'8', 556}, {u'A', 722}, {u'B', 722}, {u'C', 722}, {u'D', 722},
+        {u'E', 667}, {u'F', 611}, {u'I', 278}, {u'L', 611}, {u'N', 722}, {u'O', 778}, {u'P', 667},
+        {u'R', 722}, {u'S', 667}, {u'T', 611}, {u'U', 722}, {u'V', 667}, {u'X', 667}, {u'a', 556}, {u'd', 611},
+        {u'e', 556}, {u'g', 611}, {u'i', 278}, {u'k', 556}, {u'l', 278}, {u'o', 611}, {u'q', 611},
+        {u's', 556}, {u'u', 611}};
+    double milesimos = 0;
+    for (const QChar c : texto) {
+        EXPECT_TRUE(negrito.contains(c)) << QString(c).toStdString();
+        milesimos += negrito.value(c);
+    }
+    return w * 0.85 * milesimos / 1000;
+}
+
+struct TCasoFonte0 {
+    const char *nome;
+    QString texto;
+    int altura;
+    int largura;
+};
+
+const TCasoFonte0 casosFonte0[] = {
+    {"produto 40 por 40", QStringLiteral("102 CONTRA-FILE BOVINO RESFRIADO"), 40, 40},
+    {"produto 60 por 30", QStringLiteral("102 CONTRA-FILE BOVINO RESFRIADO"), 60, 30},
+    {"peso 30 por 30", QStringLiteral("Peso liquido: 11.845 kg"), 30, 30},
+    {"peso 45 por 60", QStringLiteral("Peso liquido: 11.845 kg"), 45, 60},
+    {"digitos 28 por 28", QStringLiteral("0001020001"), 28, 28},
+    {"digitos 84 por 42", QStringLiteral("0001020001"), 84, 42},
+    {"caixa recusada 40 por 40", QStringLiteral("CAIXA RECUSADA"), 40, 40},
+};
+
+class LarguraFonte0 : public ::testing::TestWithParam<TCasoFonte0> {};
+
+TEST_P(LarguraFonte0, TextInksTheWidthOfThePrintersFont)
+{
+    const TCasoFonte0 &caso = GetParam();
+    const QImage imagem = Renderizar(QStringLiteral("^XA^CI28^PW1600^LL200^FO30,20^A0N,%1,%2^FD%3^FS^XZ")
+                                         .arg(caso.altura)
+                                         .arg(caso.largura)
+                                         .arg(caso.texto)
+                                         .toUtf8());
+    const QRect tinta = TintaEm(imagem, imagem.rect());
+    const double esperada = LarguraPelaRegra(caso.texto, caso.largura);
+    EXPECT_NEAR(tinta.width(), esperada, 0.04 * esperada) << caso.nome;
+    EXPECT_LE(tinta.height(), caso.altura) << caso.nome;
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelPreview, LarguraFonte0, ::testing::ValuesIn(casosFonte0), NomeDoCaso<TCasoFonte0>);
+
+// A field block wraps on the printer font's widths: at 26 dots a line of 750
+// holds about 62 characters of ordinary text, not the 29 full cells.
+TEST(LabelPreview, FieldBlockWrapsOnThePrintersWidths)
+{
+    const QString frase = QStringLiteral("Peso fora do limite da embalagem cadastrada para o produto");
+    const QImage imagem =
+        Renderizar(("^XA^CI28^PW812^LL406^FO30,80^A0N,26,26^FB750,4,0,L^FD" + frase + "^FS^XZ").toUtf8());
+    const QRect tinta = TintaEm(imagem, imagem.rect());
+    EXPECT_LE(tinta.height(), 26) << "one line";
+    EXPECT_GT(tinta.width(), 600);
+    EXPECT_LE(tinta.right(), 30 + 750);
+}
+
 TEST(LabelPreview, EveryLabelOfTheTextIsRenderedAndWhatIsNotDrawnIsListed)
 {
     const QList<TEtiquetaRenderizada> etiquetas = RenderizarEtiquetasZPL(
@@ -199,15 +331,31 @@ TEST(LabelPreview, EveryLabelOfTheTextIsRenderedAndWhatIsNotDrawnIsListed)
     EXPECT_FALSE(TintaEm(primeira, QRect(10, 10, 8 * 20, 20)).isEmpty());
 
     // Data EAN-13 cannot hold is reported; the rest of the label is drawn,
-    // and without ^PW and ^LL the label is as large as what it draws.
+    // and without ^PW and ^LL the page is the default media, named as such.
     ASSERT_EQ(etiquetas[1].avisos.size(), 1);
     EXPECT_TRUE(etiquetas[1].avisos[0].startsWith(QStringLiteral("^BE \"LETRAS\": "))) << etiquetas[1].avisos[0].toStdString();
-    EXPECT_EQ(etiquetas[1].imagem.size(), QSize(90, 120));
+    EXPECT_EQ(etiquetas[0].origemTamanho, QStringLiteral("size from ^PW and ^LL"));
+    EXPECT_EQ(etiquetas[1].imagem.size(), QSize(812, 609));
+    EXPECT_EQ(etiquetas[1].origemTamanho, QStringLiteral("no ^PW or ^LL: default page, 4 x 3 in at 8 dots/mm"));
     const QImage segunda = etiquetas[1].imagem.convertToFormat(QImage::Format_Grayscale8);
     EXPECT_EQ(TintaEm(segunda, segunda.rect()), QRect(10, 100, 80, 20));
 
     EXPECT_EQ(etiquetas[2].avisos, QStringList(QStringLiteral("etiqueta sem ^XZ no fim do texto")));
+    EXPECT_EQ(etiquetas[2].imagem.size(), QSize(812, 609));
     EXPECT_FALSE(TintaEm(etiquetas[2].imagem.convertToFormat(QImage::Format_Grayscale8), etiquetas[2].imagem.rect()).isEmpty());
+}
+
+TEST(LabelPreview, ADimensionTheLabelLeavesOutComesFromTheDefaultPage)
+{
+    const QList<TEtiquetaRenderizada> etiquetas =
+        RenderizarEtiquetasZPL("^XA^PW400^FO10,10^GB50,50,2^FS^XZ^XA^LL300^FO10,10^GB50,50,2^FS^XZ");
+    ASSERT_EQ(etiquetas.size(), 2);
+    EXPECT_EQ(etiquetas[0].imagem.size(), QSize(400, 609));
+    EXPECT_EQ(etiquetas[0].origemTamanho,
+              QStringLiteral("width from ^PW, no ^LL: length of the default page, 4 x 3 in at 8 dots/mm"));
+    EXPECT_EQ(etiquetas[1].imagem.size(), QSize(812, 300));
+    EXPECT_EQ(etiquetas[1].origemTamanho,
+              QStringLiteral("length from ^LL, no ^PW: width of the default page, 4 x 3 in at 8 dots/mm"));
 }
 
 // The demo plant's box labels, at each resolution, filled as the station
@@ -229,6 +377,7 @@ TEST(LabelPreview, DemoBoxLayoutsRenderCompletelyAndTheirBarcodeReads)
         {QStringLiteral("DATA_VALIDADE"), QStringLiteral("09/06/2025")},
         {QStringLiteral("NUMERO_CAIXA"), QStringLiteral("1020001")},
         {QStringLiteral("CODIGO_BARRAS"), QStringLiteral("0001011020001")},
+        {QStringLiteral("VIA"), QStringLiteral("2ª VIA")},
     };
     int modelos = 0;
     for (const QRegularExpressionMatch &modelo : modeloCaixa.globalMatch(sql)) {

@@ -35,9 +35,37 @@ for library in libqt6widgets6 libpq5 libmodbus5 libcups2; do
 done
 
 echo "package_test: lintian"
-lintian --fail-on error --tag-display-limit 0 "${debs[@]}" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "${debs[@]}" >"$scratch/lintian.out" 2>&1 ||
+  fail "lintian reports errors: $(cat "$scratch/lintian.out")"
+cat "$scratch/lintian.out"
+! grep -q 'no-manual-page' "$scratch/lintian.out" || fail "a program has no manual page"
 
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$scratch"; done
+for program in talvo-host talvo-scale-sim talvo-reader-sim talvo-netscale-sim talvo-conveyor-sim talvo-plc-sim \
+  label-sink talvo-label-preview; do
+  [ -f "$scratch/usr/share/man/man1/$program.1.gz" ] || fail "no manual page for $program"
+done
+[ -f "$scratch/usr/share/doc/talvo/README.md.gz" ] || fail "no README in /usr/share/doc/talvo"
+[[ $(dpkg-deb -f "$station_deb" Depends) == *fonts-dejavu-extra* ]] || fail "the label font is not a dependency"
+
+# The maintainer script in the scratch root (DPKG_ROOT, as dpkg gives it):
+# the first install sets owner, group and mode; a reinstall keeps what the
+# administrator chose since. It creates the system group for real, as root.
+if [ "$(id -u)" = 0 ]; then
+  dpkg-deb -e "$station_deb" "$scratch/control"
+  DPKG_ROOT=$scratch sh "$scratch/control/postinst" configure ""
+  [ "$(stat -c '%U:%G %a' "$scratch/etc/talvo/station.ini")" = "root:talvo 640" ] ||
+    fail "first install: settings file is $(stat -c '%U:%G %a' "$scratch/etc/talvo/station.ini")"
+  [ "$(stat -c '%G %a' "$scratch/var/lib/talvo")" = "talvo 2770" ] || fail "first install: state folder is not talvo 2770"
+  chown nobody:nogroup "$scratch/etc/talvo/station.ini"
+  chmod 600 "$scratch/etc/talvo/station.ini"
+  DPKG_ROOT=$scratch sh "$scratch/control/postinst" configure "$version"
+  [ "$(stat -c '%U:%G %a' "$scratch/etc/talvo/station.ini")" = "nobody:nogroup 600" ] ||
+    fail "reinstall changed the administrator's settings file to $(stat -c '%U:%G %a' "$scratch/etc/talvo/station.ini")"
+  chown root:root "$scratch/etc/talvo/station.ini"
+else
+  echo "package_test: not root, the maintainer script is not run"
+fi
 # The database scripts are shipped whole.
 for folder in schema demo history; do
   diff <(cd "$source_dir/db/$folder" && ls ./*.sql) <(cd "$scratch/usr/share/talvo/db/$folder" && ls ./*.sql) ||
@@ -98,9 +126,16 @@ exec 4<&-
 psql -X -q -d "$database" -c "update talvo_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:$printer_port' where estacao = 'ESTACAO-DEMO'" \
   -c "update talvo_pcp.linha_producao set port_automatizacao = $conveyor_port where id_linha_producao = 102"
 
+# The installed station checks its set-up: database and role, schema, state
+# folder, printer and the line's conveyor port.
+export ClientName=ESTACAO-DEMO TALVO_SETTINGS=$scratch/etc/talvo/station.ini TALVO_ROLE_PASSWORD=demo-role-pw \
+  TALVO_STATE_DIR=$scratch/state
+talvo-host --check --db "dbname=$database user=talvo_demo" --line 102 >"$scratch/check.out" 2>&1 ||
+  fail "talvo-host --check failed: $(cat "$scratch/check.out")"
+cat "$scratch/check.out"
+
 # As the demo's user, to whom line 102 belongs.
-ClientName=ESTACAO-DEMO TALVO_SETTINGS=$scratch/etc/talvo/station.ini \
-  talvo-host -platform offscreen --db "dbname=$database user=talvo_demo" --language 3 --line 102 --start --unattended --echo-monitor \
+talvo-host -platform offscreen --db "dbname=$database user=talvo_demo" --language 3 --line 102 --start --unattended --echo-monitor \
   >"$scratch/host.out" 2>"$scratch/host.err" &
 host=$!
 background+=($host)

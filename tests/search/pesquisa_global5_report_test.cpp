@@ -57,6 +57,25 @@ TEST_F(PesquisaReport, TickingThreeOfFiveReturnsTheirValuesInRowOrder)
     ExpectReset(dialogo.parametrosPesquisa);
 }
 
+// The column list is as wide as its longest column name, the search text
+// takes the rest of the row.
+TEST_F(PesquisaReport, TheColumnListShowsItsLongestNameWhole)
+{
+    TF_PesquisaGlobal5Report dialogo;
+    int largura = 0, necessaria = 0;
+    Operador operador(dialogo, [&] {
+        largura = dialogo.ComboBox1->width();
+        necessaria = dialogo.ComboBox1->sizeHint().width();
+        dialogo.B_Cancela->click();
+    });
+    dialogo.parametrosPesquisa.Sql =
+        QStringLiteral("select 0 sel, codigo codigo_produto, descricao descricao_produto from pesquisa.produto");
+    dialogo.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    dialogo.Open();
+    EXPECT_GT(necessaria, 0);
+    EXPECT_GE(largura, necessaria);
+}
+
 TEST_F(PesquisaReport, TickButtonsAndDoubleClick)
 {
     TF_PesquisaGlobal5Report dialogo;

@@ -1,6 +1,9 @@
 #include "cadastro_caixa.h"
 
 #include "db/query.h"
+#include "devices/parametrizacao_periferico_sql.h"
+#include "station/box/ordem_producao.h"
+#include "station/form/consultas_formulario.h"
 
 void CaixaTeste::limpar()
 {
@@ -55,50 +58,69 @@ void CaixaTeste::SetUp()
         "  data_programacao, prioridade) values (71001, 71, 'Padrão', 711, null, 1);"
         "insert into talvo_pcp.item_tabela_pcp (id_tabela_pcp, id_item_tabela_pcp, sequencial_produto,"
         "  quantidade_produzir, tipo_unidade_medida) values (71001, 7100101, 7101, 1000, 'P');"));
+    linha(711);
 }
 
 void CaixaTeste::TearDown()
 {
-    m_thread.reset();
-    m_estado.reset();
     limpar();
 }
 
-TThreadLeitura &CaixaTeste::thread(int linha)
+void CaixaTeste::linha(int idLinhaProducao)
 {
-    if (!m_thread) {
-        m_estado = std::make_unique<TEstadoEstacao>();
-        m_estado->estacao = QStringLiteral("ESTACAO-CAIXA");
-        m_estado->AbrirLinhas();
-        EXPECT_TRUE(m_estado->SelecionarLinha(linha));
-        m_estado->AbrirParametros(71);
-        m_estado->AbrirParametrosProducao(71);
-        m_estado->AbrirProcessos(linha);
-        m_thread = std::make_unique<TThreadLeitura>(*m_estado);
-        m_thread->vLinhaProducao = linha;
-        m_thread->vEmpresa = 71;
-    }
-    return *m_thread;
+    prepararQ_Empresa(empresa);
+    empresa.open();
+    for (empresa.first(); !empresa.eof(); empresa.next())
+        if (empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger() == idLinhaProducao)
+            break;
+    ASSERT_FALSE(empresa.eof()) << idLinhaProducao;
+    prepararQ_Parametros(parametros);
+    parametros.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(71);
+    parametros.open();
+    PrepararParametrosProducao(parametrosProducao);
+    parametrosProducao.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(71);
+    parametrosProducao.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(QStringLiteral("ESTACAO-CAIXA"));
+    parametrosProducao.open();
+    prepararQ_Processo(processo);
+    processo.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(idLinhaProducao);
+    processo.open();
+
+    execucao = TParametrosExecucao();
+    execucao.estacao = QStringLiteral("ESTACAO-CAIXA");
+    execucao.vEsteira = QStringLiteral("Torfresma");
+    execucao.Q_Empresa = &empresa;
+    execucao.Q_Parametros = &parametros;
+    execucao.Q_ParametrosProducao = &parametrosProducao;
+    execucao.Q_Processo = &processo;
+    execucao.AbrirParametros = [this](double codigoEmpresa) {
+        parametros.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresa);
+        parametros.open();
+    };
+    execucao.Monitoragem = [](const QString &) {};
+
+    prepararConsultasCaixa(consultas);
+    consultas.Q_LinhaProducao.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(idLinhaProducao);
+    consultas.Q_LinhaProducao.open();
+    estadoExecucao.vLinhaProducao = idLinhaProducao;
 }
 
 void CaixaTeste::prepararCaixa(const QString &codigoProduto, const QString &pecas)
 {
-    TThreadLeitura &t = thread();
-    t.LimparVariaveis();
-    t.vEmpresa = 71;
-    t.FCodigoProduto = codigoProduto;
-    t.FPecas = pecas;
-    t.Operacao = t.Q_LinhaProducao.fieldByName(QStringLiteral("tipo_processo")).asString();
-    t.v_origem = t.Operacao;
-    if (t.Operacao == QLatin1String("E") || t.Operacao == QLatin1String("I"))
-        t.Origem = t.Operacao;
+    caixa = TCamposCaixa();
+    caixa.vEmpresa = 71;
+    caixa.FCodigoProduto = codigoProduto;
+    caixa.FPecas = pecas;
+    caixa.Operacao = consultas.Q_LinhaProducao.fieldByName(QStringLiteral("tipo_processo")).asString();
+    caixa.v_origem = caixa.Operacao;
+    if (caixa.Operacao == QLatin1String("E") || caixa.Operacao == QLatin1String("I"))
+        estadoExecucao.Origem = caixa.Operacao;
 }
 
 void CaixaTeste::resolverOrdem(const QString &codigoProduto)
 {
     prepararCaixa(codigoProduto);
-    thread().CarregarDetalhesProduto(codigoProduto);
-    ASSERT_EQ(thread().vERRO, QString());
+    CarregarDetalhesProduto(execucao, consultas, estadoExecucao, caixa, codigoProduto);
+    ASSERT_EQ(caixa.vERRO, QString());
 }
 
 QVariant CaixaTeste::valor(const QString &sql)

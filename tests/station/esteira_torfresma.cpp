@@ -47,7 +47,7 @@ void EsteiraTorfresma::iniciar(const QString &portaImpressora)
     ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 102));
     thread = new TThreadLeitura(estado);
     thread->LimparVariaveis();
-    thread->utiliza_rendimento = 0;
+    thread->parametros.utiliza_rendimento = 0;
     thread->start();
 
     auto *servidor = qobject_cast<TVinculoServidorEsteira *>(thread->vinculo());

@@ -258,7 +258,7 @@ TEST_F(ExecucoesDaEstacao, SoAPontaConfiguradaEntregaTextos)
         ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 102));
         QSignalSpy monitor(&estado, &TEstadoEstacao::monitorLine);
         TThreadLeitura thread(estado);
-        thread.utiliza_rendimento = 0;
+        thread.parametros.utiliza_rendimento = 0;
         thread.start();
 
         QTcpSocket esteira;

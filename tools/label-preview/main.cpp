@@ -1,8 +1,9 @@
 // Renders the labels of a printer-language file to PNG images, one pixel per
 // printer dot, so a label can be looked at without a printer:
 //   talvo-label-preview FILE.zpl OUTDIR
-// writes OUTDIR/label-001.png and on, names each image on standard output and
-// lists on standard error what a label holds that the preview does not draw.
+// writes OUTDIR/label-001.png and on, names each image and where its size
+// came from on standard output, and lists on standard error what a label holds
+// that the preview does not draw.
 #include "labels/visualizacao/renderizacao_zpl.h"
 
 #include <QDir>
@@ -49,7 +50,8 @@ int main(int argc, char **argv)
             status = 1;
             continue;
         }
-        std::printf("%s (%d x %d dots)\n", qPrintable(nome), etiqueta.imagem.width(), etiqueta.imagem.height());
+        std::printf("%s (%d x %d dots, %s)\n", qPrintable(nome), etiqueta.imagem.width(), etiqueta.imagem.height(),
+                    qPrintable(etiqueta.origemTamanho));
         if (!etiqueta.naoSuportados.isEmpty())
             std::fprintf(stderr, "label %d: not drawn: %s\n", i + 1, qPrintable(etiqueta.naoSuportados.join(u' ')));
         for (const QString &aviso : etiqueta.avisos)

@@ -22,9 +22,13 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("close the station and exit after SECONDS"), QStringLiteral("SECONDS"));
     const QCommandLineOption unattended(QStringLiteral("unattended"), QStringLiteral("answer every operator dialog with its default button"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("with --quit-after: save an image of the station form, grid refreshed, before it closes"), QStringLiteral("FILE"));
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("without opening the station, check the settings, the database and role, the schema, "
+                                                  "the state folder, the printer and, with --line, the line's conveyor or PLC; "
+                                                  "one line per item, exit status 1 when any failed"));
     // Taken by main before the application starts; listed here for --help.
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("print the versions of talvo-host and of the station library, then exit"));
-    parser.addOptions({version, db, language, company, modeless, line, date, start, reprintFailed, echo, quitAfter, unattended, screenshot});
+    parser.addOptions({version, check, db, language, company, modeless, line, date, start, reprintFailed, echo, quitAfter, unattended, screenshot});
     addSearchOptions(parser);
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -74,6 +78,7 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
         }
     }
     options.unattended = parser.isSet(unattended);
+    options.check = parser.isSet(check);
     options.screenshot = parser.value(screenshot);
     if (!readSearchOptions(parser, options.search, error))
         return std::nullopt;

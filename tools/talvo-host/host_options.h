@@ -17,6 +17,7 @@ struct HostOptions {
     bool echoMonitor = false;
     std::optional<double> quitAfterSeconds;
     bool unattended = false;
+    bool check = false;
     QString screenshot;
     std::optional<SearchOptions> search;
 };

@@ -1,14 +1,15 @@
 // Stand-in of the host ERP: opens the database connection, hands it to the
 // station plug-in and opens the station, in the order the real host does.
+#include "application_role.h"
+#include "host/deployment_settings.h"
 #include "host_options.h"
+#include "installation_check.h"
 #include "plugin.h"
 #include "search_run.h"
 #include "session_rows.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include <exception>
 #include <string_view>
 #include <libpq-fe.h>
+#include <syslog.h>
 
 namespace {
 
@@ -47,14 +49,6 @@ void exportStationOptions(const HostOptions &options)
         qputenv("TALVO_QUIT_AFTER_MS", QByteArray::number(qint64(*options.quitAfterSeconds * 1000)));
     if (!options.screenshot.isEmpty())
         qputenv("TALVO_STATION_SCREENSHOT", options.screenshot.toLocal8Bit());
-}
-
-// The plug-in lies in the host executable's folder; the installed talvo-host
-// in bin is a link to the executable in that folder.
-QString pluginPath()
-{
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QFileInfo(program).dir().filePath(QStringLiteral("libtalvo_station.so"));
 }
 
 // Answers without a display: the library is loaded before any application
@@ -115,17 +109,49 @@ void reportShownWindows(std::FILE *stream)
     qApp->installEventFilter(new ShownWindowReporter(stream, qApp));
 }
 
+bool hasArgument(int argc, char **argv, std::string_view argument)
+{
+    return std::find(argv + 1, argv + argc, argument) != argv + argc;
+}
+
+// The options' help, without a display.
+int printHelp(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString text;
+    parseHostOptions(app.arguments(), text);
+    std::printf("%s", qPrintable(text));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (std::find(argv + 1, argv + argc, std::string_view("--version")) != argv + argc)
+    if (hasArgument(argc, argv, "--version"))
         return printVersions();
+    if (hasArgument(argc, argv, "--help") || hasArgument(argc, argv, "-h"))
+        return printHelp(argc, argv);
+    // A check shows nothing, so it needs no display.
+    if (hasArgument(argc, argv, "--check") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString error;
     const auto options = parseHostOptions(app.arguments(), error);
     if (!options)
         return fail(2, error);
+    // A station that cannot read its settings would run on defaults the
+    // administrator never chose (another journal folder, no role password).
+    const DeploymentSettings settings = DeploymentSettings::load();
+    if (options->check)
+        return runInstallationCheck(*options, settings);
+    if (!settings.readable()) {
+        const QString message = settings.unreadableMessage(options->language);
+        openlog("talvo", LOG_PID, LOG_USER);
+        syslog(LOG_ERR, "%s", message.toUtf8().constData());
+        closelog();
+        return fail(6, message);
+    }
     exportStationOptions(*options);
     // A search's standard output holds only the chosen values.
     std::FILE *progress = options->search ? stderr : stdout;
@@ -135,6 +161,15 @@ int main(int argc, char **argv)
         const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         PQfinish(conn);
         return fail(3, QStringLiteral("cannot connect to the database: ") + message);
+    }
+    // Without a role password the login's own rights stand (a login that
+    // inherits the application role).
+    if (!settings.rolePassword.isEmpty()) {
+        error = activateApplicationRole(conn, settings.rolePassword);
+        if (!error.isEmpty()) {
+            PQfinish(conn);
+            return fail(3, QStringLiteral("cannot activate the application role: ") + error);
+        }
     }
     error = writeSessionRows(conn, options->language, options->company);
     if (!error.isEmpty()) {
@@ -177,6 +212,14 @@ int main(int argc, char **argv)
                 if (options->modeless)
                     app.exec();
                 std::printf("talvo-host: station closed\n");
+                if (options->reprintFailed) {
+                    using CountFn = int (*)();
+                    const auto naoReimpressas = reinterpret_cast<CountFn>(plugin.symbol("TalvoEtiquetasNaoReimpressas"));
+                    if (!naoReimpressas)
+                        status = fail(4, QStringLiteral("the station library does not export TalvoEtiquetasNaoReimpressas"));
+                    else if (const int falhas = naoReimpressas(); falhas > 0)
+                        status = fail(6, QStringLiteral("%1 label(s) offered for reprint could not be printed").arg(falhas));
+                }
             }
         } catch (const std::exception &e) {
             status = fail(5, QString::fromUtf8(e.what()));

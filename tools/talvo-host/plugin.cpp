@@ -1,6 +1,14 @@
 #include "plugin.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <dlfcn.h>
+
+QString pluginPath()
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(program).dir().filePath(QStringLiteral("libtalvo_station.so"));
+}
 
 Plugin::~Plugin()
 {

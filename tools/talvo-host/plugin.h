@@ -2,6 +2,10 @@
 
 #include <QString>
 
+// The plug-in lies in the host executable's folder; the installed talvo-host
+// in bin is a link to the executable in that folder.
+QString pluginPath();
+
 // The station plug-in loaded from the host executable's folder.
 class Plugin {
 public:

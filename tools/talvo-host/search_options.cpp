@@ -10,7 +10,8 @@ void addSearchOptions(QCommandLineParser &parser)
         {QStringLiteral("result-field"),
          QStringLiteral("column printed for the chosen row(s), from 1 (default 1; 2 with --multi, after SEL)"),
          QStringLiteral("N")},
-        {QStringLiteral("style"), QStringLiteral("single (grid only) or word (with the filter panel, default)"),
+        // Not "--style": QApplication takes that one as its widget style.
+        {QStringLiteral("search-style"), QStringLiteral("single (grid only) or word (with the filter panel, default)"),
          QStringLiteral("STYLE")},
         {QStringLiteral("multi"), QStringLiteral("tick several rows; the statement's first column is SEL (0 or 1)")},
     });
@@ -19,7 +20,7 @@ void addSearchOptions(QCommandLineParser &parser)
 bool readSearchOptions(const QCommandLineParser &parser, std::optional<SearchOptions> &search, QString &error)
 {
     if (!parser.isSet(QStringLiteral("search"))) {
-        for (const char *option : {"result-field", "style", "multi"}) {
+        for (const char *option : {"result-field", "search-style", "multi"}) {
             if (parser.isSet(QString::fromLatin1(option))) {
                 error = QStringLiteral("--%1 needs --search").arg(QString::fromLatin1(option));
                 return false;
@@ -39,13 +40,13 @@ bool readSearchOptions(const QCommandLineParser &parser, std::optional<SearchOpt
             return false;
         }
     }
-    const QString style = parser.value(QStringLiteral("style"));
+    const QString style = parser.value(QStringLiteral("search-style"));
     if (style == QLatin1String("single")) {
         options.style = 0;
     } else if (style.isEmpty() || style == QLatin1String("word")) {
         options.style = 1;
     } else {
-        error = QStringLiteral("--style needs single or word");
+        error = QStringLiteral("--search-style needs single or word");
         return false;
     }
     search = options;

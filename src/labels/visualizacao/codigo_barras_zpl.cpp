@@ -1,5 +1,6 @@
 #include "labels/visualizacao/codigo_barras_zpl.h"
 
+#include "labels/visualizacao/code128_zpl.h"
 #include "labels/visualizacao/texto_zpl.h"
 
 #include <QBitArray>
@@ -10,19 +11,17 @@
 
 namespace {
 
+// libzint's symbology for those it encodes: all but Code 128.
 int Simbologia(TSimbologiaZPL simbologia)
 {
     switch (simbologia) {
-    case TSimbologiaZPL::Code128:
-        return BARCODE_CODE128;
-    case TSimbologiaZPL::Ean13:
-        return BARCODE_EANX;
     case TSimbologiaZPL::DataMatrix:
         return BARCODE_DATAMATRIX;
     case TSimbologiaZPL::QrCode:
         return BARCODE_QRCODE;
+    default:
+        return BARCODE_EANX;
     }
-    return BARCODE_CODE128;
 }
 
 int NivelCorrecaoQr(char nivel)
@@ -47,6 +46,13 @@ struct TModulos {
 
 TModulos Codificar(const TCodigoBarrasZPL &codigo, const QString &dados, QString &erro)
 {
+    // libzint chooses Code 128 subsets itself; the printer follows the data.
+    if (codigo.simbologia == TSimbologiaZPL::Code128) {
+        const TCode128 code128 = CodificarCode128(dados, codigo.modoCode128, erro);
+        if (code128.simbolos.isEmpty())
+            return {};
+        return {{ModulosCode128(code128.simbolos)}, code128.texto};
+    }
     const std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> simbolo(ZBarcode_Create(), ZBarcode_Delete);
     simbolo->symbology = Simbologia(codigo.simbologia);
     simbolo->input_mode = UNICODE_MODE;

@@ -16,8 +16,10 @@ struct TCodigoBarrasZPL {
     bool legivel = false;       // interpretation line (linear)
     bool legivelAcima = false;
     char correcaoQr = 'Q';      // QR error correction level: L, M, Q or H
+    char modoCode128 = 'N';     // N: subsets as the data names them; A: automatic
 };
 
-// Encodes the data with libzint and draws its modules; on data the symbology
-// cannot hold, returns libzint's reason in erro and an empty element.
+// Encodes the data (Code 128 as the printer does, the others with libzint)
+// and draws its modules; on data the symbology cannot hold, returns the
+// reason in erro and an empty element.
 TElementoZPL CampoCodigoBarras(const TCodigoBarrasZPL &codigo, const QString &dados, QString &erro);

@@ -15,6 +15,21 @@ namespace {
 // Guards the memory of a preview against a size no printer has.
 constexpr int MaiorDimensao = 10000;
 
+// The media a printer is taken to hold when a label does not state its size.
+const QSize PaginaPadrao(812, 609);
+const QString DescricaoPaginaPadrao = QStringLiteral("4 x 3 in at 8 dots/mm");
+
+QString OrigemTamanho(bool largura, bool comprimento)
+{
+    if (largura && comprimento)
+        return QStringLiteral("size from ^PW and ^LL");
+    if (!largura && !comprimento)
+        return QStringLiteral("no ^PW or ^LL: default page, ") + DescricaoPaginaPadrao;
+    return (largura ? QStringLiteral("width from ^PW, no ^LL: length of the default page, ")
+                    : QStringLiteral("length from ^LL, no ^PW: width of the default page, ")) +
+           DescricaoPaginaPadrao;
+}
+
 // Commands that change how the printer runs, not what a label looks like.
 const QList<QByteArray> SemEfeitoNaImagem = {"^FX", "^PQ", "^PR", "^MD", "~SD", "^MN", "^MM", "^MT"};
 
@@ -213,7 +228,8 @@ private:
             m_campo.orientacao = Letra(c.parametro(0), 'N');
     }
 
-    // ^BCo,h,f,g and ^BEo,h,f,g: height, interpretation line, line above.
+    // ^BCo,h,f,g,e,m and ^BEo,h,f,g: height, interpretation line, line above;
+    // for Code 128 the mode.
     void codigoLinear(const TComandoZPL &c, TSimbologiaZPL simbologia)
     {
         codigoBarras(c, simbologia);
@@ -221,6 +237,11 @@ private:
         m_campo.codigo.altura = c.inteiro(1, m_alturaBY);
         m_campo.codigo.legivel = Letra(c.parametro(2), 'Y') == 'Y';
         m_campo.codigo.legivelAcima = Letra(c.parametro(3), 'N') == 'Y';
+        if (simbologia != TSimbologiaZPL::Code128)
+            return;
+        m_campo.codigo.modoCode128 = Letra(c.parametro(5), 'N');
+        if (m_campo.codigo.modoCode128 != 'N' && m_campo.codigo.modoCode128 != 'A')
+            m_resultado.avisos.append(QStringLiteral("^BC: modo %1 desenhado como N").arg(QLatin1Char(m_campo.codigo.modoCode128)));
     }
 
     QString textoDoCampo() const
@@ -276,10 +297,9 @@ private:
 
     void pintar()
     {
-        QRect ocupado;
-        for (const TColocado &colocado : std::as_const(m_colocados))
-            ocupado |= colocado.posicao.mapRect(QRect(QPoint(0, 0), colocado.elemento.tamanho));
-        QSize tamanho(m_largura > 0 ? m_largura : ocupado.right() + 1, m_comprimento > 0 ? m_comprimento : ocupado.bottom() + 1);
+        QSize tamanho(m_largura > 0 ? m_largura : PaginaPadrao.width(),
+                      m_comprimento > 0 ? m_comprimento : PaginaPadrao.height());
+        m_resultado.origemTamanho = OrigemTamanho(m_largura > 0, m_comprimento > 0);
         if (tamanho.width() > MaiorDimensao || tamanho.height() > MaiorDimensao)
             m_resultado.avisos.append(QStringLiteral("etiqueta de %1 x %2 pontos cortada em %3")
                                           .arg(tamanho.width())

@@ -4,20 +4,48 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
+#include <QTransform>
+#include <optional>
 
 namespace {
 
-// Glyph outlines are taken at this size and scaled to the cell, so any cell
-// size keeps the same shapes.
+// Glyph outlines are taken at this size, one em, and scaled to the cell, so
+// any cell size keeps the same shapes.
 constexpr int TamanhoReferencia = 1000;
 
-// The stand-in of the printer's bold condensed font, measured once over the
-// Latin-1 letters: their common vertical extent and widest advance.
+// The printer's font 0 is a Helvetica-design bold condensed: its advances are
+// the design's published bold widths (thousandths of an em, ASCII 32 to 126)
+// condensed to 85 %, the condensing taken from a measured label (a 32-letter
+// product line at w = 40 ends 650 dots after its origin). An accented letter
+// advances as its base letter.
+const short LargurasNegrito[95] = {
+    278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278, // space to /
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611, // 0 to ?
+    975, 722, 722, 722, 722, 667, 611, 778, 722, 278, 556, 722, 611, 833, 722, 778, // @ to O
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 333, 278, 333, 584, 556, // P to _
+    333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611, // ` to o
+    611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584,      // p to ~
+};
+constexpr double Condensacao = 0.85;
+
+std::optional<double> LarguraTabelada(QChar c)
+{
+    if (c.decompositionTag() == QChar::Canonical)
+        c = c.decomposition().front();
+    if (c.unicode() < 32 || c.unicode() > 126)
+        return std::nullopt;
+    return LargurasNegrito[c.unicode() - 32] * Condensacao * TamanhoReferencia / 1000;
+}
+
+// The stand-in of the printer's font, DejaVu Sans Condensed Bold, measured
+// once: the common vertical extent of the Latin-1 letters, and how much
+// narrower than the stand-in the printer's font runs over ASCII, which sizes
+// the glyphs the table does not give.
 struct TMedidasFonte {
     QFont fonte;
     double topo = 0;
     double base = 0;
-    double maiorAvanco = 1;
+    double fatorSemTabela = 1;
 };
 
 const TMedidasFonte &Medidas()
@@ -38,30 +66,45 @@ const TMedidasFonte &Medidas()
         m.topo = contorno.boundingRect().top();
         m.base = contorno.boundingRect().bottom();
         const QFontMetricsF metricas(m.fonte);
-        for (const QChar c : std::as_const(latin1))
-            m.maiorAvanco = std::max(m.maiorAvanco, metricas.horizontalAdvance(c));
+        double tabelada = 0, substituta = 0;
+        for (char16_t c = 32; c <= 126; ++c) {
+            tabelada += *LarguraTabelada(QChar(c));
+            substituta += metricas.horizontalAdvance(QChar(c));
+        }
+        m.fatorSemTabela = tabelada / substituta;
         return m;
     }();
     return medidas;
 }
 
-// One line of text in a cell: its outline at the reference size and the
-// scale that brings it to the cell.
+// One line of text in a cell: its outline at the reference size, each glyph
+// of the stand-in narrowed or widened to the printer font's advance, and the
+// scale that brings it to the cell. The printer does not kern.
 class TLinhaTexto {
 public:
     TLinhaTexto(const QString &texto, const TFonteZPL &fonte)
     {
         const TMedidasFonte &m = Medidas();
-        m_escalaX = double(fonte.largura) / m.maiorAvanco;
+        const QFontMetricsF metricas(m.fonte);
+        m_escalaX = double(fonte.largura) / TamanhoReferencia;
         m_escalaY = double(fonte.altura) / (m.base - m.topo);
         m_topo = m.topo;
-        m_contorno.addText(QPointF(0, 0), m.fonte, texto);
+        double x = 0;
+        for (const QChar c : texto) {
+            const double natural = metricas.horizontalAdvance(c);
+            const double avanco = LarguraTabelada(c).value_or(natural * m.fatorSemTabela);
+            QPainterPath glifo;
+            glifo.addText(QPointF(0, 0), m.fonte, QString(c));
+            m_contorno.addPath(QTransform::fromTranslate(x, 0).scale(natural > 0 ? avanco / natural : 1, 1).map(glifo));
+            x += avanco;
+        }
         // A glyph reaching left of its origin is moved into the field.
         const QRectF limites = m_contorno.boundingRect();
         m_recuo = std::min(0.0, limites.left());
-        m_largura = std::max(QFontMetricsF(m.fonte).horizontalAdvance(texto), limites.right()) - m_recuo;
+        m_largura = std::max(x, limites.right()) - m_recuo;
     }
 
+    // The line's width in dots, as its advance runs.
     double largura() const { return m_largura * m_escalaX; }
 
     void desenhar(QPainter &pintor, double x, double topo) const

@@ -4,9 +4,10 @@
 
 #include <QString>
 
-// The printer's scalable font in a cell of altura by largura dots: every
-// Latin-1 glyph fits the cell's height and the widest one fills its width, so
-// a text of n characters never inks more than n cells.
+// The printer's scalable font 0 at ^A0N,altura,largura: every Latin-1 glyph
+// fits the cell's height, and each character advances by its width in the
+// printer's font, a share of largura (about half of it for a digit), so the
+// width follows largura alone.
 struct TFonteZPL {
     int altura = 9;
     int largura = 5;

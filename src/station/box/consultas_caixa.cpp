@@ -1,6 +1,4 @@
-#include "station/box/consultas_estacao.h"
-
-#include "station/thread_leitura.h"
+#include "station/box/consultas_caixa.h"
 
 namespace {
 
@@ -400,20 +398,24 @@ void alteraPreEtiqueta(db::Query &q)
 
 } // namespace
 
-void prepararConsultasCaixa(TThreadLeitura &thread)
+void prepararConsultasCaixa(TConsultasCaixa &consultas)
 {
-    detalhesProduto(thread.Q_DetalhesProduto);
-    ordemProducao(thread.Q_OrdemProducao);
-    prioridadeOp(thread.Q_Prioridade_OP);
-    ordemProducaoDefault(thread.Q_OrdemProducaoDefault);
-    tara(thread.Q_Tara);
-    layoutOrdem(thread.Q_Layout_Ordem);
-    layout(thread.Q_Layout);
-    destinoOp(thread.Q_DestinoOP);
-    loteSeparacao(thread.Q_LoteSeparacao);
-    preEtiquetaQtdAmostra(thread.Q_PreEtiquetaQtdAmostra);
-    insereLoteSeparacao(thread.Q_InsereLoteSeparacao);
-    preEtiqueta(thread.Q_PreEtiqueta);
-    alteraPreEtiqueta(thread.Q_AlteraPreEtiqueta);
-    buscaOpAtiva(thread.Q_BuscaOPAtiva);
+    db::Query &linha = consultas.Q_LinhaProducao;
+    linha.clearSql();
+    linha.addLine(QStringLiteral("select l.id_linha_producao, l.codigo_empresa, l.descricao descricao, l.codigo_almoxarifado_producao, l.fornecedor_esteira_automat, l.utiliza_esteira_automatizada, l.id_layout_pre_etq_produto, l.id_layout_pre_etq_quantidade, l.tipo_processo, l.codigo_fabrica, l.desativar_controle_pc_produz, l.permite_selecionar_op, l.lote_abate_etiqueta_op_destino, l.informar_qtde_pecas, l.possui_etapas_producao, l.localiza_op_said_prod_codbarra, l.identifica_produto_produzir, l.permite_alt_dt_impres_sd_prd, l.id_layout_etq_entrada_desossa, l.id_layout_pre_etq_erro, l.imprime_etiqueta_erro, l.timeout_pesagem, l.host_automatizacao, l.port_automatizacao from talvo_pcp.linha_producao l, talvo_fis.empresa e, talvo_pcp.usuario_linha_producao u where l.codigo_empresa = e.codigo_empresa and e.codigo_empresa in (select x.codigo_empresa from talvo.empresas_permitidas x) and l.ativa = 1 and l.utiliza_esteira_automatizada = 1 and u.usuario = trim(session_user) and l.id_linha_producao = :id_linha_producao"));
+
+    detalhesProduto(consultas.Q_DetalhesProduto);
+    ordemProducao(consultas.Q_OrdemProducao);
+    prioridadeOp(consultas.Q_Prioridade_OP);
+    ordemProducaoDefault(consultas.Q_OrdemProducaoDefault);
+    tara(consultas.Q_Tara);
+    layoutOrdem(consultas.Q_Layout_Ordem);
+    layout(consultas.Q_Layout);
+    destinoOp(consultas.Q_DestinoOP);
+    loteSeparacao(consultas.Q_LoteSeparacao);
+    preEtiquetaQtdAmostra(consultas.Q_PreEtiquetaQtdAmostra);
+    insereLoteSeparacao(consultas.Q_InsereLoteSeparacao);
+    preEtiqueta(consultas.Q_PreEtiqueta);
+    alteraPreEtiqueta(consultas.Q_AlteraPreEtiqueta);
+    buscaOpAtiva(consultas.Q_BuscaOPAtiva);
 }

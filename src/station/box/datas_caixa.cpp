@@ -1,8 +1,6 @@
 #include "station/box/datas_caixa.h"
 
 #include "host/database_routines.h"
-#include "station/form/estado_estacao.h"
-#include "station/thread_leitura.h"
 
 namespace {
 
@@ -22,32 +20,31 @@ QDate DiaProducao(const QString &horaInicioDia, const QString &horaTransacao, co
     return dataServidor;
 }
 
-QDate DiaProducaoAtual(const TThreadLeitura &thread)
+QDate DiaProducaoAtual(const TParametrosExecucao &execucao)
 {
-    const db::Query &parametros = thread.estado.Q_Parametros;
+    const db::Query &parametros = *execucao.Q_Parametros;
     return DiaProducao(parametros.fieldByName(QStringLiteral("hora_inicio_dia")).asString(),
                        parametros.fieldByName(QStringLiteral("hora_transacao")).asString(),
                        DataHoraServidor().date());
 }
 
-QVariant ValidadeCaixa(const TThreadLeitura &thread)
+QVariant ValidadeCaixa(const db::Query &detalhes, const TEstadoExecucao &estadoExecucao, const TCamposCaixa &caixa)
 {
-    const db::Query &detalhes = thread.Q_DetalhesProduto;
     const db::Field diasValidade = detalhes.fieldByName(QStringLiteral("dias_validade"));
-    if (thread.Operacao == QLatin1String("RE") || thread.Origem == QLatin1String("T")) {
+    if (caixa.Operacao == QLatin1String("RE") || estadoExecucao.Origem == QLatin1String("T")) {
         if (diasValidade.isNull())
             return QVariant();
-        return somarDias(thread.p_data, diasValidade.asFloat());
+        return somarDias(caixa.p_data, diasValidade.asFloat());
     }
     const db::Field dataValidade = detalhes.fieldByName(QStringLiteral("data_validade"));
     if (!dataValidade.isNull())
         return dataValidade.asDateTime();
     if (diasValidade.asFloat() > 0)
-        return somarDias(thread.p_data, diasValidade.asFloat());
+        return somarDias(caixa.p_data, diasValidade.asFloat());
     const QVariant diasProduto =
         BuscaValor(QStringLiteral("TALVO_VEN.PRODUTO"), QStringLiteral("DIAS_VALIDADE"),
                    QStringLiteral("CODIGO_PRODUTO"), detalhes.fieldByName(QStringLiteral("codigo_produto")).asString());
     if (diasProduto.isNull())
         return QVariant();
-    return somarDias(thread.p_data, diasProduto.toDouble());
+    return somarDias(caixa.p_data, diasProduto.toDouble());
 }

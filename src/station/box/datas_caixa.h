@@ -1,10 +1,12 @@
 #pragma once
 
+#include "station/box/campos_caixa.h"
+#include "station/box/estado_execucao.h"
+#include "station/box/parametros_execucao.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
-
-class TThreadLeitura;
 
 // The production day: the day before the server's date while the server's
 // time of day sorts before the hour the plant's day begins (both "HH24:MI");
@@ -13,8 +15,8 @@ QDate DiaProducao(const QString &horaInicioDia, const QString &horaTransacao, co
 
 // The production day from the company parameters as last opened and the
 // server's clock.
-QDate DiaProducaoAtual(const TThreadLeitura &thread);
+QDate DiaProducaoAtual(const TParametrosExecucao &execucao);
 
-// Validity of the box from the product details and the production date p_data;
+// Validity of the box from its item's details and its production date p_data;
 // null when neither the item nor the product gives one.
-QVariant ValidadeCaixa(const TThreadLeitura &thread);
+QVariant ValidadeCaixa(const db::Query &detalhes, const TEstadoExecucao &estadoExecucao, const TCamposCaixa &caixa);

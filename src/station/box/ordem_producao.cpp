@@ -1,9 +1,10 @@
+#include "station/box/ordem_producao.h"
+
 #include "db/database_error.h"
 #include "host/database_routines.h"
 #include "station/box/datas_caixa.h"
-#include "station/form/estado_estacao.h"
+#include "station/box/montagem_caixa.h"
 #include "station/links/mensagens_erro.h"
-#include "station/thread_leitura.h"
 
 namespace {
 
@@ -11,11 +12,11 @@ const int ChaveOrdens = 9;
 
 
 // The process picked on the form; 0 accepts items of any process.
-double processoSelecionado(const TEstadoEstacao &estado)
+double processoSelecionado(const TParametrosExecucao &execucao)
 {
-    if (!estado.Q_Processo.isActive())
+    if (!execucao.Q_Processo->isActive())
         return 0;
-    return estado.Q_Processo.fieldByName(QStringLiteral("id_processo")).asFloat();
+    return execucao.Q_Processo->fieldByName(QStringLiteral("id_processo")).asFloat();
 }
 
 // The order keys come as text padded by to_char; the list stores numbers.
@@ -37,91 +38,94 @@ bool temOrdem(const db::Query &ordens)
 
 } // namespace
 
-void TThreadLeitura::BuscarOrdemProducao(const QString &codigoProduto)
+void BuscarOrdemProducao(const TParametrosExecucao &execucao, TConsultasCaixa &consultas, TEstadoExecucao &estadoExecucao,
+                         TCamposCaixa &caixa, const QString &codigoProduto)
 {
     // A reprocessing line keeps the order of the previous box.
-    if (Operacao == QLatin1String("RE"))
+    if (caixa.Operacao == QLatin1String("RE"))
         return;
-    Q_Prioridade_OP.close();
-    Q_OrdemProducaoDefault.close();
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("codigo_empresa"))
-        .setAsFloat(estado.Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat());
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("codigo_produto"))
-        .setAsString(!FCodigoProduto.isEmpty() && !codigoProduto.isEmpty() ? codigoProduto : QStringLiteral("0"));
+    consultas.Q_Prioridade_OP.close();
+    consultas.Q_OrdemProducaoDefault.close();
+    consultas.Q_OrdemProducaoDefault.paramByName(QStringLiteral("codigo_empresa"))
+        .setAsFloat(execucao.Q_Empresa->fieldByName(QStringLiteral("codigo_empresa")).asFloat());
+    consultas.Q_OrdemProducaoDefault.paramByName(QStringLiteral("codigo_produto"))
+        .setAsString(!caixa.FCodigoProduto.isEmpty() && !codigoProduto.isEmpty() ? codigoProduto : QStringLiteral("0"));
     // Reopened for the time of this box, which decides the production day.
-    estado.AbrirParametros(vEmpresa);
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime(DiaProducaoAtual(*this), QTime(0, 0)));
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(vLinhaProducao);
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(estado));
-    Q_OrdemProducaoDefault.open();
+    execucao.AbrirParametros(caixa.vEmpresa);
+    consultas.Q_OrdemProducaoDefault.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime(DiaProducaoAtual(execucao), QTime(0, 0)));
+    consultas.Q_OrdemProducaoDefault.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
+    consultas.Q_OrdemProducaoDefault.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(execucao));
+    consultas.Q_OrdemProducaoDefault.open();
 
-    if (temOrdem(Q_OrdemProducaoDefault) &&
-        Q_LinhaProducao.fieldByName(QStringLiteral("tipo_processo")).asString() != QLatin1String("I")) {
-        generica = Q_OrdemProducaoDefault.fieldByName(QStringLiteral("generica")).asFloat();
-        gravarOrdens(Q_OrdemProducaoDefault);
+    if (temOrdem(consultas.Q_OrdemProducaoDefault) &&
+        consultas.Q_LinhaProducao.fieldByName(QStringLiteral("tipo_processo")).asString() != QLatin1String("I")) {
+        estadoExecucao.generica = consultas.Q_OrdemProducaoDefault.fieldByName(QStringLiteral("generica")).asFloat();
+        gravarOrdens(consultas.Q_OrdemProducaoDefault);
     } else {
-        Q_Prioridade_OP.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(vLinhaProducao);
-        Q_Prioridade_OP.paramByName(QStringLiteral("codigo_produto")).setAsString(FCodigoProduto);
-        Q_Prioridade_OP.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(estado));
-        Q_Prioridade_OP.open();
-        if (temOrdem(Q_Prioridade_OP))
-            generica = Q_Prioridade_OP.fieldByName(QStringLiteral("generica")).asFloat();
+        consultas.Q_Prioridade_OP.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
+        consultas.Q_Prioridade_OP.paramByName(QStringLiteral("codigo_produto")).setAsString(caixa.FCodigoProduto);
+        consultas.Q_Prioridade_OP.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(execucao));
+        consultas.Q_Prioridade_OP.open();
+        if (temOrdem(consultas.Q_Prioridade_OP))
+            estadoExecucao.generica = consultas.Q_Prioridade_OP.fieldByName(QStringLiteral("generica")).asFloat();
         else
-            BuscarOrdemPrioridade();
-        gravarOrdens(Q_Prioridade_OP);
+            BuscarOrdemPrioridade(execucao, consultas, estadoExecucao, caixa);
+        gravarOrdens(consultas.Q_Prioridade_OP);
     }
 
-    Q_OrdemProducao.close();
-    Q_OrdemProducao.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(FCodigoProduto);
-    Q_OrdemProducao.open();
-    Q_OrdemProducao.first();
-    if (Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat() == 0)
-        vERRO = mensagens_erro::ERROR_0006;
+    consultas.Q_OrdemProducao.close();
+    consultas.Q_OrdemProducao.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(caixa.FCodigoProduto);
+    consultas.Q_OrdemProducao.open();
+    consultas.Q_OrdemProducao.first();
+    if (consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat() == 0)
+        caixa.vERRO = mensagens_erro::ERROR_0006;
 }
 
-void TThreadLeitura::BuscarOrdemPrioridade()
+void BuscarOrdemPrioridade(const TParametrosExecucao &execucao, TConsultasCaixa &consultas,
+                           TEstadoExecucao &estadoExecucao, const TCamposCaixa &caixa)
 {
     // The code may come with blanks around it from the conveyor.
-    Q_Prioridade_OP.close();
-    Q_Prioridade_OP.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(vLinhaProducao);
-    Q_Prioridade_OP.paramByName(QStringLiteral("codigo_produto")).setAsString(FCodigoProduto.trimmed());
-    Q_Prioridade_OP.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(estado));
-    Q_Prioridade_OP.open();
-    if (temOrdem(Q_Prioridade_OP))
-        generica = Q_Prioridade_OP.fieldByName(QStringLiteral("generica")).asFloat();
+    consultas.Q_Prioridade_OP.close();
+    consultas.Q_Prioridade_OP.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
+    consultas.Q_Prioridade_OP.paramByName(QStringLiteral("codigo_produto")).setAsString(caixa.FCodigoProduto.trimmed());
+    consultas.Q_Prioridade_OP.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(execucao));
+    consultas.Q_Prioridade_OP.open();
+    if (temOrdem(consultas.Q_Prioridade_OP))
+        estadoExecucao.generica = consultas.Q_Prioridade_OP.fieldByName(QStringLiteral("generica")).asFloat();
 }
 
-void TThreadLeitura::CarregarDetalhesProduto(const QString &codigoProduto)
+void CarregarDetalhesProduto(const TParametrosExecucao &execucao, TConsultasCaixa &consultas,
+                             TEstadoExecucao &estadoExecucao, TCamposCaixa &caixa, const QString &codigoProduto)
 {
     if (codigoProduto.isEmpty() || codigoProduto == QLatin1String("0"))
         return;
-    BuscarOrdemProducao(codigoProduto);
-    Q_DetalhesProduto.close();
+    BuscarOrdemProducao(execucao, consultas, estadoExecucao, caixa, codigoProduto);
+    consultas.Q_DetalhesProduto.close();
 
-    const bool ordemAberta = Q_OrdemProducao.isActive() && !Q_OrdemProducao.isEmpty();
+    const bool ordemAberta = consultas.Q_OrdemProducao.isActive() && !consultas.Q_OrdemProducao.isEmpty();
     const double ordem =
-        ordemAberta ? Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat() : 0;
+        ordemAberta ? consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat() : 0;
     // An order without an item of the product cannot take the box: it would be
     // recorded without item or product.
-    if (ordem == 0 || Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull()) {
-        Q_DetalhesProduto.paramByName(QStringLiteral("ORDEM_PRODUCAO")).setAsFloat(0);
-        vERRO = mensagens_erro::ERROR_0006;
+    if (ordem == 0 || consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull()) {
+        consultas.Q_DetalhesProduto.paramByName(QStringLiteral("ORDEM_PRODUCAO")).setAsFloat(0);
+        caixa.vERRO = mensagens_erro::ERROR_0006;
         return;
     }
-    numero_op = Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asString();
-    Q_DetalhesProduto.paramByName(QStringLiteral("ORDEM_PRODUCAO")).setAsFloat(ordem);
-    Q_DetalhesProduto.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
-        .setAsFloat(Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
-    Q_DetalhesProduto.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
+    caixa.numero_op = consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asString();
+    consultas.Q_DetalhesProduto.paramByName(QStringLiteral("ORDEM_PRODUCAO")).setAsFloat(ordem);
+    consultas.Q_DetalhesProduto.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
+        .setAsFloat(consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
+    consultas.Q_DetalhesProduto.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
     // Oracle read an empty text as null, which matches no origin.
-    if (Origem.isEmpty())
-        Q_DetalhesProduto.paramByName(QStringLiteral("ORIGEM")).clear(db::ParamType::Text);
+    if (estadoExecucao.Origem.isEmpty())
+        consultas.Q_DetalhesProduto.paramByName(QStringLiteral("ORIGEM")).clear(db::ParamType::Text);
     else
-        Q_DetalhesProduto.paramByName(QStringLiteral("ORIGEM")).setAsString(Origem);
-    Q_DetalhesProduto.open();
+        consultas.Q_DetalhesProduto.paramByName(QStringLiteral("ORIGEM")).setAsString(estadoExecucao.Origem);
+    consultas.Q_DetalhesProduto.open();
     // Without the product row the box would be recorded without a product.
-    if (Q_DetalhesProduto.isEmpty()) {
-        vERRO = mensagens_erro::ERROR_0006;
+    if (consultas.Q_DetalhesProduto.isEmpty()) {
+        caixa.vERRO = mensagens_erro::ERROR_0006;
         return;
     }
 
@@ -131,49 +135,49 @@ void TThreadLeitura::CarregarDetalhesProduto(const QString &codigoProduto)
     item.addLine(QStringLiteral("  WHERE i.sequencial_produto = p.sequencial_produto"));
     item.addLine(QStringLiteral("    AND i.id_item_tabela_pcp = :id_item_tabela_pcp"));
     item.paramByName(QStringLiteral("id_item_tabela_pcp"))
-        .setAsInteger(Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asInteger());
+        .setAsInteger(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asInteger());
     item.open();
     if (item.fieldByName(QStringLiteral("situacao")).asString() == QLatin1String("C")) {
-        vERRO = mensagens_erro::ERROR_0016;
+        caixa.vERRO = mensagens_erro::ERROR_0016;
         return;
     }
-    vIdProcesso = item.fieldByName(QStringLiteral("id_processo")).asFloat();
+    caixa.vIdProcesso = item.fieldByName(QStringLiteral("id_processo")).asFloat();
 
-    idioma_padrao = Q_DetalhesProduto.fieldByName(QStringLiteral("id_idioma")).asFloat();
-    FSequencialProduto = Q_DetalhesProduto.fieldByName(QStringLiteral("sequencial_produto")).asString();
+    estadoExecucao.idioma_padrao = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("id_idioma")).asFloat();
+    caixa.FSequencialProduto = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("sequencial_produto")).asString();
 
-    if (Operacao != QLatin1String("RE") && v_origem != QLatin1String("T")) {
+    if (caixa.Operacao != QLatin1String("RE") && caixa.v_origem != QLatin1String("T")) {
         // An item without lot parameters must not inherit the previous box's.
-        const db::Field idParametroLote = Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote"));
-        parametro_lote = idParametroLote.asFloat();
-        operacao_lote = idParametroLote.isNull()
+        const db::Field idParametroLote = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote"));
+        estadoExecucao.parametro_lote = idParametroLote.asFloat();
+        estadoExecucao.operacao_lote = idParametroLote.isNull()
                             ? QString()
-                            : Q_DetalhesProduto.fieldByName(QStringLiteral("operacao_lote")).asString();
-        numero_lote = idParametroLote.isNull()
+                            : consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("operacao_lote")).asString();
+        estadoExecucao.numero_lote = idParametroLote.isNull()
                           ? QString()
-                          : Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString();
+                          : consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString();
     }
 
-    const double pesoBruto = Q_DetalhesProduto.fieldByName(QStringLiteral("peso_bruto")).asFloat();
-    const double limiteMaximo = Q_DetalhesProduto.fieldByName(QStringLiteral("limite_maximo_peso")).asFloat();
-    const double limiteMinimo = Q_DetalhesProduto.fieldByName(QStringLiteral("limite_minimo_peso")).asFloat();
-    peso_maximo = limiteMaximo > 0 ? limiteMaximo : pesoBruto * 1.7;
-    peso_minimo = limiteMinimo > 0 ? limiteMinimo : pesoBruto * 0.7;
-    peca_minima = Q_DetalhesProduto.fieldByName(QStringLiteral("qtd_minima_pecas")).asFloat();
-    peca_maxima = Q_DetalhesProduto.fieldByName(QStringLiteral("qtd_maxima_pecas")).asFloat();
+    const double pesoBruto = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("peso_bruto")).asFloat();
+    const double limiteMaximo = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("limite_maximo_peso")).asFloat();
+    const double limiteMinimo = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("limite_minimo_peso")).asFloat();
+    caixa.peso_maximo = limiteMaximo > 0 ? limiteMaximo : pesoBruto * 1.7;
+    caixa.peso_minimo = limiteMinimo > 0 ? limiteMinimo : pesoBruto * 0.7;
+    caixa.peca_minima = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("qtd_minima_pecas")).asFloat();
+    caixa.peca_maxima = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("qtd_maxima_pecas")).asFloat();
 
-    CalcularDatas();
-    data_Validade = ValidadeCaixa(*this);
-    sexo = Q_DetalhesProduto.fieldByName(QStringLiteral("sexo")).asString();
+    CalcularDatas(execucao, consultas, caixa);
+    caixa.data_Validade = ValidadeCaixa(consultas.Q_DetalhesProduto, estadoExecucao, caixa);
+    caixa.sexo = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("sexo")).asString();
 
-    CalcularTaras();
+    CalcularTaras(execucao, consultas, caixa);
 
-    utilizaControlePC = false;
-    if (Q_DetalhesProduto.fieldByName(QStringLiteral("OPERACAO")).asString() == QLatin1String("P")) {
+    caixa.utilizaControlePC = false;
+    if (consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("OPERACAO")).asString() == QLatin1String("P")) {
         // The piece control is advisory: without a destination it stays off.
         try {
             db::Query destino;
-            const db::Field ordemVenda = Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ORDEM_VENDA"));
+            const db::Field ordemVenda = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ORDEM_VENDA"));
             if (ordemVenda.isNull()) {
                 destino.addLine(QStringLiteral("SELECT /*PRG# 4902*/ UTILIZA_CONTROLE_PECA ,DATA_PRODUCAO_DATA_ABATE"));
                 destino.addLine(QStringLiteral("  FROM TALVO_PEC.DESTINO_ABATE DA"));
@@ -188,20 +192,20 @@ void TThreadLeitura::CarregarDetalhesProduto(const QString &codigoProduto)
             }
             destino.open();
             if (!destino.isEmpty()) {
-                utilizaControlePC =
+                caixa.utilizaControlePC =
                     destino.fieldByName(QStringLiteral("UTILIZA_CONTROLE_PECA")).asFloat() == 1 &&
-                    Q_LinhaProducao.fieldByName(QStringLiteral("DESATIVAR_CONTROLE_PC_PRODUZ")).asFloat() == 0;
+                    consultas.Q_LinhaProducao.fieldByName(QStringLiteral("DESATIVAR_CONTROLE_PC_PRODUZ")).asFloat() == 0;
             }
         } catch (const db::DatabaseError &) {
-            utilizaControlePC = false;
+            caixa.utilizaControlePC = false;
         }
     }
 }
 
-void TThreadLeitura::VerificaQuantidadeProduzida()
+void VerificaQuantidadeProduzida(const TConsultasCaixa &consultas, const TCamposCaixa &caixa)
 {
     const bool unidades =
-        Q_DetalhesProduto.fieldByName(QStringLiteral("tipo_unidade_medida")).asString() == QLatin1String("U");
+        consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("tipo_unidade_medida")).asString() == QLatin1String("U");
     db::Query produzido;
     produzido.addLine(unidades ? QStringLiteral("SELECT /*PRG# 4902*/ * FROM(") : QStringLiteral("SELECT * FROM("));
     produzido.addLine(QStringLiteral(" SELECT p.codigo_produto, nvl(i.quantidade_produzir,0) quantidade_produzir,"));
@@ -215,8 +219,8 @@ void TThreadLeitura::VerificaQuantidadeProduzida()
     // PostgreSQL wants a name on the derived table.
     produzido.addLine(QStringLiteral("    AND p.codigo_produto = :codigo_produto ) produzido"));
     produzido.paramByName(QStringLiteral("id_item_tabela_pcp"))
-        .setAsFloat(Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asFloat());
-    produzido.paramByName(QStringLiteral("codigo_produto")).setAsString(FCodigoProduto);
+        .setAsFloat(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asFloat());
+    produzido.paramByName(QStringLiteral("codigo_produto")).setAsString(caixa.FCodigoProduto);
     produzido.open();
     // No row means the item is not this product's: nothing to close.
     if (produzido.isEmpty())
@@ -231,8 +235,8 @@ void TThreadLeitura::VerificaQuantidadeProduzida()
     concluir.addLine(QStringLiteral("  where id_item_tabela_pcp = :id_item_tabela_pcp"));
     concluir.addLine(QStringLiteral("    and sequencial_produto = :sequencial_produto "));
     concluir.paramByName(QStringLiteral("id_item_tabela_pcp"))
-        .setAsFloat(Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asFloat());
+        .setAsFloat(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asFloat());
     concluir.paramByName(QStringLiteral("sequencial_produto"))
-        .setAsFloat(Q_DetalhesProduto.fieldByName(QStringLiteral("sequencial_produto")).asFloat());
+        .setAsFloat(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("sequencial_produto")).asFloat());
     concluir.execSql();
 }

@@ -1,10 +1,13 @@
 #include "station/box/pedido_etiqueta.h"
 
+#include "labels/gera_etiqueta_testeira.h"
+#include "labels/pedido_guardado.h"
+#include "labels/processo_etiqueta.h"
 #include "station/box/arredondamento.h"
 #include "station/box/datas_caixa.h"
-#include "station/form/estado_estacao.h"
-#include "station/thread_leitura.h"
+#include "station/links/mensagens_erro.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -17,44 +20,44 @@ QVariant nuloOuValor(const db::Field &campo)
 
 // Movement type and species: reprocessing and reclassification lots move
 // under their own types when the company has them.
-void movimento(TThreadLeitura &thread, TEtiqueta &etq)
+void movimento(const db::Query &parametros, const TEstadoExecucao &estadoExecucao, const TCamposCaixa &caixa,
+               TEtiqueta &etq)
 {
-    const db::Query &parametros = thread.estado.Q_Parametros;
-    etq.tipoMovimento = thread.tipo_movimento.toDouble();
+    etq.tipoMovimento = caixa.tipo_movimento.toDouble();
     const auto tipoDaEmpresa = [&](const char *coluna) {
         const QString valor = parametros.fieldByName(QString::fromLatin1(coluna)).asString();
         if (!valor.isEmpty())
             etq.tipoMovimento = valor.toDouble();
     };
-    if (thread.operacao_lote == QLatin1String("RP")) {
+    if (estadoExecucao.operacao_lote == QLatin1String("RP")) {
         etq.especieMovimento = QStringLiteral("REP");
         tipoDaEmpresa("REPROCESSAMENTO");
-    } else if (thread.operacao_lote == QLatin1String("RC")) {
+    } else if (estadoExecucao.operacao_lote == QLatin1String("RC")) {
         etq.especieMovimento = QStringLiteral("RCL");
         tipoDaEmpresa("RECLASSIFICACAO");
     } else {
-        etq.especieMovimento = thread.v_especieMovimento;
+        etq.especieMovimento = caixa.v_especieMovimento;
     }
 }
 
 // The packaging tare: trolley, hook and liner come out again and the outer
 // packaging goes back in, each step to the gram.
-double taraEmbalagem(const TThreadLeitura &thread)
+double taraEmbalagem(const TCamposCaixa &caixa)
 {
-    double tara = ArredondarGrama(ArredondarGrama(thread.p_tara) - ArredondarGrama(thread.p_pesoCarretilha));
-    tara = ArredondarGrama(tara - ArredondarGrama(thread.p_pesoGancheira));
-    tara = ArredondarGrama(tara - ArredondarGrama(thread.peso_embalagem_agregado));
-    return ArredondarGrama(tara + ArredondarGrama(thread.taraAgregada));
+    double tara = ArredondarGrama(ArredondarGrama(caixa.p_tara) - ArredondarGrama(caixa.p_pesoCarretilha));
+    tara = ArredondarGrama(tara - ArredondarGrama(caixa.p_pesoGancheira));
+    tara = ArredondarGrama(tara - ArredondarGrama(caixa.peso_embalagem_agregado));
+    return ArredondarGrama(tara + ArredondarGrama(caixa.taraAgregada));
 }
 
 } // namespace
 
-TEtiqueta PedidoEtiquetaCaixa(TThreadLeitura &thread, int n, const QString &b)
+TEtiqueta PedidoEtiquetaCaixa(const TParametrosExecucao &execucao, TConsultasCaixa &consultas,
+                              const TEstadoExecucao &estadoExecucao, const TCamposCaixa &caixa, int n, const QString &b)
 {
-    const db::Query &detalhes = thread.Q_DetalhesProduto;
-    const TEstadoEstacao &estado = thread.estado;
+    const db::Query &detalhes = consultas.Q_DetalhesProduto;
     const auto campo = [&detalhes](const char *nome) { return detalhes.fieldByName(QString::fromLatin1(nome)); };
-    const bool dadosDoItem = thread.Operacao != QLatin1String("RE") && thread.Origem != QLatin1String("T");
+    const bool dadosDoItem = caixa.Operacao != QLatin1String("RE") && estadoExecucao.Origem != QLatin1String("T");
 
     TEtiqueta etq;
     etq.geraLoteEntrada = false;
@@ -65,49 +68,49 @@ TEtiqueta PedidoEtiquetaCaixa(TThreadLeitura &thread, int n, const QString &b)
     etq.usaSpoolImpressora = false;
     etq.sqlFixaImpressao.clear();
     etq.atualizaPrateleira = false;
-    etq.imprimeCodigoFabricaCodBar = estado.Q_Parametros.fieldByName(QStringLiteral("imprime_empresa")).asFloat() == 1;
-    etq.codigoFabricaCodBar = thread.Q_LinhaProducao.fieldByName(QStringLiteral("codigo_fabrica")).asString();
+    etq.imprimeCodigoFabricaCodBar = execucao.Q_Parametros->fieldByName(QStringLiteral("imprime_empresa")).asFloat() == 1;
+    etq.codigoFabricaCodBar = consultas.Q_LinhaProducao.fieldByName(QStringLiteral("codigo_fabrica")).asString();
     etq.codigoCliente = QVariant::fromValue(nullptr);
     etq.codigoProdutoSimilar = QVariant::fromValue(nullptr);
     etq.sequencialProdutoSimilar = QVariant::fromValue(nullptr);
-    etq.dataProducao = thread.data_producao.toDateTime();
-    etq.dataImpressa = thread.p_data;
-    etq.OrdemProducaoGenerica = thread.generica == 0;
-    etq.utilizaRendimento = thread.utiliza_rendimento.toDouble() == 1;
-    etq.origemProcessoLinha = thread.v_origem;
-    etq.operacaoProcessoTela = thread.Operacao;
-    etq.numeroLote = thread.numero_lote.toDouble();
+    etq.dataProducao = caixa.data_producao.toDateTime();
+    etq.dataImpressa = caixa.p_data;
+    etq.OrdemProducaoGenerica = estadoExecucao.generica == 0;
+    etq.utilizaRendimento = execucao.utiliza_rendimento.toDouble() == 1;
+    etq.origemProcessoLinha = caixa.v_origem;
+    etq.operacaoProcessoTela = caixa.Operacao;
+    etq.numeroLote = estadoExecucao.numero_lote.toDouble();
     etq.validaPeso = false;
-    etq.pesoLiquido = thread.Peso_Gravar;
-    etq.pesoPadraoReal = thread.vPesoPadraoReal;
-    etq.pesoBruto = thread.Peso_Gravar + thread.taraAgregada;
+    etq.pesoLiquido = caixa.Peso_Gravar;
+    etq.pesoPadraoReal = caixa.vPesoPadraoReal;
+    etq.pesoBruto = caixa.Peso_Gravar + caixa.taraAgregada;
     etq.qtdPcMinima = int(campo("qtd_minima_pecas").asInteger());
     etq.qtdPcMaxima = int(campo("qtd_maxima_pecas").asInteger());
     etq.unidadeMedidaProduto = campo("tipo_unidade_medida").asString();
-    etq.idIdioma = thread.idioma_padrao;
-    etq.idLayoutImpressao = thread.BuscarLayoutImpressao();
-    etq.portaImpressora = estado.Q_ParametrosProducao.fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString();
+    etq.idIdioma = estadoExecucao.idioma_padrao;
+    etq.idLayoutImpressao = BuscarLayoutImpressao(execucao, consultas, caixa);
+    etq.portaImpressora = execucao.Q_ParametrosProducao->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString();
     etq.validaPesoMinimoMaximo = false;
     etq.validaQtdMinima = false;
     etq.validaQtdMaxima = false;
-    etq.pesoMinimo = thread.peso_minimo;
-    etq.pesoMaximo = thread.peso_maximo;
-    etq.codigoSif = QString::number(estado.codigoSIF.load());
-    etq.idParametroLote = thread.parametro_lote;
+    etq.pesoMinimo = caixa.peso_minimo;
+    etq.pesoMaximo = caixa.peso_maximo;
+    etq.codigoSif = QString::number(caixa.codigoSIF);
+    etq.idParametroLote = estadoExecucao.parametro_lote;
     etq.tipoEmbalagem = 1;
-    movimento(thread, etq);
+    movimento(*execucao.Q_Parametros, estadoExecucao, caixa, etq);
     etq.validaTara = false;
-    etq.tara = taraEmbalagem(thread);
-    etq.taraEmbalagem = thread.tara_embalagem;
-    etq.taraCaixa = thread.peso_embalagem_externa;
-    etq.idLinhaProducao = thread.vLinhaProducao;
+    etq.tara = taraEmbalagem(caixa);
+    etq.taraEmbalagem = caixa.tara_embalagem;
+    etq.taraCaixa = caixa.peso_embalagem_externa;
+    etq.idLinhaProducao = estadoExecucao.vLinhaProducao;
     etq.producao = 0;
     etq.reimpressao = 0;
     etq.reprocessamento = 0;
     etq.reclassificacao = 0;
     etq.idLoteAnteriorRep = QVariant::fromValue(nullptr);
 
-    const QVariant validade = ValidadeCaixa(thread);
+    const QVariant validade = ValidadeCaixa(detalhes, estadoExecucao, caixa);
     if (validade.isNull())
         throw std::runtime_error("Produto sem validade.");
     etq.dataValidade = validade.toDateTime();
@@ -115,7 +118,7 @@ TEtiqueta PedidoEtiquetaCaixa(TThreadLeitura &thread, int n, const QString &b)
     etq.dataAbate = dadosDoItem && !abate.isNull() ? QVariant(abate.asDateTime()) : QVariant::fromValue(nullptr);
     const double congelamento = campo("dias_congelamento").asFloat();
     etq.dataCongelamento = dadosDoItem && congelamento > 0
-                               ? QVariant(thread.p_data.addDays(qint64(congelamento)))
+                               ? QVariant(caixa.p_data.addDays(qint64(congelamento)))
                                : QVariant::fromValue(nullptr);
     etq.sexo = dadosDoItem ? nuloOuValor(campo("sexo")) : QVariant::fromValue(nullptr);
     etq.idOrdemVenda = nuloOuValor(campo("ID_ORDEM_VENDA"));
@@ -124,10 +127,10 @@ TEtiqueta PedidoEtiquetaCaixa(TThreadLeitura &thread, int n, const QString &b)
     etq.idLocalProducao = QVariant::fromValue(nullptr);
     etq.sequencialProduto = campo("sequencial_produto").asFloat();
     etq.codigoProduto = campo("codigo_produto").asString();
-    etq.validaPcPrdRastreabilidade = thread.utilizaControlePC;
-    etq.nomeTerminal = estado.estacao;
+    etq.validaPcPrdRastreabilidade = caixa.utilizaControlePC;
+    etq.nomeTerminal = execucao.estacao;
 
-    const db::Query &processo = estado.Q_Processo;
+    const db::Query &processo = *execucao.Q_Processo;
     if (processo.isActive()) {
         etq.idProcesso = processo.fieldByName(QStringLiteral("ID_PROCESSO")).asFloat();
         etq.agruparProcesso = processo.fieldByName(QStringLiteral("AGRUPAR")).asString();
@@ -135,4 +138,69 @@ TEtiqueta PedidoEtiquetaCaixa(TThreadLeitura &thread, int n, const QString &b)
     }
     etq.dataBaseName.clear();
     return etq;
+}
+
+double BuscarLayoutImpressao(const TParametrosExecucao &execucao, TConsultasCaixa &consultas,
+                             const TCamposCaixa &caixa)
+{
+    consultas.Q_Layout_Ordem.close();
+    consultas.Q_Layout.close();
+    if (caixa.Operacao != QLatin1String("RE")) {
+        const bool reprocesso =
+            execucao.Q_Parametros->fieldByName(QStringLiteral("informar_layout_reprocesso")).asFloat() == 1 &&
+            caixa.Operacao == QLatin1String("RP");
+        consultas.Q_Layout_Ordem.paramByName(QStringLiteral("layout_reprocesso"))
+            .setAsString(reprocesso ? QStringLiteral("S") : QStringLiteral("N"));
+        if (consultas.Q_DetalhesProduto.isActive()) {
+            consultas.Q_Layout_Ordem.paramByName(QStringLiteral("codigo_produto"))
+                .setAsString(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("codigo_produto")).asString());
+            consultas.Q_Layout_Ordem.paramByName(QStringLiteral("id_tabela_pcp"))
+                .setAsFloat(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("id_tabela_pcp")).asFloat());
+        } else {
+            consultas.Q_Layout_Ordem.paramByName(QStringLiteral("codigo_produto")).clear(db::ParamType::Text);
+            consultas.Q_Layout_Ordem.paramByName(QStringLiteral("id_tabela_pcp")).clear(db::ParamType::Double);
+        }
+        consultas.Q_Layout_Ordem.open();
+        // The order's layout decides, active or not.
+        if (!consultas.Q_Layout_Ordem.isEmpty())
+            return consultas.Q_Layout_Ordem.fieldByName(QStringLiteral("ID_LAYOUT_EXP")).asFloat();
+    }
+    consultas.Q_Layout.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(caixa.FCodigoProduto);
+    consultas.Q_Layout.open();
+    if (consultas.Q_Layout.fieldByName(QStringLiteral("Ativo")).asFloat() == 0)
+        return 0;
+    return consultas.Q_Layout.fieldByName(QStringLiteral("ID_LAYOUT_EXP")).asFloat();
+}
+
+void GerarEtiqueta(const TParametrosExecucao &execucao, TConsultasCaixa &consultas, const TEstadoExecucao &estadoExecucao,
+                   TCamposCaixa &caixa, int n, const QString &b)
+{
+    if (caixa.FCodigoProduto.trimmed().isEmpty())
+        return;
+    std::optional<TEtiqueta> pedido;
+    try {
+        const TEtiqueta &etq = pedido.emplace(PedidoEtiquetaCaixa(execucao, consultas, estadoExecucao, caixa, n, b));
+        execucao.Monitoragem(QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)"));
+        const std::shared_ptr<TProcessoEtiqueta> processo = TGeraEtiquetaTesteira::CriarEtq(etq, false);
+        execucao.Monitoragem(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)"));
+        // The generator shows its own failures to the operator; a box left
+        // without its label ends as a print failure.
+        processo->aguardar();
+        if (processo->etiquetasProduzidas())
+            return;
+    } catch (const std::exception &) {
+    }
+    // The refusal step writes the box's one ERROR_9992 row, with its lot entry.
+    caixa.vERRO = mensagens_erro::ERROR_9992;
+    // Its second copy is to carry what this label would have.
+    if (pedido && caixa.vIdLoteEntrada > 0) {
+        try {
+            GuardarPedidoEtiqueta(*pedido, qint64(caixa.vIdLoteEntrada));
+        } catch (const std::exception &e) {
+            execucao.Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    // The operator's message about the printer shows once while it is open;
+    // the monitor has every box it cost.
+    execucao.Monitoragem(QStringLiteral("ERRO: ") + caixa.vERRO + QStringLiteral(" - caixa ") + caixa.FNumeroCaixa);
 }

@@ -1,7 +1,8 @@
+#include "station/box/separacao_lote.h"
+
 #include "host/database_routines.h"
 #include "labels/formato_numero.h"
 #include "station/links/mensagens_erro.h"
-#include "station/thread_leitura.h"
 
 namespace {
 
@@ -71,62 +72,62 @@ QString erroOrdemPendente(const QString &ordem, double restante)
 
 } // namespace
 
-void TThreadLeitura::SepararLote()
+void SepararLote(TConsultasCaixa &consultas, TEstadoExecucao &estadoExecucao, TCamposCaixa &caixa)
 {
-    const double ordem = numero(Q_DetalhesProduto, "id_tabela_pcp");
-    const double produto = FSequencialProduto.toDouble();
-    const QDateTime dataProducao = data_producao.toDateTime();
-    const double peso = Peso_Gravar;
+    const double ordem = numero(consultas.Q_DetalhesProduto, "id_tabela_pcp");
+    const double produto = caixa.FSequencialProduto.toDouble();
+    const QDateTime dataProducao = caixa.data_producao.toDateTime();
+    const double peso = caixa.Peso_Gravar;
 
-    Q_DestinoOP.close();
-    Q_DestinoOP.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
-    Q_DestinoOP.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
-    Q_DestinoOP.open();
-    if (Q_DestinoOP.isEmpty() || numero(Q_DestinoOP, "UTILIZA_SEPARACAO_LOTE") != 1)
+    consultas.Q_DestinoOP.close();
+    consultas.Q_DestinoOP.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
+    consultas.Q_DestinoOP.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
+    consultas.Q_DestinoOP.open();
+    if (consultas.Q_DestinoOP.isEmpty() || numero(consultas.Q_DestinoOP, "UTILIZA_SEPARACAO_LOTE") != 1)
         return;
-    const RegrasDestino regras = lerRegras(Q_DestinoOP);
+    const RegrasDestino regras = lerRegras(consultas.Q_DestinoOP);
 
     // The product's latest lot of the day and the order's newest lot.
-    abrirLote(Q_LoteSeparacao, produto, 0, dataProducao);
-    double idLote = numero(Q_LoteSeparacao, "ID_LOTE_SEPARACAO");
-    Q_PreEtiquetaQtdAmostra.close();
-    Q_PreEtiquetaQtdAmostra.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
-    Q_PreEtiquetaQtdAmostra.open();
-    double amostrasColetadas = numero(Q_PreEtiquetaQtdAmostra, "qtd_amostras");
-    abrirPreEtiquetas(Q_PreEtiqueta, produto, 0, ordem, dataProducao);
-    double pesoLote = numero(Q_PreEtiqueta, "TOTAL_PESO_LIQUIDO");
-    const double ultimaSequencia = numero(Q_PreEtiqueta, "ULTIMA_SEQUENCIA");
-    const double mediaPeso = numero(Q_PreEtiqueta, "MEDIA_PESO_LIQUIDO");
-    const QDateTime ultimaEtiqueta = Q_PreEtiqueta.fieldByName(QStringLiteral("DATA_CRIACAO")).asDateTime();
+    abrirLote(consultas.Q_LoteSeparacao, produto, 0, dataProducao);
+    double idLote = numero(consultas.Q_LoteSeparacao, "ID_LOTE_SEPARACAO");
+    consultas.Q_PreEtiquetaQtdAmostra.close();
+    consultas.Q_PreEtiquetaQtdAmostra.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
+    consultas.Q_PreEtiquetaQtdAmostra.open();
+    double amostrasColetadas = numero(consultas.Q_PreEtiquetaQtdAmostra, "qtd_amostras");
+    abrirPreEtiquetas(consultas.Q_PreEtiqueta, produto, 0, ordem, dataProducao);
+    double pesoLote = numero(consultas.Q_PreEtiqueta, "TOTAL_PESO_LIQUIDO");
+    const double ultimaSequencia = numero(consultas.Q_PreEtiqueta, "ULTIMA_SEQUENCIA");
+    const double mediaPeso = numero(consultas.Q_PreEtiqueta, "MEDIA_PESO_LIQUIDO");
+    const QDateTime ultimaEtiqueta = consultas.Q_PreEtiqueta.fieldByName(QStringLiteral("DATA_CRIACAO")).asDateTime();
 
     if (regras.controlePorOp) {
         if (idLote != 0 && regras.quantidadeProduzir < pesoLote + peso)
-            vERRO = mensagens_erro::ERROR_0021;
-        if (vERRO.isEmpty()) {
-            Q_BuscaOPAtiva.close();
-            Q_BuscaOPAtiva.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
-            Q_BuscaOPAtiva.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(vLinhaProducao);
-            Q_BuscaOPAtiva.paramByName(QStringLiteral("id_destino_abate")).setAsFloat(regras.idDestino);
-            Q_BuscaOPAtiva.paramByName(QStringLiteral("data_producao")).setAsDateTime(dataProducao);
-            Q_BuscaOPAtiva.open();
-            for (Q_BuscaOPAtiva.first(); !Q_BuscaOPAtiva.eof(); Q_BuscaOPAtiva.next()) {
-                if (numero(Q_BuscaOPAtiva, "OP") == ordem && numero(Q_BuscaOPAtiva, "RESTANTE") - peso < 0) {
-                    vERRO = mensagens_erro::ERROR_0021;
+            caixa.vERRO = mensagens_erro::ERROR_0021;
+        if (caixa.vERRO.isEmpty()) {
+            consultas.Q_BuscaOPAtiva.close();
+            consultas.Q_BuscaOPAtiva.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
+            consultas.Q_BuscaOPAtiva.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
+            consultas.Q_BuscaOPAtiva.paramByName(QStringLiteral("id_destino_abate")).setAsFloat(regras.idDestino);
+            consultas.Q_BuscaOPAtiva.paramByName(QStringLiteral("data_producao")).setAsDateTime(dataProducao);
+            consultas.Q_BuscaOPAtiva.open();
+            for (consultas.Q_BuscaOPAtiva.first(); !consultas.Q_BuscaOPAtiva.eof(); consultas.Q_BuscaOPAtiva.next()) {
+                if (numero(consultas.Q_BuscaOPAtiva, "OP") == ordem && numero(consultas.Q_BuscaOPAtiva, "RESTANTE") - peso < 0) {
+                    caixa.vERRO = mensagens_erro::ERROR_0021;
                     break;
                 }
             }
         }
-        if (vERRO.isEmpty()) {
-            for (Q_BuscaOPAtiva.first(); !Q_BuscaOPAtiva.eof(); Q_BuscaOPAtiva.next()) {
-                const double restante = numero(Q_BuscaOPAtiva, "RESTANTE");
-                if (restante - mediaPeso > 0 && numero(Q_BuscaOPAtiva, "peso_liquido") > 0 &&
-                    numero(Q_BuscaOPAtiva, "OP") != ordem) {
-                    vERRO = erroOrdemPendente(Q_BuscaOPAtiva.fieldByName(QStringLiteral("OP")).asString(), restante);
+        if (caixa.vERRO.isEmpty()) {
+            for (consultas.Q_BuscaOPAtiva.first(); !consultas.Q_BuscaOPAtiva.eof(); consultas.Q_BuscaOPAtiva.next()) {
+                const double restante = numero(consultas.Q_BuscaOPAtiva, "RESTANTE");
+                if (restante - mediaPeso > 0 && numero(consultas.Q_BuscaOPAtiva, "peso_liquido") > 0 &&
+                    numero(consultas.Q_BuscaOPAtiva, "OP") != ordem) {
+                    caixa.vERRO = erroOrdemPendente(consultas.Q_BuscaOPAtiva.fieldByName(QStringLiteral("OP")).asString(), restante);
                     break;
                 }
             }
         }
-        if (!vERRO.isEmpty())
+        if (!caixa.vERRO.isEmpty())
             return;
     }
 
@@ -134,20 +135,20 @@ void TThreadLeitura::SepararLote()
     const double diasParado = double(ultimaEtiqueta.msecsTo(agora)) / 86400000.0;
     // A missing last label counts as the zero date: the lot is stale.
     const bool loteParado = !ultimaEtiqueta.isValid() || diasParado > regras.tempoParada;
-    double limiteLote = numero(Q_LoteSeparacao, "PESO_LIMITE_LOTE");
-    double pesoProduzidoAntes = numero(Q_LoteSeparacao, "PESO_PRODUZIDO");
-    double totalAmostras = numero(Q_LoteSeparacao, "TOTAL_AMOSTRAS");
+    double limiteLote = numero(consultas.Q_LoteSeparacao, "PESO_LIMITE_LOTE");
+    double pesoProduzidoAntes = numero(consultas.Q_LoteSeparacao, "PESO_PRODUZIDO");
+    double totalAmostras = numero(consultas.Q_LoteSeparacao, "TOTAL_AMOSTRAS");
 
     if (idLote != 0 && pesoLote + peso < limiteLote && !loteParado) {
-        sequenciaEtiqueta = ultimaSequencia + 1;
-        fechaLote = limiteLote < pesoLote + peso + mediaPeso;
+        estadoExecucao.sequenciaEtiqueta = ultimaSequencia + 1;
+        estadoExecucao.fechaLote = limiteLote < pesoLote + peso + mediaPeso;
         db::Query atualiza;
         atualiza.addLine(QStringLiteral("UPDATE TALVO_PCP.LOTE_SEPARACAO"));
         atualiza.addLine(QStringLiteral("   SET PESO_PRODUZIDO = :PESO_PRODUZIDO,"));
         atualiza.addLine(QStringLiteral("       SITUACAO = :SITUACAO"));
         atualiza.addLine(QStringLiteral(" WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO"));
         atualiza.paramByName(QStringLiteral("PESO_PRODUZIDO")).setAsFloat(pesoProduzidoAntes + peso);
-        atualiza.paramByName(QStringLiteral("SITUACAO")).setAsString(fechaLote ? QStringLiteral("F") : QStringLiteral("A"));
+        atualiza.paramByName(QStringLiteral("SITUACAO")).setAsString(estadoExecucao.fechaLote ? QStringLiteral("F") : QStringLiteral("A"));
         atualiza.paramByName(QStringLiteral("ID_LOTE_SEPARACAO")).setAsFloat(idLote);
         atualiza.execSql();
     } else {
@@ -168,29 +169,29 @@ void TThreadLeitura::SepararLote()
 
         idLote = ProximoSequencial(QStringLiteral("TALVO_PCP.SQ_LOTE_SEPARACAO"));
         limiteLote = regras.controlePorOp ? regras.quantidadeProduzir : regras.pesoMaximoLote;
-        totalAmostras = numero(Q_DestinoOP, "COLETA_PRIMEIRA_CAIXA_LOTE") +
-                        numero(Q_DestinoOP, "COLETA_ULTIMA_CAIXA_LOTE") + regras.qtdeColeta;
-        Q_InsereLoteSeparacao.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
-        Q_InsereLoteSeparacao.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(vEmpresa);
-        Q_InsereLoteSeparacao.paramByName(QStringLiteral("data_lote")).setAsDateTime(dataProducao);
-        Q_InsereLoteSeparacao.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
-        Q_InsereLoteSeparacao.paramByName(QStringLiteral("sequencia_lote")).setAsFloat(sequenciaLote);
-        Q_InsereLoteSeparacao.paramByName(QStringLiteral("peso_limite_lote")).setAsFloat(limiteLote);
-        Q_InsereLoteSeparacao.paramByName(QStringLiteral("peso_produzido")).setAsFloat(peso);
-        Q_InsereLoteSeparacao.paramByName(QStringLiteral("total_amostras")).setAsFloat(totalAmostras);
-        Q_InsereLoteSeparacao.paramByName(QStringLiteral("situacao")).setAsString(QStringLiteral("A"));
-        Q_InsereLoteSeparacao.execSql();
+        totalAmostras = numero(consultas.Q_DestinoOP, "COLETA_PRIMEIRA_CAIXA_LOTE") +
+                        numero(consultas.Q_DestinoOP, "COLETA_ULTIMA_CAIXA_LOTE") + regras.qtdeColeta;
+        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
+        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(caixa.vEmpresa);
+        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("data_lote")).setAsDateTime(dataProducao);
+        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
+        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("sequencia_lote")).setAsFloat(sequenciaLote);
+        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("peso_limite_lote")).setAsFloat(limiteLote);
+        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("peso_produzido")).setAsFloat(peso);
+        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("total_amostras")).setAsFloat(totalAmostras);
+        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("situacao")).setAsString(QStringLiteral("A"));
+        consultas.Q_InsereLoteSeparacao.execSql();
 
-        sequenciaEtiqueta = 1;
-        fechaLote = false;
+        estadoExecucao.sequenciaEtiqueta = 1;
+        estadoExecucao.fechaLote = false;
         amostrasColetadas = 0;
         pesoLote = 0;
         pesoProduzidoAntes = peso;
-        abrirLote(Q_LoteSeparacao, produto, idLote, dataProducao);
+        abrirLote(consultas.Q_LoteSeparacao, produto, idLote, dataProducao);
 
         // Random sample positions: one per window of the lot's expected boxes,
         // each window starting two labels after the previous draw.
-        posicoesAmostra.clear();
+        estadoExecucao.posicoesAmostra.clear();
         const int n = int(regras.qtdeColeta);
         if (n > 0 && regras.pesoLiquidoProduto != 0) {
             const int esperadas = int(limiteLote / regras.pesoLiquidoProduto);
@@ -199,8 +200,8 @@ void TThreadLeitura::SepararLote()
             int fim = inicio + largura;
             for (int q = 0; q < n; ++q) {
                 const int posicao =
-                    fim > inicio ? std::uniform_int_distribution<int>(inicio, fim - 1)(geradorAleatorio()) : inicio;
-                posicoesAmostra.append(posicao);
+                    fim > inicio ? std::uniform_int_distribution<int>(inicio, fim - 1)(estadoExecucao.aleatorio) : inicio;
+                estadoExecucao.posicoesAmostra.append(posicao);
                 inicio = posicao + 2;
                 fim = inicio + largura;
             }
@@ -208,26 +209,26 @@ void TThreadLeitura::SepararLote()
     }
 
     // The pre-label's sample marks as they stand.
-    const double preEtiqueta = FNumeroCaixa.toDouble();
-    abrirPreEtiquetas(Q_PreEtiqueta, 0, preEtiqueta, 0, dataProducao);
+    const double preEtiqueta = caixa.FNumeroCaixa.toDouble();
+    abrirPreEtiquetas(consultas.Q_PreEtiqueta, 0, preEtiqueta, 0, dataProducao);
     QString amostra = QStringLiteral("N");
-    double amostraAutomatica = numero(Q_PreEtiqueta, "AMOSTRA_AUTOMATICA");
-    QVariant dataSeparacao = Q_PreEtiqueta.fieldByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA")).asVariant();
-    QVariant usuarioSeparacao = Q_PreEtiqueta.fieldByName(QStringLiteral("USER_SEPARACAO_AMOSTRA")).asVariant();
+    double amostraAutomatica = numero(consultas.Q_PreEtiqueta, "AMOSTRA_AUTOMATICA");
+    QVariant dataSeparacao = consultas.Q_PreEtiqueta.fieldByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA")).asVariant();
+    QVariant usuarioSeparacao = consultas.Q_PreEtiqueta.fieldByName(QStringLiteral("USER_SEPARACAO_AMOSTRA")).asVariant();
 
     const bool ordemCompleta = regras.quantidadeProduzir <= pesoProduzidoAntes + mediaPeso;
     if (regras.utilizaColeta) {
         const bool regraFixa =
-            (regras.coletaPrimeira && sequenciaEtiqueta == 1) || (regras.coletaUltima && fechaLote) || ordemCompleta;
-        const bool sorteada = posicoesAmostra.contains(int(sequenciaEtiqueta));
+            (regras.coletaPrimeira && estadoExecucao.sequenciaEtiqueta == 1) || (regras.coletaUltima && estadoExecucao.fechaLote) || ordemCompleta;
+        const bool sorteada = estadoExecucao.posicoesAmostra.contains(int(estadoExecucao.sequenciaEtiqueta));
         if (!regraFixa && !regras.coletaAleatoria)
-            vERRO = mensagens_erro::ERROR_0018;
+            caixa.vERRO = mensagens_erro::ERROR_0018;
         if (regraFixa || (regras.coletaAleatoria && sorteada)) {
             amostra = QStringLiteral("S");
             amostraAutomatica = 1;
             dataSeparacao = agora;
             usuarioSeparacao = UsuarioAtual();
-            vERRO = mensagens_erro::ERROR_0020;
+            caixa.vERRO = mensagens_erro::ERROR_0020;
         }
     }
 
@@ -235,24 +236,24 @@ void TThreadLeitura::SepararLote()
     const bool loteExcedido = pesoLote + peso > limiteLote;
     const double ultimaEtiquetaLote = faltamAmostras && !ordemCompleta && !loteExcedido ? 0 : 1;
 
-    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("peso_liquido")).setAsFloat(peso);
-    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("tara")).setAsFloat(p_tara);
-    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("pecas")).setAsFloat(FPecas.toDouble());
-    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
-    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_criacao")).setAsDateTime(agora);
-    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("sequencia_etiqueta")).setAsFloat(sequenciaEtiqueta);
-    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("amostra")).setAsString(amostra);
-    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("amostra_automatica")).setAsFloat(amostraAutomatica);
+    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("peso_liquido")).setAsFloat(peso);
+    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("tara")).setAsFloat(caixa.p_tara);
+    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("pecas")).setAsFloat(caixa.FPecas.toDouble());
+    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
+    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_criacao")).setAsDateTime(agora);
+    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("sequencia_etiqueta")).setAsFloat(estadoExecucao.sequenciaEtiqueta);
+    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("amostra")).setAsString(amostra);
+    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("amostra_automatica")).setAsFloat(amostraAutomatica);
     if (usuarioSeparacao.isNull())
-        Q_AlteraPreEtiqueta.paramByName(QStringLiteral("user_separacao_amostra")).clear(db::ParamType::Text);
+        consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("user_separacao_amostra")).clear(db::ParamType::Text);
     else
-        Q_AlteraPreEtiqueta.paramByName(QStringLiteral("user_separacao_amostra")).setAsString(usuarioSeparacao.toString());
+        consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("user_separacao_amostra")).setAsString(usuarioSeparacao.toString());
     if (dataSeparacao.isNull())
-        Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_separacao_amostra")).clear(db::ParamType::DateTime);
+        consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_separacao_amostra")).clear(db::ParamType::DateTime);
     else
-        Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_separacao_amostra")).setAsDateTime(dataSeparacao.toDateTime());
-    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("ultima_etiqueta_lote")).setAsFloat(ultimaEtiquetaLote);
-    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
-    Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(preEtiqueta);
-    Q_AlteraPreEtiqueta.execSql();
+        consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_separacao_amostra")).setAsDateTime(dataSeparacao.toDateTime());
+    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("ultima_etiqueta_lote")).setAsFloat(ultimaEtiquetaLote);
+    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
+    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(preEtiqueta);
+    consultas.Q_AlteraPreEtiqueta.execSql();
 }

@@ -7,3 +7,9 @@ class QTableView;
 // description gives way (elided, whole in its tooltip) down to a floor.
 // Called again whenever the viewport changes width.
 void AjustarColunasGrade(QTableView &grade);
+
+// Two lines per row, so that a refusal reason shows whole in its column; a
+// row whose reason needs more gets the lines it needs. For rows primeira to
+// ultima, after they came in or changed, or for all when the column widths
+// changed.
+void AjustarAlturaLinhas(QTableView &grade, int primeira, int ultima);

@@ -1,6 +1,7 @@
 #include "station/form/consultas_formulario.h"
 
 #include "db/query.h"
+#include "station/log/grade_producao.h"
 
 // PostgreSQL needs an alias on a derived table, and its "user" follows the
 // application role where the original meant the login: session_user.
@@ -34,6 +35,8 @@ void prepararQ_Processo(db::Query &query)
 
 void prepararMainTable(db::Query &query, bool todasLinhas, bool apenasNovas)
 {
+    // The box text comes along, so a box the plant does not know still
+    // shows the pre-label it carried.
     // The (+) joins become a right join from the pre-label (the log row may
     // be missing) and a left join to the lot entry; dates are bound as dates.
     // The line condition nvl(line,0) = decode(:line,0,nvl(line,0),:line) is
@@ -44,8 +47,10 @@ void prepararMainTable(db::Query &query, bool todasLinhas, bool apenasNovas)
         (todasLinhas ? QString() : QStringLiteral(" and pa.id_linha_producao = :id_linha_producao")) +
         (apenasNovas ? QStringLiteral(" and pa.id_producao_automatica > :desde") : QString());
     query.clearSql();
-    query.addLine(QStringLiteral("select pa.id_producao_automatica, to_char(pa.id_pre_etiqueta) id_pre_etiqueta, pa.id_linha_producao, pa.data_criacao, pa.mensagem_erro mensagem, le.data_etiqueta, nvl(le.id_tabela_pcp, pa.id_tabela_pcp) op, le.numero_caixa, le.peso + decode(pr.tara_producao,0,le.tara_total,pr.tara_producao) peso, decode(pr.tara_producao,0,le.tara_total,pr.tara_producao) tara, nvl(le.peso,pe.peso_liquido) peso_liquido, pr.codigo_produto, pr.descricao descproduto, le.quantidade qtd_pecas"));
+    // A failed label printed since as a second copy shows as printed; its log row keeps the error.
+    query.addLine(QStringLiteral("select pa.id_producao_automatica, to_char(pa.id_pre_etiqueta) id_pre_etiqueta, pa.id_linha_producao, pa.data_criacao, case when le.segunda_via = 1 and substr(pa.mensagem_erro, 1, 10) = 'ERROR_9992' then '") +
+                  SegundaViaImpressa + QStringLiteral("' else pa.mensagem_erro end mensagem, le.data_etiqueta, nvl(le.id_tabela_pcp, pa.id_tabela_pcp) op, le.numero_caixa, le.peso + decode(pr.tara_producao,0,le.tara_total,pr.tara_producao) peso, decode(pr.tara_producao,0,le.tara_total,pr.tara_producao) tara, nvl(le.peso,pe.peso_liquido) peso_liquido, pr.codigo_produto, pr.descricao descproduto, le.quantidade qtd_pecas, pa.string_plc"));
     query.addLine(QStringLiteral("from talvo_pcp.producao_automatica pa right join talvo_pcp.pre_etiqueta pe on pa.id_pre_etiqueta = pe.id_pre_etiqueta left join talvo_pcp.lote_entrada le on pa.id_lote_entrada = le.id_lote_entrada, talvo_ven.produto pr"));
     query.addLine(QStringLiteral("where pa.id_producao_automatica is not null and pe.sequencial_produto = pr.sequencial_produto") + filtro + QStringLiteral(" and pa.origem_automatica = 1"));
-    query.addLine(QStringLiteral("union select pa.id_producao_automatica, to_char(pa.id_pre_etiqueta) id_pre_etiqueta, pa.id_linha_producao, pa.data_criacao, pa.mensagem_erro mensagem, null data_etiqueta, null op, null numero_caixa, null peso, null tara, null peso_liquido, null codigo_produto, null descproduto, null qtd_pecas from talvo_pcp.producao_automatica pa where pa.id_pre_etiqueta is null") + filtro + QStringLiteral(" order by id_producao_automatica desc"));
+    query.addLine(QStringLiteral("union select pa.id_producao_automatica, to_char(pa.id_pre_etiqueta) id_pre_etiqueta, pa.id_linha_producao, pa.data_criacao, pa.mensagem_erro mensagem, null data_etiqueta, null op, null numero_caixa, null peso, null tara, null peso_liquido, null codigo_produto, null descproduto, null qtd_pecas, pa.string_plc from talvo_pcp.producao_automatica pa where pa.id_pre_etiqueta is null") + filtro + QStringLiteral(" order by id_producao_automatica desc"));
 }

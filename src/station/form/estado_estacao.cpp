@@ -7,6 +7,7 @@
 #include "platform/exception_guard.h"
 #include "platform/step_trace.h"
 #include "station/form/consultas_formulario.h"
+#include "station/log/registro_sistema.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -41,8 +42,10 @@ bool TEstadoEstacao::SelecionarLinha(int idLinhaProducao)
 {
     for (int row = 0; row < Q_Empresa.recordCount(); ++row) {
         Q_Empresa.moveTo(row);
-        if (Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger() == idLinhaProducao)
+        if (Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger() == idLinhaProducao) {
+            m_linhaMonitor = idLinhaProducao;
             return true;
+        }
     }
     Q_Empresa.first();
     return false;
@@ -165,6 +168,7 @@ void TEstadoEstacao::Monitoragem(const QString &FMsg)
         std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
     }
+    RegistrarNoSistema(estacao, m_linhaMonitor, FMsg);
     QMetaObject::invokeMethod(this, [this, line] { emit monitorLine(line); }, Qt::QueuedConnection);
 }
 

@@ -56,7 +56,6 @@ public:
     QDate dataProducao;   // the production date picker
 
     std::atomic<bool> vErroThread{false};
-    std::atomic<int> codigoSIF{0};
 
     // Monitor log line (thread-safe; performed on the user-interface thread).
     void Monitoragem(const QString &FMsg);
@@ -87,5 +86,7 @@ private:
     QDate m_dataCarregada;
     double m_linhaCarregada = -1;
     qint64 m_registroMaisNovo = 0;
+    // The line the system log names; monitor lines come from the reading thread too.
+    std::atomic<int> m_linhaMonitor{0};
     QTimer m_registrosNovosAgendados;
 };

@@ -1,5 +1,6 @@
 #include "station/form/imagem_ultima_etiqueta.h"
 
+#include "host/texto_controle.h"
 #include "labels/visualizacao/renderizacao_zpl.h"
 #include "platform/step_trace.h"
 
@@ -36,9 +37,14 @@ void TImagemUltimaEtiqueta::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     desenharPendente();
-    if (m_imagem.isNull())
-        return;
     QPainter pintor(this);
+    if (m_imagem.isNull()) {
+        // The picture is of what this station printed since it opened.
+        pintor.setPen(palette().color(QPalette::PlaceholderText));
+        pintor.drawText(contentsRect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                        TextoControle(QStringLiteral("Nenhuma etiqueta impressa desde a abertura da estação")));
+        return;
+    }
     const QRect area = contentsRect();
     pintor.drawImage(QPoint(area.left() + (area.width() - m_imagem.width()) / 2, area.top()), m_imagem);
 }

@@ -4,14 +4,17 @@
 #include "host/texto_controle.h"
 #include "platform/control_text.h"
 #include "platform/exception_guard.h"
+#include "platform/operator_dialogs.h"
 #include "platform/version.h"
 #include "forms/preview.h"
 #include "forms/report/report.h"
 #include "labels/ultima_etiqueta.h"
 #include "station/form/reimpressao_etiquetas.h"
 #include "station/form/colunas_grade.h"
+#include "station/form/conexao_formulario.h"
 #include "station/form/imagem_ultima_etiqueta.h"
 #include "station/form/linha_status.h"
+#include "station/form/lugar_na_grade.h"
 #include "station/log/grade_producao.h"
 #include "station/log/relatorio_erros.h"
 #include "station/thread_leitura.h"
@@ -103,6 +106,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     edtprogresso->setFixedHeight(47);
     edtprogresso->setMinimumWidth(300);
     edtprogresso->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Only read: Tab goes from the selectors to the grid.
+    edtprogresso->setFocusPolicy(Qt::NoFocus);
     topo->addWidget(edtprogresso, 0, Qt::AlignBottom);
     principal->addLayout(topo);
 
@@ -125,12 +130,20 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->verticalHeader()->hide();
-    // One line per box; what does not fit is elided (whole in the tooltip).
-    cxGrid1->setWordWrap(false);
+    // Two lines per box, more for a long refusal reason, so the reason reads
+    // whole; a long description is cut (whole in its tooltip).
+    cxGrid1->setWordWrap(true);
     cxGrid1->setTextElideMode(Qt::ElideRight);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->viewport()->installEventFilter(this);
     AjustarColunasGrade(*cxGrid1);
+    AjustarAlturaLinhas(*cxGrid1, 0, -1);
+    connect(grade, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int primeira, int ultima) { AjustarAlturaLinhas(*cxGrid1, primeira, ultima); });
+    connect(grade, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &inicio, const QModelIndex &fim) {
+        AjustarAlturaLinhas(*cxGrid1, inicio.row(), fim.row());
+    });
+    connect(grade, &QAbstractItemModel::modelReset, this, [this] { AjustarAlturaLinhas(*cxGrid1, 0, grade->rowCount() - 1); });
     centro->addWidget(cxGrid1, 1);
     // The last printed label as the printer drew it, beside the day's boxes;
     // narrow enough to leave the grid its refusal reasons.
@@ -150,6 +163,23 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     pnERROR_0005 = quadroCor(QColor(255, 255, 128), this);
     rodape->addWidget(pnERROR_0005);
     rodape->addWidget(new QLabel(TextoControle(QStringLiteral("Caixa já utilizada")), this));
+    pnSegundaVia = quadroCor(corSegundaViaImpressa, this);
+    rodape->addWidget(pnSegundaVia);
+    rodape->addWidget(new QLabel(TextoControle(QStringLiteral("2ª via impressa")), this));
+    btnCaixasNovas = new QPushButton(this);
+    btnCaixasNovas->setFlat(true);
+    btnCaixasNovas->setFocusPolicy(Qt::NoFocus);
+    rodape->addSpacing(24);
+    rodape->addWidget(btnCaixasNovas);
+    m_lugarNaGrade = new TLugarNaGrade(*cxGrid1, *grade, *btnCaixasNovas);
+    // Why the labels just printed again did not print, readable from afar.
+    lblFalhasReimpressao = new QLabel(this);
+    lblFalhasReimpressao->setFont(fontePx(16, true));
+    lblFalhasReimpressao->setStyleSheet(QStringLiteral("QLabel { color: rgb(204, 0, 0); }"));
+    lblFalhasReimpressao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblFalhasReimpressao->hide();
+    rodape->addSpacing(16);
+    rodape->addWidget(lblFalhasReimpressao, 1);
     rodape->addStretch();
     cbMonitorar = new QCheckBox(TextoControle(QStringLiteral("Monitorar")), this);
     cbMonitorar->hide();
@@ -197,8 +227,9 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     });
     connect(&estado, &TEstadoEstacao::statusChanged, this, &TF_ProducaoAutomatizada::mostrarStatus);
     connect(&estado, &TEstadoEstacao::monitorLine, this, &TF_ProducaoAutomatizada::acrescentarMonitor);
-    connect(&estado, &TEstadoEstacao::registrosAtualizados, this, [this] { grade->carregar(estado.MainTable); });
-    connect(&estado, &TEstadoEstacao::registrosNovos, this, [this](qint64 desde) { grade->substituirDesde(desde, estado.MainTable); });
+    connect(&estado, &TEstadoEstacao::registrosAtualizados, this, [this] { mudarGrade([this] { grade->carregar(estado.MainTable); }); });
+    connect(&estado, &TEstadoEstacao::registrosNovos, this,
+            [this](qint64 desde) { mudarGrade([this, desde] { grade->substituirDesde(desde, estado.MainTable); }); });
     connect(&estado, &TEstadoEstacao::etiquetaImpressa, imgUltimaEtiqueta, &TImagemUltimaEtiqueta::mostrar);
     imgUltimaEtiqueta->mostrar(TUltimaEtiqueta::instancia().etiqueta());
     edtprogressoChange(edtprogresso->text());
@@ -242,9 +273,12 @@ void TF_ProducaoAutomatizada::FormShow()
     {
         const QSignalBlocker bloqueio(DBLookupComboBox1);
         DBLookupComboBox1->clear();
-        for (estado.Q_Empresa.first(); !estado.Q_Empresa.eof(); estado.Q_Empresa.next())
-            DBLookupComboBox1->addItem(estado.Q_Empresa.fieldByName(QStringLiteral("DESCRICAO")).asString(),
-                                       estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
+        for (estado.Q_Empresa.first(); !estado.Q_Empresa.eof(); estado.Q_Empresa.next()) {
+            const qint64 linha = estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger();
+            const QString descricao = estado.Q_Empresa.fieldByName(QStringLiteral("DESCRICAO")).asString();
+            // The row for all lines is the system's own; the others are the plant's names.
+            DBLookupComboBox1->addItem(linha == 0 ? TextoControle(descricao) : descricao, linha);
+        }
         estado.Q_Empresa.first();
         DBLookupComboBox1->setCurrentIndex(0);
     }
@@ -275,12 +309,7 @@ void TF_ProducaoAutomatizada::aplicarOpcoesDoHost()
     if (qEnvironmentVariableIsSet("TALVO_STATION_DATE"))
         cxDateEdit1->setDate(QDate::fromString(qEnvironmentVariable("TALVO_STATION_DATE"), Qt::ISODate));
     if (qEnvironmentVariableIsSet("TALVO_STATION_REPRINT_FAILED")) {
-        QTimer::singleShot(0, this, [this] {
-            platform::guarded([this] {
-                SelecionarEtiquetasComFalha();
-                btnReimprimirClick();
-            });
-        });
+        QTimer::singleShot(0, this, [this] { platform::guarded([this] { ReimprimirFalhasDoHost(); }); });
     }
     if (qEnvironmentVariableIsSet("TALVO_STATION_START"))
         QTimer::singleShot(0, this, [this] { platform::guarded([this] { btnInicioClick(); }); });
@@ -309,7 +338,7 @@ void TF_ProducaoAutomatizada::salvarImagemDoHost()
 
 void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll()
 {
-    estado.AbrirConfiguracaoDaLinha(DBLookupComboBox1->currentData().toInt());
+    ExecutarComConexao([this] { estado.AbrirConfiguracaoDaLinha(DBLookupComboBox1->currentData().toInt()); });
     AtualizarBotaoInicio();
 }
 
@@ -348,8 +377,10 @@ void TF_ProducaoAutomatizada::edtprogressoChange(const QString &texto)
 
 bool TF_ProducaoAutomatizada::eventFilter(QObject *objeto, QEvent *event)
 {
-    if (objeto == cxGrid1->viewport() && event->type() == QEvent::Resize)
+    if (objeto == cxGrid1->viewport() && event->type() == QEvent::Resize) {
         AjustarColunasGrade(*cxGrid1);
+        AjustarAlturaLinhas(*cxGrid1, 0, grade->rowCount() - 1);
+    }
     return QDialog::eventFilter(objeto, event);
 }
 
@@ -376,7 +407,7 @@ void TF_ProducaoAutomatizada::btnInicioClick()
     try {
         m_iniciando = true;
         const auto fim = qScopeGuard([this] { m_iniciando = false; });
-        thread = new TThreadLeitura(estado, edtprogresso);
+        ExecutarComConexao([&] { thread = new TThreadLeitura(estado, edtprogresso); });
     } catch (const AbortoSilencioso &) {
         return;
     }
@@ -396,12 +427,12 @@ void TF_ProducaoAutomatizada::ControlarProcesso(Processo acao)
         mostrarStatus(QStringLiteral("Aguardando a pesagem..."));
         btnInicio->setText(TextoControle(QStringLiteral("Parar")));
         colorirInicio(vermelhoParar);
-        if (thread->vEsteira == QLatin1String("Asuan"))
+        if (thread->parametros.vEsteira == QLatin1String("Asuan"))
             TimerThread->start();
         thread->LimparVariaveis();
         const QVariant rendimento = ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
-        thread->utiliza_rendimento = rendimento.isNull() ? QVariant(0) : rendimento;
-        thread->idioma = 0;
+        thread->parametros.utiliza_rendimento = rendimento.isNull() ? QVariant(0) : rendimento;
+        thread->parametros.idioma = 0;
         thread->start();
         DBLookupComboBox1->setEnabled(false);
         cxDateEdit1->setEnabled(false);
@@ -441,7 +472,14 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread()
 void TF_ProducaoAutomatizada::btnatualizarClick()
 {
     estado.dataProducao = cxDateEdit1->date();
-    estado.AtualizarRegistros();
+    ExecutarComConexao([this] { estado.AtualizarRegistros(); });
+}
+
+void TF_ProducaoAutomatizada::mudarGrade(const std::function<void()> &mudanca)
+{
+    m_lugarNaGrade->antes();
+    mudanca();
+    m_lugarNaGrade->depois();
 }
 
 void TF_ProducaoAutomatizada::cbMonitorarClick(bool marcado)
@@ -468,8 +506,11 @@ void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent *event)
 
 void TF_ProducaoAutomatizada::reject()
 {
-    if (emExecucao())
+    if (emExecucao()) {
+        platform::messageBox(QMessageBox::Information, TextoControle(QStringLiteral("Mensagem")),
+                             TextoControle(QStringLiteral("Pare o processo antes de fechar a janela.")));
         return;
+    }
     aguardarFimDasThreads();
     QDialog::reject();
 }
@@ -483,41 +524,4 @@ void TF_ProducaoAutomatizada::btnTabelaErrosClick()
     const report::Report relatorio = relatorioTabelaErros(Q_ListError, LogotipoEmpresa());
     TF_Preview preview(this);
     preview.Execute(relatorio);
-}
-
-void TF_ProducaoAutomatizada::SelecionarEtiquetasComFalha()
-{
-    btnatualizarClick();
-    QSet<qint64> oferecidas;
-    for (const EtiquetaComFalha &e : EtiquetasComFalha(cxDateEdit1->date(), DBLookupComboBox1->currentData().toInt()))
-        oferecidas.insert(e.idProducaoAutomatica);
-    cxGrid1->clearSelection();
-    for (int linha = 0; linha < grade->rowCount(); ++linha) {
-        if (oferecidas.contains(grade->idDaLinha(linha)))
-            cxGrid1->selectionModel()->select(grade->index(linha, 0),
-                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-}
-
-void TF_ProducaoAutomatizada::btnReimprimirClick()
-{
-    QSet<qint64> selecionadas;
-    for (const QModelIndex &indice : cxGrid1->selectionModel()->selectedRows())
-        selecionadas.insert(grade->idDaLinha(indice.row()));
-    // Only rows whose label failed, with a lot entry neither cancelled nor
-    // printed since, are printed again.
-    QList<EtiquetaComFalha> etiquetas;
-    for (const EtiquetaComFalha &e : EtiquetasComFalha(cxDateEdit1->date(), DBLookupComboBox1->currentData().toInt())) {
-        if (selecionadas.contains(e.idProducaoAutomatica))
-            etiquetas.append(e);
-    }
-    if (etiquetas.isEmpty()) {
-        estado.Monitoragem(QStringLiteral("Nenhuma linha selecionada tem etiqueta com falha a imprimir de novo."));
-        return;
-    }
-    btnReimprimir->setEnabled(false);
-    const int impressas = ReimprimirEtiquetas(estado, etiquetas);
-    btnReimprimir->setEnabled(true);
-    estado.Monitoragem(QStringLiteral("Etiquetas impressas de novo: %1 de %2.").arg(impressas).arg(etiquetas.size()));
-    btnatualizarClick();
 }

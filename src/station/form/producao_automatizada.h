@@ -2,10 +2,12 @@
 
 #include "station/form/estado_estacao.h"
 #include "station/form/linha_status.h"
+#include "station/form/reimpressao_etiquetas.h"
 
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +22,7 @@ class QTableView;
 class TImagemUltimaEtiqueta;
 class QTimer;
 class TGradeProducaoModel;
+class TLugarNaGrade;
 
 // The automated production station's screen: line and date, the status
 // line fed by the reading thread, the start button and the day's boxes.
@@ -42,6 +45,10 @@ public:
     TGradeProducaoModel *grade;
     QFrame *pnERROR_9999;
     QFrame *pnERROR_0005;
+    QFrame *pnSegundaVia;
+    QLabel *lblFalhasReimpressao;
+    // The quiet cue of new boxes above a held place in the grid.
+    QPushButton *btnCaixasNovas;
     QFrame *pnInicio;
     QPushButton *btnInicio;
     TImagemUltimaEtiqueta *imgUltimaEtiqueta;
@@ -56,8 +63,9 @@ public:
     void Q_EmpresaAfterScroll();
     void btnatualizarClick();
     void btnTabelaErrosClick();
-    // Prints again the labels that failed among the selected grid rows.
-    void btnReimprimirClick();
+    // Prints again the labels that failed among the selected grid rows; the
+    // status line and the grid show what became of each.
+    ResultadoReimpressao btnReimprimirClick();
     // Selects every grid row whose label may be printed again.
     void SelecionarEtiquetasComFalha();
     void ExecutarDepoisThread();
@@ -83,9 +91,16 @@ private:
     void acrescentarMonitor(const QString &linha);
     void colorirInicio(const QColor &cor);
     void aplicarOpcoesDoHost();
+    // talvo-host --reprint-failed: every failed label of the day and line,
+    // one line per box on standard output.
+    void ReimprimirFalhasDoHost();
     void salvarImagemDoHost();
     void aguardarFimDasThreads();
 
+    // Runs a change of the grid's rows, keeping the operator's place.
+    void mudarGrade(const std::function<void()> &mudanca);
+
+    TLugarNaGrade *m_lugarNaGrade = nullptr;
     bool m_mostrado = false;
     bool m_iniciando = false;
     // Every run this form started and has not yet released; a run stopped

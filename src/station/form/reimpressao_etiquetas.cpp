@@ -2,11 +2,13 @@
 
 #include "db/query.h"
 #include "labels/gera_etiqueta_testeira.h"
+#include "labels/pedido_guardado.h"
 #include "labels/processo_etiqueta.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/mensagens_erro.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace {
 
@@ -15,10 +17,10 @@ QVariant nuloOuValor(const db::Field &campo)
     return campo.isNull() ? QVariant::fromValue(nullptr) : campo.asVariant();
 }
 
-// The label request of a lot entry printed again: every value from the lot
-// entry as it was recorded, the layout as the box's own (the order item's,
-// else the product's active one), the station's printer and name.
-TEtiqueta PedidoSegundaVia(TEstadoEstacao &estado, qint64 idLoteEntrada)
+// A box whose label failed before its request was kept: every value from the
+// lot entry as it was recorded, the layout as the box's own (the order
+// item's, else the product's active one).
+TEtiqueta PedidoDoLoteEntrada(TEstadoEstacao &estado, qint64 idLoteEntrada)
 {
     db::Query lote;
     lote.addLine(QStringLiteral("select le.*, p.codigo_produto, p.tara_producao, lp.codigo_fabrica, lp.codigo_empresa, "
@@ -40,17 +42,7 @@ TEtiqueta PedidoSegundaVia(TEstadoEstacao &estado, qint64 idLoteEntrada)
     const auto campo = [&lote](const char *nome) { return lote.fieldByName(QString::fromLatin1(nome)); };
 
     TEtiqueta etq;
-    etq.geraLoteEntrada = false;
-    etq.validaTesteira = false;
-    etq.imprimeTesteira = true;
-    etq.atualizaPrateleira = false;
-    etq.usaSpoolImpressora = false;
-    etq.seta2ViaImpressa = true;
-    etq.idMotivoSegundaVia = QVariant::fromValue(nullptr);
-    etq.qtdEtiquetas = 1;
-    etq.idLoteEntrada = double(idLoteEntrada);
     etq.numeroCaixa = campo("numero_caixa").asString();
-    etq.portaImpressora = estado.Q_ParametrosProducao.fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString().trimmed();
     etq.idLayoutImpressao = campo("layout").asFloat();
     etq.idLinhaProducao = campo("id_linha_producao").asFloat();
     etq.codigoEmpresa = nuloOuValor(campo("codigo_empresa"));
@@ -87,6 +79,26 @@ TEtiqueta PedidoSegundaVia(TEstadoEstacao &estado, qint64 idLoteEntrada)
     etq.codigoCliente = QVariant::fromValue(nullptr);
     etq.codigoProdutoSimilar = QVariant::fromValue(nullptr);
     etq.sequencialProdutoSimilar = QVariant::fromValue(nullptr);
+    return etq;
+}
+
+// The label request of a lot entry printed again: the box's first label as
+// it was kept, else rebuilt from the lot entry; on the station's printer,
+// under its name.
+TEtiqueta PedidoSegundaVia(TEstadoEstacao &estado, qint64 idLoteEntrada)
+{
+    std::optional<TEtiqueta> guardado = PedidoEtiquetaGuardado(idLoteEntrada);
+    TEtiqueta etq = guardado ? *std::move(guardado) : PedidoDoLoteEntrada(estado, idLoteEntrada);
+    etq.geraLoteEntrada = false;
+    etq.validaTesteira = false;
+    etq.imprimeTesteira = true;
+    etq.atualizaPrateleira = false;
+    etq.usaSpoolImpressora = false;
+    etq.seta2ViaImpressa = true;
+    etq.idMotivoSegundaVia = QVariant::fromValue(nullptr);
+    etq.qtdEtiquetas = 1;
+    etq.idLoteEntrada = double(idLoteEntrada);
+    etq.portaImpressora = estado.Q_ParametrosProducao.fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString().trimmed();
     etq.nomeTerminal = estado.estacao;
     return etq;
 }
@@ -116,32 +128,44 @@ QList<EtiquetaComFalha> EtiquetasComFalha(const QDate &dia, int idLinhaProducao)
     return etiquetas;
 }
 
-int ReimprimirEtiquetas(TEstadoEstacao &estado, const QList<EtiquetaComFalha> &etiquetas)
+int ResultadoReimpressao::contar(ReimpressaoCaixa::Resultado resultado) const
 {
-    int impressas = 0;
+    return int(std::count_if(caixas.begin(), caixas.end(),
+                             [resultado](const ReimpressaoCaixa &c) { return c.resultado == resultado; }));
+}
+
+ResultadoReimpressao ReimprimirEtiquetas(TEstadoEstacao &estado, const QList<EtiquetaComFalha> &etiquetas)
+{
+    ResultadoReimpressao resultado;
     for (const EtiquetaComFalha &etiqueta : etiquetas) {
-        QString caixa = QString::number(etiqueta.idLoteEntrada);
+        ReimpressaoCaixa caixa{etiqueta, QString::number(etiqueta.idLoteEntrada), ReimpressaoCaixa::Resultado::NaoImpressa, {}};
         try {
             const TEtiqueta etq = PedidoSegundaVia(estado, etiqueta.idLoteEntrada);
-            caixa = etq.numeroCaixa;
+            caixa.numeroCaixa = etq.numeroCaixa;
             const std::shared_ptr<TProcessoEtiqueta> processo = TGeraEtiquetaTesteira::CriarEtq(etq, false);
             processo->aguardar();
-            if (processo->etiquetasProduzidas()) {
-                ++impressas;
-                estado.Monitoragem(QStringLiteral("Etiqueta da caixa %1 (lote de entrada %2) impressa novamente (2ª via).")
-                                       .arg(caixa)
-                                       .arg(etiqueta.idLoteEntrada));
-                continue;
-            }
-            estado.Monitoragem(QStringLiteral("ERRO: etiqueta da caixa %1 (lote de entrada %2) não impressa novamente.")
-                                   .arg(caixa)
-                                   .arg(etiqueta.idLoteEntrada));
+            if (processo->etiquetasProduzidas())
+                caixa.resultado = ReimpressaoCaixa::Resultado::Impressa;
+            else if (processo->segundaViaIndisponivel())
+                caixa.resultado = ReimpressaoCaixa::Resultado::Indisponivel;
+            else
+                caixa.motivo = processo->falha();
         } catch (const std::exception &e) {
-            estado.Monitoragem(QStringLiteral("ERRO: etiqueta da caixa %1 (lote de entrada %2) não impressa novamente: %3")
-                                   .arg(caixa)
-                                   .arg(etiqueta.idLoteEntrada)
-                                   .arg(QString::fromUtf8(e.what())));
+            caixa.motivo = QString::fromUtf8(e.what());
         }
+        const QString qual = QStringLiteral("caixa %1 (lote de entrada %2)").arg(caixa.numeroCaixa).arg(etiqueta.idLoteEntrada);
+        switch (caixa.resultado) {
+        case ReimpressaoCaixa::Resultado::Impressa:
+            estado.Monitoragem(QStringLiteral("Etiqueta da %1 impressa novamente (2ª via).").arg(qual));
+            break;
+        case ReimpressaoCaixa::Resultado::Indisponivel:
+            estado.Monitoragem(QStringLiteral("Etiqueta da %1 não impressa: já impressa de novo em outra execução ou lote cancelado.").arg(qual));
+            break;
+        case ReimpressaoCaixa::Resultado::NaoImpressa:
+            estado.Monitoragem(QStringLiteral("ERRO: etiqueta da %1 não impressa novamente: %2").arg(qual, caixa.motivo));
+            break;
+        }
+        resultado.caixas.append(caixa);
     }
-    return impressas;
+    return resultado;
 }

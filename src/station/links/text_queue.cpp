@@ -2,16 +2,16 @@
 
 #include <chrono>
 
-void TextQueue::push(const QString &text, quint64 origin)
+void TextQueue::push(const QString &text, quint64 origin, const QString &refusal)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_texts.emplace_back(text, origin);
+        m_texts.push_back({text, origin, refusal});
     }
     m_pushed.notify_all();
 }
 
-QString TextQueue::take(const std::function<bool()> &stopRequested, quint64 *origin)
+QString TextQueue::take(const std::function<bool()> &stopRequested, quint64 *origin, QString *refusal)
 {
     std::unique_lock lock(m_mutex);
     while (m_texts.empty()) {
@@ -19,11 +19,13 @@ QString TextQueue::take(const std::function<bool()> &stopRequested, quint64 *ori
             return QString();
         m_pushed.wait_for(lock, std::chrono::milliseconds(50));
     }
-    QString text = std::move(m_texts.front().first);
-    if (origin)
-        *origin = m_texts.front().second;
+    Entry entry = std::move(m_texts.front());
     m_texts.pop_front();
-    return text;
+    if (origin)
+        *origin = entry.origin;
+    if (refusal)
+        *refusal = std::move(entry.refusal);
+    return std::move(entry.text);
 }
 
 void TextQueue::clear()
@@ -37,6 +39,6 @@ QStringList TextQueue::pending() const
     std::lock_guard lock(m_mutex);
     QStringList texts;
     for (const auto &entry : m_texts)
-        texts << entry.first;
+        texts << entry.text;
     return texts;
 }

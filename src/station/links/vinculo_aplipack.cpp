@@ -2,13 +2,13 @@
 
 #include "platform/operator_dialogs.h"
 #include "station/links/execucao_vinculo.h"
+#include "station/links/leitor_textos.h"
 #include "station/links/mensagens_erro.h"
 #include "station/links/retornos_vinculo.h"
 
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
-#include <stdexcept>
 
 namespace {
 
@@ -34,8 +34,15 @@ TVinculoAplipack::TVinculoAplipack(TExecucaoVinculo &execucao, QString host, qui
 void TVinculoAplipack::Conectar()
 {
     ssClientAutomatizacao = new QTcpSocket(this);
-    connect(ssClientAutomatizacao, &QTcpSocket::readyRead, this, [this] {
-        m_execucao.retornos().vRetornossClientAutomatizacao.push(QString::fromLatin1(ssClientAutomatizacao->readAll()).trimmed());
+    auto *leitor = new LeitorTextos(ssClientAutomatizacao, TextFramer::Protocol::Aplipack, LeitorTextos::silencioConfigurado());
+    connect(leitor, &LeitorTextos::textoRecebido, this, [this](const QString &texto, const QString &recusa) {
+        m_execucao.retornos().vRetornossClientAutomatizacao.push(texto, 0, recusa);
+        // The conveyor's server sent more than any message without an end:
+        // nothing it sends on this connection can be read any more.
+        if (!recusa.isEmpty()) {
+            m_execucao.Monitoragem(QStringLiteral("Conexão com a Aplipack fechada: ") + recusa);
+            ssClientAutomatizacao->abort();
+        }
     });
     ssClientAutomatizacao->connectToHost(m_host, m_porta);
     if (!verificarConexaoSocket(ssClientAutomatizacao)) {
@@ -63,12 +70,18 @@ QString TVinculoAplipack::LerRetornoEsteira()
     const auto parar = [&t] { return t.paradaPedida(); };
     // A text counts as new only when it differs from the last one taken.
     QString texto;
+    QString recusa;
     do {
-        texto = retornos.vRetornossClientAutomatizacao.take(parar).trimmed();
+        texto = retornos.vRetornossClientAutomatizacao.take(parar, nullptr, &recusa).trimmed();
         if (texto.isEmpty() && t.paradaPedida())
             return QString();
-    } while (texto.isEmpty() || texto == retornos.controleValor());
+    } while (texto.isEmpty() || (recusa.isEmpty() && texto == retornos.controleValor()));
     t.Monitoragem(QStringLiteral("Retorno PLC: ") + texto);
+    if (!recusa.isEmpty()) {
+        t.definirTextoRecebido(texto);
+        t.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + recusa);
+        return QString();
+    }
     retornos.setControleValor(texto);
     if (texto.contains(QLatin1String("NO LEIDO"))) {
         t.definirErro(mensagens_erro::ERROR_0023);
@@ -79,13 +92,24 @@ QString TVinculoAplipack::LerRetornoEsteira()
     // From here on the text is a box: whatever stops it is logged with it.
     t.definirTextoRecebido(texto);
 
+    // A message whose numbers are not numbers is no box: refused on its
+    // own, and the line goes on.
+    const auto naoECaixa = [&t](const QString &motivo) {
+        t.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + motivo);
+        return QString();
+    };
+    bool produtoOk = false;
+    const qlonglong produto = texto.mid(10, 6).toLongLong(&produtoOk);
+    if (!produtoOk)
+        return naoECaixa(QStringLiteral("'%1' não é um número inteiro válido").arg(texto.mid(10, 6)));
+
     const QString idAlfa = texto.mid(2, 7);
     // The weight field always uses "." as its decimal point, whatever the
     // workstation's number format.
     bool pesoOk = false;
     const double quilos = texto.mid(20, 5).trimmed().toDouble(&pesoOk);
     if (!pesoOk && !texto.mid(20, 5).trimmed().isEmpty())
-        throw std::runtime_error(QStringLiteral("'%1' não é um valor numérico válido").arg(texto.mid(20, 5)).toStdString());
+        return naoECaixa(QStringLiteral("'%1' não é um valor numérico válido").arg(texto.mid(20, 5)));
     const QString gramas = QString::number(quilos * 1000, 'g', 15);
 
     if (idAlfa.isEmpty() || idAlfa == QString(idAlfa.size(), QLatin1Char('0')))
@@ -99,10 +123,6 @@ QString TVinculoAplipack::LerRetornoEsteira()
     if (numeroPreEtiqueta.isEmpty())
         return QString();
 
-    bool produtoOk = false;
-    const qlonglong produto = texto.mid(10, 6).toLongLong(&produtoOk);
-    if (!produtoOk)
-        throw std::runtime_error(QStringLiteral("'%1' não é um número inteiro válido").arg(texto.mid(10, 6)).toStdString());
     const QString normalizado = CompletarZeros(QString::number(produto), 9) + CompletarZeros(numeroPreEtiqueta, 10) +
                                 QStringLiteral("R1") + texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
     // A pre-label on a line it cannot be produced on is still logged with

@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/links/mensagens_erro.h"
+#include "station/links/texto_caixa.h"
 
 #include <QThread>
 #include <chrono>
@@ -225,6 +226,9 @@ QString TVinculoAsuan::LerRetornoEsteira()
         // Taken all the same, so the raised identifier is refused once and
         // not at every poll.
         Sincronizar();
+    } else if (const std::optional<QString> motivo = texto_caixa::motivoNumerosInvalidos(texto)) {
+        // Letters where the cycle reads numbers: no box, refused on its own.
+        m_execucao.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + *motivo);
     }
     return texto;
 }

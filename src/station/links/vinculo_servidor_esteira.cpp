@@ -2,25 +2,44 @@
 
 #include "platform/operator_dialogs.h"
 #include "platform/step_trace.h"
+#include "host/datamodule_library.h"
 #include "station/links/execucao_vinculo.h"
+#include "station/links/leitor_textos.h"
 #include "station/links/mensagens_erro.h"
 #include "station/links/retornos_vinculo.h"
+#include "station/links/texto_caixa.h"
 
 #include <QHostInfo>
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
 
 namespace {
 
 // The number each accepted connection carries.
 constexpr const char *propriedadeConexao = "conexaoEsteira";
+// The timer of a connection that has not sent a whole text yet.
+constexpr const char *timerOcioso = "ociosidadeEsteira";
+// Connections the kernel completes before the station takes them: enough
+// for a controller that reconnects a few times in a burst; a flood waits
+// outside instead of filling the station.
+constexpr int filaDeEscuta = 8;
+
+std::chrono::seconds ociosidadeConfigurada()
+{
+    const DeploymentSettings padrao;
+    return std::chrono::seconds(DataModule_Library ? DataModule_Library->settings().conveyorIdleTimeoutS
+                                                   : padrao.conveyorIdleTimeoutS);
+}
 
 } // namespace
 
 TVinculoServidorEsteira::TVinculoServidorEsteira(TExecucaoVinculo &execucao, bool torfresma, QString host,
                                                  quint16 porta)
-    : TVinculoEsteira(execucao), m_torfresma(torfresma), m_host(std::move(host).trimmed()), m_porta(porta)
+    : TVinculoEsteira(execucao), m_torfresma(torfresma), m_host(std::move(host).trimmed()), m_porta(porta),
+      m_silencio(LeitorTextos::silencioConfigurado()), m_ociosidade(ociosidadeConfigurada())
 {
 }
 
@@ -32,6 +51,7 @@ void TVinculoServidorEsteira::Conectar()
     }
     ssServerAutomatizacao = new QTcpServer(this);
     connect(ssServerAutomatizacao, &QTcpServer::newConnection, this, &TVinculoServidorEsteira::aoReceberCliente);
+    ssServerAutomatizacao->setListenBacklogSize(filaDeEscuta);
     if (!ssServerAutomatizacao->listen(QHostAddress::Any, m_porta)) {
         platform::messageBox(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
                              QStringLiteral("Não foi possível abrir a porta de comunicação \"") +
@@ -62,14 +82,22 @@ QString TVinculoServidorEsteira::textoDoEndereco(const QHostAddress &ponta)
     return ipv4 ? QHostAddress(enderecoIpv4).toString() : ponta.toString();
 }
 
+QString TVinculoServidorEsteira::nomeDaConexao(const QTcpSocket *cliente)
+{
+    return textoDoEndereco(cliente->peerAddress()) + QLatin1Char(':') + QString::number(cliente->peerPort());
+}
+
 void TVinculoServidorEsteira::aoReceberCliente()
 {
     while (QTcpSocket *cliente = ssServerAutomatizacao->nextPendingConnection()) {
         cliente->setParent(ssServerAutomatizacao);
         const QHostAddress ponta = cliente->peerAddress();
         if (!pontaPermitida(ponta)) {
-            m_execucao.Monitoragem(QStringLiteral("Conexão recusada de %1: a esteira da linha é %2")
-                                            .arg(textoDoEndereco(ponta), m_host));
+            const QString endereco = textoDoEndereco(ponta);
+            if (!m_pontasRecusadas.contains(endereco)) {
+                m_pontasRecusadas.insert(endereco);
+                m_execucao.Monitoragem(QStringLiteral("Conexão recusada de %1: a esteira da linha é %2").arg(endereco, m_host));
+            }
             cliente->abort();
             cliente->deleteLater();
             continue;
@@ -87,12 +115,49 @@ void TVinculoServidorEsteira::aoReceberCliente()
         }
         const quint64 conexao = ++m_ultimaConexao;
         cliente->setProperty(propriedadeConexao, conexao);
-        connect(cliente, &QTcpSocket::readyRead, cliente, [cliente, conexao, retornos = &m_execucao.retornos()] {
-            platform::traceStep("texto");
-            retornos->vRetornossServerAutomatizacao.push(QString::fromLatin1(cliente->readAll()), conexao);
+        auto *leitor = new LeitorTextos(cliente, m_torfresma ? TextFramer::Protocol::Torfresma : TextFramer::Protocol::WRAutomacao,
+                                        m_silencio);
+        connect(leitor, &LeitorTextos::textoRecebido, this, [this, cliente, conexao](const QString &texto, const QString &recusa) {
+            aoReceberTexto(cliente, conexao, texto, recusa);
         });
+        auto *ocioso = new QTimer(cliente);
+        ocioso->setObjectName(QLatin1String(timerOcioso));
+        ocioso->setSingleShot(true);
+        connect(ocioso, &QTimer::timeout, this, [this, cliente] {
+            fecharConexao(cliente, QStringLiteral("nenhum texto inteiro em %1 s").arg(m_ociosidade.count()));
+        });
+        ocioso->start(m_ociosidade);
         connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
+        limitarConexoes();
     }
+}
+
+void TVinculoServidorEsteira::aoReceberTexto(QTcpSocket *cliente, quint64 conexao, const QString &texto, const QString &recusa)
+{
+    platform::traceStep("texto");
+    if (QTimer *ocioso = cliente->findChild<QTimer *>(QLatin1String(timerOcioso), Qt::FindDirectChildrenOnly))
+        ocioso->stop();
+    m_execucao.retornos().vRetornossServerAutomatizacao.push(texto, conexao, recusa);
+    if (!recusa.isEmpty()) {
+        m_conexoesRecusadas.insert(conexao);
+        fecharConexao(cliente, recusa);
+    }
+}
+
+void TVinculoServidorEsteira::fecharConexao(QTcpSocket *cliente, const QString &motivo)
+{
+    m_execucao.Monitoragem(QStringLiteral("Conexão da esteira %1 fechada: %2").arg(nomeDaConexao(cliente), motivo));
+    cliente->abort();
+    cliente->deleteLater();
+}
+
+void TVinculoServidorEsteira::limitarConexoes()
+{
+    QList<QTcpSocket *> abertas = conexoesAceitas();
+    const auto numero = [](const QTcpSocket *c) { return c->property(propriedadeConexao).toULongLong(); };
+    std::sort(abertas.begin(), abertas.end(), [&](const QTcpSocket *a, const QTcpSocket *b) { return numero(a) < numero(b); });
+    for (qsizetype i = 0; i + maximoConexoes < abertas.size(); ++i)
+        fecharConexao(abertas[i], QStringLiteral("mais de %1 conexões abertas, ficam as mais novas").arg(maximoConexoes));
 }
 
 void TVinculoServidorEsteira::Desconectar()
@@ -108,7 +173,19 @@ void TVinculoServidorEsteira::Responder(const QString &texto)
 {
     // Taken now, on the reading thread that took the text being answered.
     const quint64 conexao = m_conexaoDaCaixa;
+    m_ultimaResposta = texto;
     QMetaObject::invokeMethod(this, [this, texto, conexao] { enviarResposta(texto, conexao); }, Qt::QueuedConnection);
+}
+
+void TVinculoServidorEsteira::responderDeNovo(quint64 conexao)
+{
+    // Within one connection a repeat is the same box sent twice: ignored.
+    if (m_ultimaResposta.isEmpty() || conexao == m_conexaoDaCaixa || conexao == m_conexaoRespondidaDeNovo)
+        return;
+    m_conexaoRespondidaDeNovo = conexao;
+    m_execucao.Monitoragem(QStringLiteral("Caixa reenviada pela esteira em nova conexão, respondida de novo: ") + m_ultimaResposta);
+    QMetaObject::invokeMethod(this, [this, texto = m_ultimaResposta, conexao] { enviarResposta(texto, conexao); },
+                              Qt::QueuedConnection);
 }
 
 QList<QTcpSocket *> TVinculoServidorEsteira::conexoesAceitas() const
@@ -132,7 +209,7 @@ void TVinculoServidorEsteira::enviarResposta(const QString &texto, quint64 conex
         cliente->flush();
         return;
     }
-    if (conexao != 0)
+    if (conexao != 0 && !m_conexoesRecusadas.contains(conexao))
         m_execucao.Monitoragem(QStringLiteral("Resposta não enviada, a conexão da esteira que enviou a caixa foi fechada: ") + texto);
 }
 
@@ -144,15 +221,22 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
     TextQueue &entrada = retornos.vRetornossServerAutomatizacao;
     const auto parar = [&t] { return t.paradaPedida(); };
     QString texto;
+    quint64 conexao = 0;
     for (;;) {
-        quint64 conexao = 0;
-        texto = entrada.take(parar, &conexao).trimmed();
+        QString recusa;
+        texto = entrada.take(parar, &conexao, &recusa).trimmed();
         if (texto.isEmpty()) {
             if (t.paradaPedida())
                 return QString();
             continue;
         }
-        m_conexaoDaCaixa = conexao;
+        if (!recusa.isEmpty()) {
+            // Bytes the link refused: no box, but one row holding their start.
+            m_conexaoDaCaixa = conexao;
+            m_ultimaResposta.clear();
+            t.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + recusa);
+            return texto;
+        }
         QString falha;
         if (torfresma) {
             if (texto.contains(QLatin1String("ERRO1")))
@@ -173,11 +257,20 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
         }
         if (texto != retornos.controleValor())
             break;
+        responderDeNovo(conexao);
     }
+    m_conexaoDaCaixa = conexao;
+    m_ultimaResposta.clear();
+    m_conexaoRespondidaDeNovo = 0;
     const QString anterior = t.textoAnterior();
     const QString resultado = texto == anterior ? QString() : texto;
     retornos.setControleValor(texto);
     t.Monitoragem(QStringLiteral("FStringAnterior   = ") + anterior);
     t.Monitoragem(QStringLiteral("String Lida Atual = ") + texto);
+    // A whole text that is not a box is refused on its own; the line goes on.
+    if (!resultado.isEmpty() && t.semErro()) {
+        if (const std::optional<QString> motivo = texto_caixa::motivoNaoCaixa(texto))
+            t.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + *motivo);
+    }
     return resultado;
 }

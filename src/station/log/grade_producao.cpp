@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "host/texto_controle.h"
+#include "station/log/mensagem_grade.h"
 
 #include <QLocale>
 #include <string_view>
@@ -27,6 +28,7 @@ constexpr Coluna colunas[] = {
 constexpr int quantidadeColunas = int(std::size(colunas));
 static_assert(TGradeProducaoModel::colunaMensagem == quantidadeColunas - 1);
 static_assert(std::string_view(colunas[TGradeProducaoModel::colunaDescricao].campo) == "descproduto");
+static_assert(std::string_view(colunas[TGradeProducaoModel::colunaSerial].campo) == "id_pre_etiqueta");
 
 } // namespace
 
@@ -35,6 +37,8 @@ QColor corDaMensagem(const QVariant &mensagem)
     if (mensagem.isNull())
         return QColor();
     const QString texto = mensagem.toString().trimmed();
+    if (texto == SegundaViaImpressa)
+        return corSegundaViaImpressa;
     if (!texto.contains(QLatin1String("ERROR")))
         return QColor();
     bool ok = false;
@@ -51,7 +55,8 @@ QList<TGradeProducaoModel::Linha> TGradeProducaoModel::lerLinhas(db::Query &quer
     QList<Linha> linhas;
     linhas.reserve(query.recordCount());
     for (query.first(); !query.eof(); query.next()) {
-        Linha linha{query.fieldByName(QStringLiteral("id_producao_automatica")).asInteger(), {}};
+        Linha linha{query.fieldByName(QStringLiteral("id_producao_automatica")).asInteger(), {},
+                    query.fieldByName(QStringLiteral("string_plc")).asString()};
         for (const Coluna &coluna : colunas)
             linha.valores.append(query.fieldByName(QString::fromLatin1(coluna.campo)).asVariant());
         linhas.append(std::move(linha));
@@ -68,21 +73,61 @@ void TGradeProducaoModel::carregar(db::Query &query)
 
 void TGradeProducaoModel::substituirDesde(qint64 desde, db::Query &query)
 {
-    // Rows are newest first, so those after `desde` are the top ones.
-    int antigas = 0;
-    while (antigas < m_linhas.size() && m_linhas[antigas].id > desde)
-        ++antigas;
-    if (antigas > 0) {
-        beginRemoveRows(QModelIndex(), 0, antigas - 1);
-        m_linhas.remove(0, antigas);
+    // Both lists are newest first, so the rows after `desde` are the grid's
+    // top ones. A row the grid already shows is updated where it stands and
+    // a new one inserted at its place, so the view's selection and current
+    // row stay on the boxes the operator picked.
+    const QList<Linha> novas = lerLinhas(query);
+    const auto remover = [this](int linha) {
+        beginRemoveRows(QModelIndex(), linha, linha);
+        m_linhas.removeAt(linha);
         endRemoveRows();
+    };
+    int linha = 0;
+    for (const Linha &nova : novas) {
+        while (linha < m_linhas.size() && m_linhas[linha].id > nova.id)
+            remover(linha);
+        if (linha < m_linhas.size() && m_linhas[linha].id == nova.id) {
+            if (!(m_linhas[linha] == nova)) {
+                m_linhas[linha] = nova;
+                emit dataChanged(index(linha, 0), index(linha, quantidadeColunas - 1));
+            }
+        } else {
+            beginInsertRows(QModelIndex(), linha, linha);
+            m_linhas.insert(linha, nova);
+            endInsertRows();
+        }
+        ++linha;
     }
-    QList<Linha> novas = lerLinhas(query);
-    if (novas.isEmpty())
-        return;
-    beginInsertRows(QModelIndex(), 0, int(novas.size()) - 1);
-    m_linhas = novas + m_linhas;
-    endInsertRows();
+    while (linha < m_linhas.size() && m_linhas[linha].id > desde)
+        remover(linha);
+}
+
+int TGradeProducaoModel::linhaDoId(qint64 id) const
+{
+    for (int linha = 0; linha < m_linhas.size(); ++linha) {
+        if (m_linhas[linha].id == id)
+            return linha;
+    }
+    return -1;
+}
+
+QVariant TGradeProducaoModel::serialDaLinha(const Linha &linha) const
+{
+    const QVariant &serial = linha.valores[colunaSerial];
+    if (!serial.isNull() || linha.textoCaixa.size() < 19)
+        return serial;
+    // The box text starts with the product (9 digits) and the pre-label (10).
+    bool numero = false;
+    const qlonglong preEtiqueta = linha.textoCaixa.mid(9, 10).toLongLong(&numero);
+    return numero && preEtiqueta > 0 ? QVariant(QString::number(preEtiqueta)) : serial;
+}
+
+void TGradeProducaoModel::mostrarFalhasReimpressao(const QHash<qint64, QString> &falhas)
+{
+    m_falhasReimpressao = falhas;
+    if (!m_linhas.isEmpty())
+        emit dataChanged(index(0, colunaMensagem), index(rowCount() - 1, colunaMensagem));
 }
 
 int TGradeProducaoModel::rowCount(const QModelIndex &parent) const
@@ -99,8 +144,16 @@ QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const QVariant &valor = m_linhas[index.row()].valores[index.column()];
+    const Linha &linha = m_linhas[index.row()];
+    const QVariant valor = index.column() == colunaSerial ? serialDaLinha(linha) : linha.valores[index.column()];
     const Coluna &coluna = colunas[index.column()];
+    if (index.column() == colunaMensagem && (role == Qt::DisplayRole || role == Qt::ToolTipRole)) {
+        const auto falha = m_falhasReimpressao.constFind(m_linhas[index.row()].id);
+        if (falha != m_falhasReimpressao.cend())
+            return TextoControle(QStringLiteral("Não reimpressa")) + QStringLiteral(": ") + *falha;
+        if (valor.toString() == SegundaViaImpressa)
+            return TextoControle(SegundaViaImpressa);
+    }
     switch (role) {
     case Qt::DisplayRole:
         if (valor.isNull())
@@ -111,11 +164,16 @@ QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
             return valor.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         if (valor.metaType().id() == QMetaType::Double)
             return QString::number(valor.toDouble(), 'g', 15);
+        if (index.column() == colunaMensagem)
+            return TextoDaMensagemNaGrade(valor.toString());
         return valor.toString();
     case Qt::ToolTipRole:
-        // The description and the reason may be elided in their columns.
+        // The description and the reason may be cut in their columns; the
+        // reason as stored, with what the grid leaves out.
         if (index.column() == colunaDescricao || index.column() == colunaMensagem)
             return valor.toString();
+        if (index.column() == colunaSerial && !linha.textoCaixa.isEmpty())
+            return linha.textoCaixa;
         return QVariant();
     case Qt::TextAlignmentRole:
         return coluna.direita ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();

@@ -2,8 +2,10 @@
 
 #include "db/query.h"
 #include "forms/report/report.h"
+#include "host/texto_controle.h"
 
 #include <QPageSize>
+#include <QRegularExpression>
 
 namespace {
 
@@ -50,8 +52,22 @@ const ErroListado erros[] = {
     {"ERROR_9999", "Erro geral", "", ""},
 };
 
+// The sample's words (the reader tag and the weight) in the operator's
+// language; the sample code itself stays.
+QString amostraNoIdioma(const QString &amostra)
+{
+    static const QRegularExpression partes(QStringLiteral("^CB1_Balanza = (\\S+) Peso = (\\S+)$"));
+    const QRegularExpressionMatch encontrada = partes.match(amostra);
+    if (!encontrada.hasMatch())
+        return amostra;
+    return TextoControle(QStringLiteral("CB1_Balanza")) + QStringLiteral(" = ") + encontrada.captured(1) + QLatin1Char(' ') +
+           TextoControle(QStringLiteral("Peso")) + QStringLiteral(" = ") + encontrada.captured(2);
+}
+
 } // namespace
 
+// The descriptions and samples are shown as they are bound, so they are
+// bound in the operator's language.
 void prepararQ_ListError(db::Query &query)
 {
     // A fixed list built from dual, one bound row per code, in table order.
@@ -68,8 +84,8 @@ void prepararQ_ListError(db::Query &query)
     n = 0;
     for (const ErroListado &erro : erros) {
         query.paramByName(QStringLiteral("c%1").arg(n)).setAsString(QString::fromUtf8(erro.codigo));
-        query.paramByName(QStringLiteral("d%1").arg(n)).setAsString(QString::fromUtf8(erro.descricao));
-        query.paramByName(QStringLiteral("a%1").arg(n)).setAsString(QString::fromUtf8(erro.label1));
+        query.paramByName(QStringLiteral("d%1").arg(n)).setAsString(TextoControle(QString::fromUtf8(erro.descricao)));
+        query.paramByName(QStringLiteral("a%1").arg(n)).setAsString(amostraNoIdioma(QString::fromUtf8(erro.label1)));
         query.paramByName(QStringLiteral("b%1").arg(n)).setAsString(QString::fromUtf8(erro.label2));
         ++n;
     }

@@ -1,7 +1,8 @@
 #include "../cadastro_caixa.h"
 
-#include "station/links/mensagens_erro.h"
+#include "station/box/montagem_caixa.h"
 #include "station/box/pedido_etiqueta.h"
+#include "station/links/mensagens_erro.h"
 #include "support/dialog_recorder.h"
 
 namespace {
@@ -12,21 +13,21 @@ TEST_F(MontagemCaixa, ItemDatesWinOverTheProductionDay)
 {
     resolverOrdem();
     const QDate hoje = valor(QStringLiteral("select trunc(sysdate())")).toDateTime().date();
-    EXPECT_EQ(thread().data_producao.toDateTime(), QDateTime(hoje, QTime(0, 0)));
-    EXPECT_EQ(thread().data_impressa.toDateTime(), QDateTime(hoje, QTime(0, 0)));
-    EXPECT_EQ(thread().p_data, QDateTime(hoje, QTime(0, 0)));
-    EXPECT_EQ(thread().tipo_movimento, QStringLiteral("1"));
+    EXPECT_EQ(caixa.data_producao.toDateTime(), QDateTime(hoje, QTime(0, 0)));
+    EXPECT_EQ(caixa.data_impressa.toDateTime(), QDateTime(hoje, QTime(0, 0)));
+    EXPECT_EQ(caixa.p_data, QDateTime(hoje, QTime(0, 0)));
+    EXPECT_EQ(caixa.tipo_movimento, QStringLiteral("1"));
 
     db.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set data_producao = timestamp '2024-05-02 00:00:00',"
                            " data_etiqueta = timestamp '2024-05-03 00:00:00',"
                            " data_abate = timestamp '2024-04-30 00:00:00' where id_item_tabela_pcp = 7100101"));
     resolverOrdem();
-    EXPECT_EQ(thread().data_producao.toDateTime(), QDateTime(QDate(2024, 5, 2), QTime(0, 0)));
-    EXPECT_EQ(thread().p_data, QDateTime(QDate(2024, 5, 2), QTime(0, 0)));
-    EXPECT_EQ(thread().data_impressa.toDateTime(), QDateTime(QDate(2024, 5, 3), QTime(0, 0)));
-    EXPECT_EQ(thread().data_abate.toDateTime(), QDateTime(QDate(2024, 4, 30), QTime(0, 0)));
+    EXPECT_EQ(caixa.data_producao.toDateTime(), QDateTime(QDate(2024, 5, 2), QTime(0, 0)));
+    EXPECT_EQ(caixa.p_data, QDateTime(QDate(2024, 5, 2), QTime(0, 0)));
+    EXPECT_EQ(caixa.data_impressa.toDateTime(), QDateTime(QDate(2024, 5, 3), QTime(0, 0)));
+    EXPECT_EQ(caixa.data_abate.toDateTime(), QDateTime(QDate(2024, 4, 30), QTime(0, 0)));
     // Validity counts from the label date of the item.
-    EXPECT_EQ(thread().data_Validade.toDateTime(), QDateTime(QDate(2024, 8, 1), QTime(0, 0)));
+    EXPECT_EQ(caixa.data_Validade.toDateTime(), QDateTime(QDate(2024, 8, 1), QTime(0, 0)));
 }
 
 TEST_F(MontagemCaixa, PlasticLinerIsWeighedWithTheBoxAndLeftInTheLabelTare)
@@ -35,16 +36,15 @@ TEST_F(MontagemCaixa, PlasticLinerIsWeighedWithTheBoxAndLeftInTheLabelTare)
         "update talvo_ven.embalagem set utiliza_embalagem_plastica = 1, peso_embalagem_plastica = 0.02;"
         "update talvo_pcp.item_tabela_pcp set tara_embalagem = 0.6 where id_item_tabela_pcp = 7100101;"));
     resolverOrdem();
-    TThreadLeitura &t = thread();
-    EXPECT_DOUBLE_EQ(t.p_tara, 0.12);
-    EXPECT_DOUBLE_EQ(t.taraAgregada, 0.5);
-    EXPECT_DOUBLE_EQ(t.peso_embalagem_externa, 0.5);
+    EXPECT_DOUBLE_EQ(caixa.p_tara, 0.12);
+    EXPECT_DOUBLE_EQ(caixa.taraAgregada, 0.5);
+    EXPECT_DOUBLE_EQ(caixa.peso_embalagem_externa, 0.5);
 
-    t.Peso_Gravar = 20.12;
-    t.CalcularPeso();
-    EXPECT_EQ(t.vERRO, QString());
-    EXPECT_DOUBLE_EQ(t.Peso_Gravar, 20.0);
-    const TEtiqueta etq = PedidoEtiquetaCaixa(t, 1, QStringLiteral("00000001007"));
+    caixa.Peso_Gravar = 20.12;
+    CalcularPeso(consultas, caixa);
+    EXPECT_EQ(caixa.vERRO, QString());
+    EXPECT_DOUBLE_EQ(caixa.Peso_Gravar, 20.0);
+    const TEtiqueta etq = PedidoEtiquetaCaixa(execucao, consultas, estadoExecucao, caixa, 1, QStringLiteral("00000001007"));
     EXPECT_DOUBLE_EQ(etq.pesoLiquido, 20.0);
     EXPECT_DOUBLE_EQ(etq.pesoBruto, 20.5);
     EXPECT_DOUBLE_EQ(etq.tara, 0.6);
@@ -55,14 +55,13 @@ TEST_F(MontagemCaixa, CarcassTrolleyAndHookTaresFallBackToTheCompany)
     db.exec(QStringLiteral("update talvo_ven.produto set tipo_classificacao = 'CCO', tara_carretilha = 0,"
                            " utiliza_gancheira = 1, tara_gancheira = 0.3 where sequencial_produto = 7101"));
     resolverOrdem();
-    TThreadLeitura &t = thread();
-    EXPECT_DOUBLE_EQ(t.p_pesoCarretilha, 1.2);
-    EXPECT_DOUBLE_EQ(t.p_pesoGancheira, 0.3);
+    EXPECT_DOUBLE_EQ(caixa.p_pesoCarretilha, 1.2);
+    EXPECT_DOUBLE_EQ(caixa.p_pesoGancheira, 0.3);
     // The box tare of the product (0.5) plus trolley and hook.
-    EXPECT_DOUBLE_EQ(t.p_tara, 2.0);
-    t.Peso_Gravar = 22;
-    t.CalcularPeso();
-    EXPECT_DOUBLE_EQ(PedidoEtiquetaCaixa(t, 1, QStringLiteral("1")).tara, 0.5);
+    EXPECT_DOUBLE_EQ(caixa.p_tara, 2.0);
+    caixa.Peso_Gravar = 22;
+    CalcularPeso(consultas, caixa);
+    EXPECT_DOUBLE_EQ(PedidoEtiquetaCaixa(execucao, consultas, estadoExecucao, caixa, 1, QStringLiteral("1")).tara, 0.5);
 }
 
 TEST_F(MontagemCaixa, StandardWeightReplacesANetWeightWithinItsRange)
@@ -77,12 +76,11 @@ TEST_F(MontagemCaixa, StandardWeightReplacesANetWeightWithinItsRange)
     } casos[] = {{9.7, true}, {9.69, false}, {10.5, true}, {10.501, false}, {40, false}};
     for (const auto &caso : casos) {
         resolverOrdem();
-        TThreadLeitura &t = thread();
-        t.Peso_Gravar = caso.liquido;
-        t.CalcularPeso();
-        EXPECT_EQ(t.vERRO, caso.aceito ? QString() : mensagens_erro::ERROR_0015) << caso.liquido;
-        EXPECT_DOUBLE_EQ(t.Peso_Gravar, caso.aceito ? 10 : caso.liquido) << caso.liquido;
-        EXPECT_DOUBLE_EQ(t.vPesoPadraoReal, caso.liquido) << caso.liquido;
+        caixa.Peso_Gravar = caso.liquido;
+        CalcularPeso(consultas, caixa);
+        EXPECT_EQ(caixa.vERRO, caso.aceito ? QString() : mensagens_erro::ERROR_0015) << caso.liquido;
+        EXPECT_DOUBLE_EQ(caixa.Peso_Gravar, caso.aceito ? 10 : caso.liquido) << caso.liquido;
+        EXPECT_DOUBLE_EQ(caixa.vPesoPadraoReal, caso.liquido) << caso.liquido;
     }
 }
 
@@ -98,9 +96,9 @@ TEST_F(MontagemCaixa, WeightLimitsAreInclusive)
                  {34.501, mensagens_erro::ERROR_0009}};
     for (const auto &caso : casos) {
         resolverOrdem();
-        thread().Peso_Gravar = caso.bruto;
-        thread().CalcularPeso();
-        EXPECT_EQ(thread().vERRO, caso.erro) << caso.bruto;
+        caixa.Peso_Gravar = caso.bruto;
+        CalcularPeso(consultas, caixa);
+        EXPECT_EQ(caixa.vERRO, caso.erro) << caso.bruto;
     }
 }
 
@@ -125,7 +123,7 @@ TEST_F(MontagemCaixa, BoxNumberOfTheLine)
                                       : QStringLiteral("null"))
                     .arg(caso.imprimeEmpresa)
                     .arg(QString::fromLatin1(caso.fabrica)));
-        EXPECT_EQ(thread().GerarNumeroCaixaLinha(), QString::fromLatin1(caso.numero)) << caso.fabrica;
+        EXPECT_EQ(GerarNumeroCaixaLinha(711), QString::fromLatin1(caso.numero)) << caso.fabrica;
     }
 }
 
@@ -134,24 +132,23 @@ TEST_F(MontagemCaixa, LayoutOfTheOrderItemOrOfTheProduct)
     db.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set id_layout_exp = 72, id_layout_exp_reprocesso = 73"
                            " where id_item_tabela_pcp = 7100101"));
     resolverOrdem();
-    TThreadLeitura &t = thread();
-    EXPECT_EQ(t.BuscarLayoutImpressao(), 72);
+    EXPECT_EQ(BuscarLayoutImpressao(execucao, consultas, caixa), 72);
 
     db.exec(QStringLiteral("update talvo_pcp.parametros set informar_layout_reprocesso = 1 where codigo_empresa = 71"));
-    t.estado.AbrirParametros(71);
-    t.Operacao = QStringLiteral("RP");
-    EXPECT_EQ(t.BuscarLayoutImpressao(), 73);
+    execucao.AbrirParametros(71);
+    caixa.Operacao = QStringLiteral("RP");
+    EXPECT_EQ(BuscarLayoutImpressao(execucao, consultas, caixa), 73);
 
     // An order layout row without a layout decides all the same.
-    t.Operacao = QStringLiteral("E");
+    caixa.Operacao = QStringLiteral("E");
     db.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set id_layout_exp = null where id_item_tabela_pcp = 7100101"));
-    EXPECT_EQ(t.BuscarLayoutImpressao(), 0);
+    EXPECT_EQ(BuscarLayoutImpressao(execucao, consultas, caixa), 0);
 
     // A reprocessing line prints the product's layout while it is active.
-    t.Operacao = QStringLiteral("RE");
-    EXPECT_EQ(t.BuscarLayoutImpressao(), 71);
+    caixa.Operacao = QStringLiteral("RE");
+    EXPECT_EQ(BuscarLayoutImpressao(execucao, consultas, caixa), 71);
     db.exec(QStringLiteral("update talvo_ven.layout_exp set ativo = 0 where id_layout_exp = 71"));
-    EXPECT_EQ(t.BuscarLayoutImpressao(), 0);
+    EXPECT_EQ(BuscarLayoutImpressao(execucao, consultas, caixa), 0);
 }
 
 TEST_F(MontagemCaixa, MovementOfReprocessingAndReclassificationLots)
@@ -174,10 +171,10 @@ TEST_F(MontagemCaixa, MovementOfReprocessingAndReclassificationLots)
                                " operacao) values (71, 71, 5, '%1');"
                                "update talvo_pcp.parametros set %2 where codigo_empresa = 71")
                     .arg(QString::fromLatin1(caso.operacao), QString::fromLatin1(caso.tiposEmpresa)));
-        thread().estado.AbrirParametros(71);
+        execucao.AbrirParametros(71);
         resolverOrdem();
-        thread().v_especieMovimento = QStringLiteral("PRD");
-        const TEtiqueta etq = PedidoEtiquetaCaixa(thread(), 1, QStringLiteral("1"));
+        caixa.v_especieMovimento = QStringLiteral("PRD");
+        const TEtiqueta etq = PedidoEtiquetaCaixa(execucao, consultas, estadoExecucao, caixa, 1, QStringLiteral("1"));
         EXPECT_EQ(etq.especieMovimento, QString::fromLatin1(caso.especie)) << caso.operacao;
         EXPECT_EQ(etq.tipoMovimento, caso.tipo) << caso.operacao;
         EXPECT_EQ(etq.numeroLote, 5);
@@ -193,10 +190,9 @@ TEST_F(MontagemCaixa, RequestCarriesTheBox)
         " data_abate = timestamp '2024-04-30 00:00:00', qtd_minima_pecas = 2, qtd_maxima_pecas = 9"
         " where id_item_tabela_pcp = 7100101"));
     resolverOrdem();
-    TThreadLeitura &t = thread();
-    t.Peso_Gravar = 20.5;
-    t.CalcularPeso();
-    const TEtiqueta etq = PedidoEtiquetaCaixa(t, 1, QStringLiteral("00004521007"));
+    caixa.Peso_Gravar = 20.5;
+    CalcularPeso(consultas, caixa);
+    const TEtiqueta etq = PedidoEtiquetaCaixa(execucao, consultas, estadoExecucao, caixa, 1, QStringLiteral("00004521007"));
 
     EXPECT_FALSE(etq.geraLoteEntrada);
     EXPECT_TRUE(etq.imprimeTesteira);
@@ -204,8 +200,8 @@ TEST_F(MontagemCaixa, RequestCarriesTheBox)
     EXPECT_EQ(etq.numeroCaixa, QStringLiteral("00004521007"));
     EXPECT_TRUE(etq.imprimeCodigoFabricaCodBar);
     EXPECT_EQ(etq.codigoFabricaCodBar, QStringLiteral("7"));
-    EXPECT_EQ(etq.dataProducao, t.p_data);
-    EXPECT_EQ(etq.dataImpressa, t.p_data);
+    EXPECT_EQ(etq.dataProducao, caixa.p_data);
+    EXPECT_EQ(etq.dataImpressa, caixa.p_data);
     // The standing order has no programming date.
     EXPECT_FALSE(etq.OrdemProducaoGenerica);
     EXPECT_DOUBLE_EQ(etq.pesoLiquido, 20.0);
@@ -215,9 +211,9 @@ TEST_F(MontagemCaixa, RequestCarriesTheBox)
     EXPECT_EQ(etq.idLayoutImpressao, 72);
     EXPECT_DOUBLE_EQ(etq.pesoMinimo, 14);
     EXPECT_DOUBLE_EQ(etq.pesoMaximo, 34);
-    EXPECT_EQ(etq.dataValidade, t.p_data.addDays(90));
+    EXPECT_EQ(etq.dataValidade, caixa.p_data.addDays(90));
     EXPECT_EQ(etq.dataAbate.toDateTime(), QDateTime(QDate(2024, 4, 30), QTime(0, 0)));
-    EXPECT_EQ(etq.dataCongelamento.toDateTime(), t.p_data.addDays(2));
+    EXPECT_EQ(etq.dataCongelamento.toDateTime(), caixa.p_data.addDays(2));
     EXPECT_EQ(etq.sexo.toString(), QStringLiteral("M"));
     EXPECT_EQ(etq.idOrdemVenda.toDouble(), 7101);
     EXPECT_EQ(etq.idTabelaPcp.toDouble(), 71001);
@@ -234,13 +230,12 @@ TEST_F(MontagemCaixa, BoxWithoutValidityEndsWithAPrintingError)
 {
     db.exec(QStringLiteral("update talvo_ven.produto set dias_validade = null where sequencial_produto = 7101"));
     resolverOrdem();
-    TThreadLeitura &t = thread();
-    t.FNumeroCaixa = QStringLiteral("0000071001");
-    t.FRetorno = QStringLiteral("000007101000007100111005 20500g");
-    t.vIdLoteEntrada = 987654;
-    t.GerarEtiqueta(1, QStringLiteral("00004521007"));
+    caixa.FNumeroCaixa = QStringLiteral("0000071001");
+    caixa.FRetorno = QStringLiteral("000007101000007100111005 20500g");
+    caixa.vIdLoteEntrada = 987654;
+    GerarEtiqueta(execucao, consultas, estadoExecucao, caixa, 1, QStringLiteral("00004521007"));
 
-    EXPECT_EQ(t.vERRO, mensagens_erro::ERROR_9992);
+    EXPECT_EQ(caixa.vERRO, mensagens_erro::ERROR_9992);
     // The box's one ERROR_9992 row is the cycle's refusal row (see
     // impressora_falha_test.cpp), not a second one written here.
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_linha_producao = 711 and mensagem_erro = '%1'")
@@ -258,13 +253,12 @@ TEST_F(MontagemCaixa, BoxWhoseLabelIsNotPrintedEndsWithAPrintingError)
     db.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set id_layout_exp = 72 where id_item_tabela_pcp = 7100101;"
                            "update talvo_ven.layout_exp set ativo = 0 where id_layout_exp = 72"));
     resolverOrdem();
-    TThreadLeitura &t = thread();
-    t.FNumeroCaixa = QStringLiteral("0000071001");
-    t.FRetorno = QStringLiteral("000007101000007100111005 20500g");
-    t.vIdLoteEntrada = 987655;
-    t.GerarEtiqueta(1, QStringLiteral("00004521008"));
+    caixa.FNumeroCaixa = QStringLiteral("0000071001");
+    caixa.FRetorno = QStringLiteral("000007101000007100111005 20500g");
+    caixa.vIdLoteEntrada = 987655;
+    GerarEtiqueta(execucao, consultas, estadoExecucao, caixa, 1, QStringLiteral("00004521008"));
 
-    EXPECT_EQ(t.vERRO, mensagens_erro::ERROR_9992);
+    EXPECT_EQ(caixa.vERRO, mensagens_erro::ERROR_9992);
     ASSERT_EQ(recorder.dialogs.size(), 2);
     EXPECT_EQ(recorder.dialogs[0].text,
               QStringLiteral("O Layout Informado(72) encontra-se inativo! Por favor, verifique!"));

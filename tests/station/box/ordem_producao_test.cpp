@@ -1,6 +1,7 @@
 #include "../cadastro_caixa.h"
 
 #include "station/box/datas_caixa.h"
+#include "station/box/ordem_producao.h"
 #include "station/links/mensagens_erro.h"
 
 namespace {
@@ -33,15 +34,15 @@ TEST_F(OrdemProducao, DefaultPathListsEveryOrderOfTheDefaultQuery)
         "insert into talvo_pcp.item_tabela_pcp (id_tabela_pcp, id_item_tabela_pcp, sequencial_produto)"
         "  values (71002, 7100201, 7101);"));
     prepararCaixa(QStringLiteral("7101"));
-    thread().BuscarOrdemProducao(QStringLiteral("7101"));
+    BuscarOrdemProducao(execucao, consultas, estadoExecucao, caixa, QStringLiteral("7101"));
 
     EXPECT_EQ(ordensDaLista(), QStringList({QStringLiteral("71001"), QStringLiteral("71002")}));
     // The standing order comes first and has no programming date.
-    EXPECT_EQ(thread().generica, 1);
-    EXPECT_EQ(thread().vERRO, QString());
+    EXPECT_EQ(estadoExecucao.generica, 1);
+    EXPECT_EQ(caixa.vERRO, QString());
     // Among the listed orders the lower priority value wins the item.
-    EXPECT_EQ(thread().Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asInteger(), 71002);
-    EXPECT_EQ(thread().Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asInteger(), 7100201);
+    EXPECT_EQ(consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asInteger(), 71002);
+    EXPECT_EQ(consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asInteger(), 7100201);
 }
 
 TEST_F(OrdemProducao, LineOfProcessIUsesThePriorityQuery)
@@ -52,26 +53,26 @@ TEST_F(OrdemProducao, LineOfProcessIUsesThePriorityQuery)
         "  data_programacao, prioridade) values (71002, 71, 'Urgente', 712, current_date, 0);"
         "insert into talvo_pcp.item_tabela_pcp (id_tabela_pcp, id_item_tabela_pcp, sequencial_produto)"
         "  values (71002, 7100201, 7101);"));
-    thread(712);
+    linha(712);
     prepararCaixa(QStringLiteral("7101"));
-    thread().BuscarOrdemProducao(QStringLiteral("7101"));
+    BuscarOrdemProducao(execucao, consultas, estadoExecucao, caixa, QStringLiteral("7101"));
 
     EXPECT_EQ(ordensDaLista(), QStringList({QStringLiteral("71001"), QStringLiteral("71002")}));
     // The default path would have taken the standing order's flag (1).
-    EXPECT_EQ(thread().generica, 0);
-    EXPECT_EQ(thread().Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asInteger(), 71002);
+    EXPECT_EQ(estadoExecucao.generica, 0);
+    EXPECT_EQ(consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asInteger(), 71002);
 }
 
 TEST_F(OrdemProducao, PriorityRetryTrimsTheProductCode)
 {
     db.exec(QStringLiteral("update talvo_pcp.tabela_pcp set id_linha_producao = 712 where id_tabela_pcp = 71001"));
-    thread(712);
+    linha(712);
     prepararCaixa(QStringLiteral("7101  "));
-    thread().generica = -1;
-    thread().BuscarOrdemProducao(QStringLiteral("7101  "));
+    estadoExecucao.generica = -1;
+    BuscarOrdemProducao(execucao, consultas, estadoExecucao, caixa, QStringLiteral("7101  "));
 
     EXPECT_EQ(ordensDaLista(), QStringList({QStringLiteral("71001")}));
-    EXPECT_EQ(thread().generica, 1);
+    EXPECT_EQ(estadoExecucao.generica, 1);
 }
 
 TEST_F(OrdemProducao, FirstRowCarriesTheChosenItemAndOthersOnlyWhenTheLineLetsPick)
@@ -86,8 +87,8 @@ TEST_F(OrdemProducao, FirstRowCarriesTheChosenItemAndOthersOnlyWhenTheLineLetsPi
         db.exec(QStringLiteral("update talvo_pcp.linha_producao set permite_selecionar_op = %1"
                                " where id_linha_producao = 711").arg(permite));
         prepararCaixa(QStringLiteral("7101"));
-        thread().BuscarOrdemProducao(QStringLiteral("7101"));
-        db::Query &ordens = thread().Q_OrdemProducao;
+        BuscarOrdemProducao(execucao, consultas, estadoExecucao, caixa, QStringLiteral("7101"));
+        db::Query &ordens = consultas.Q_OrdemProducao;
         ASSERT_EQ(ordens.recordCount(), 2);
         EXPECT_EQ(ordens.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asInteger(), 7100101) << permite;
         ordens.next();
@@ -98,17 +99,17 @@ TEST_F(OrdemProducao, FirstRowCarriesTheChosenItemAndOthersOnlyWhenTheLineLetsPi
 TEST_F(OrdemProducao, BoxWithoutOrderOrWithAClosedItemIsRefused)
 {
     prepararCaixa(QStringLiteral("9999"));
-    thread().CarregarDetalhesProduto(QStringLiteral("9999"));
-    EXPECT_EQ(thread().vERRO, mensagens_erro::ERROR_0006);
+    CarregarDetalhesProduto(execucao, consultas, estadoExecucao, caixa, QStringLiteral("9999"));
+    EXPECT_EQ(caixa.vERRO, mensagens_erro::ERROR_0006);
 
     // A reprocessing line keeps the previous box's order, even once its item
     // has been closed meanwhile.
     resolverOrdem();
     db.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set situacao = 'C' where id_item_tabela_pcp = 7100101"));
     prepararCaixa(QStringLiteral("7101"));
-    thread().Operacao = QStringLiteral("RE");
-    thread().CarregarDetalhesProduto(QStringLiteral("7101"));
-    EXPECT_EQ(thread().vERRO, mensagens_erro::ERROR_0016);
+    caixa.Operacao = QStringLiteral("RE");
+    CarregarDetalhesProduto(execucao, consultas, estadoExecucao, caixa, QStringLiteral("7101"));
+    EXPECT_EQ(caixa.vERRO, mensagens_erro::ERROR_0016);
 }
 
 TEST_F(OrdemProducao, DetailsGiveLimitsValidityAndSex)
@@ -125,19 +126,18 @@ TEST_F(OrdemProducao, DetailsGiveLimitsValidityAndSex)
                                " sexo = 'F', id_processo = 5 where id_item_tabela_pcp = 7100101")
                     .arg(QString::fromLatin1(caso.item)));
         resolverOrdem();
-        EXPECT_DOUBLE_EQ(thread().peso_minimo, caso.minimo);
-        EXPECT_DOUBLE_EQ(thread().peso_maximo, caso.maximo);
+        EXPECT_DOUBLE_EQ(caixa.peso_minimo, caso.minimo);
+        EXPECT_DOUBLE_EQ(caixa.peso_maximo, caso.maximo);
     }
-    const TThreadLeitura &t = thread();
-    EXPECT_EQ(t.numero_op, QStringLiteral("71001"));
-    EXPECT_EQ(t.FSequencialProduto, QStringLiteral("7101"));
-    EXPECT_EQ(t.peca_minima, 2);
-    EXPECT_EQ(t.peca_maxima, 8);
-    EXPECT_EQ(t.sexo, QStringLiteral("F"));
-    EXPECT_EQ(t.vIdProcesso, 5);
-    EXPECT_EQ(t.idioma_padrao, 1);
+    EXPECT_EQ(caixa.numero_op, QStringLiteral("71001"));
+    EXPECT_EQ(caixa.FSequencialProduto, QStringLiteral("7101"));
+    EXPECT_EQ(caixa.peca_minima, 2);
+    EXPECT_EQ(caixa.peca_maxima, 8);
+    EXPECT_EQ(caixa.sexo, QStringLiteral("F"));
+    EXPECT_EQ(caixa.vIdProcesso, 5);
+    EXPECT_EQ(estadoExecucao.idioma_padrao, 1);
     // No validity date on the item: production day + the product's 90 days.
-    EXPECT_EQ(t.data_Validade.toDateTime(), t.p_data.addDays(90));
+    EXPECT_EQ(caixa.data_Validade.toDateTime(), caixa.p_data.addDays(90));
 }
 
 TEST_F(OrdemProducao, ItemLotParametersDoNotLeakIntoTheNextBox)
@@ -147,14 +147,14 @@ TEST_F(OrdemProducao, ItemLotParametersDoNotLeakIntoTheNextBox)
         "  values (71, 71, 12, 'RP');"
         "update talvo_pcp.item_tabela_pcp set id_parametro_lote = 71 where id_item_tabela_pcp = 7100101;"));
     resolverOrdem();
-    EXPECT_EQ(thread().parametro_lote, 71);
-    EXPECT_EQ(thread().operacao_lote, QStringLiteral("RP"));
-    EXPECT_EQ(thread().numero_lote, QStringLiteral("12"));
+    EXPECT_EQ(estadoExecucao.parametro_lote, 71);
+    EXPECT_EQ(estadoExecucao.operacao_lote, QStringLiteral("RP"));
+    EXPECT_EQ(estadoExecucao.numero_lote, QStringLiteral("12"));
 
     db.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set id_parametro_lote = null"));
     resolverOrdem();
-    EXPECT_EQ(thread().parametro_lote, 0);
-    EXPECT_EQ(thread().operacao_lote, QString());
+    EXPECT_EQ(estadoExecucao.parametro_lote, 0);
+    EXPECT_EQ(estadoExecucao.operacao_lote, QString());
 }
 
 TEST_F(OrdemProducao, PieceControlFollowsTheDestinationAndTheLine)
@@ -175,9 +175,9 @@ TEST_F(OrdemProducao, PieceControlFollowsTheDestinationAndTheLine)
                                "update talvo_pcp.tabela_pcp set operacao = '%2' where id_tabela_pcp = 71001")
                     .arg(caso.desativarLinha)
                     .arg(QString::fromLatin1(caso.operacao)));
-        thread().Q_LinhaProducao.open();
+        consultas.Q_LinhaProducao.open();
         resolverOrdem();
-        EXPECT_EQ(thread().utilizaControlePC, caso.controle) << caso.desativarLinha << caso.operacao;
+        EXPECT_EQ(caixa.utilizaControlePC, caso.controle) << caso.desativarLinha << caso.operacao;
     }
 }
 
@@ -198,20 +198,20 @@ TEST_F(OrdemProducao, ItemIsClosedOnceItsQuantityIsProduced)
     db.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set tipo_unidade_medida = 'U', quantidade_produzir = 10"));
     resolverOrdem();
     produzir(9);
-    thread().VerificaQuantidadeProduzida();
+    VerificaQuantidadeProduzida(consultas, caixa);
     EXPECT_EQ(situacao(), QStringLiteral("A"));
     produzir(1);
-    thread().VerificaQuantidadeProduzida();
+    VerificaQuantidadeProduzida(consultas, caixa);
     EXPECT_EQ(situacao(), QStringLiteral("C"));
 
     // Weight: 240 kg planned, twenty boxes of 12 kg make it.
     db.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set situacao = 'A', tipo_unidade_medida = 'P',"
                            " quantidade_produzir = 240"));
     resolverOrdem();
-    thread().VerificaQuantidadeProduzida();
+    VerificaQuantidadeProduzida(consultas, caixa);
     EXPECT_EQ(situacao(), QStringLiteral("A"));
     produzir(10);
-    thread().VerificaQuantidadeProduzida();
+    VerificaQuantidadeProduzida(consultas, caixa);
     EXPECT_EQ(situacao(), QStringLiteral("C"));
 
     // Nothing planned: the first box closes it.
@@ -219,7 +219,7 @@ TEST_F(OrdemProducao, ItemIsClosedOnceItsQuantityIsProduced)
                            "update talvo_pcp.item_tabela_pcp set situacao = 'A', quantidade_produzir = null"));
     resolverOrdem();
     produzir(1);
-    thread().VerificaQuantidadeProduzida();
+    VerificaQuantidadeProduzida(consultas, caixa);
     EXPECT_EQ(situacao(), QStringLiteral("C"));
 }
 

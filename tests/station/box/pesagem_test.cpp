@@ -77,7 +77,7 @@ TEST(Pesagem, SoOTextoDaBalancaDepoisDaCaixaPesaEmFormatoFixo)
         TEstadoEstacao estado;
         ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 105));
         auto *thread = new TThreadLeitura(estado);
-        thread->utiliza_rendimento = 0;
+        thread->parametros.utiliza_rendimento = 0;
         ASSERT_NO_FATAL_FAILURE(iniciarLeituraSerial(*thread, estado));
         QTcpSocket *rede = nullptr;
         if (c.rede) {

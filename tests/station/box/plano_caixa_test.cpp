@@ -130,7 +130,7 @@ TEST_F(PlanoCaixa, NenhumaInstrucaoDaCaixaVarreOHistorico)
     ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 102));
     thread = new TThreadLeitura(estado);
     thread->LimparVariaveis();
-    thread->utiliza_rendimento = 0;
+    thread->parametros.utiliza_rendimento = 0;
     // The sample draw of a run is seeded at random; this one draws the first
     // box of the export lot.
     thread->geradorAleatorio().seed(std::mt19937::default_seed);

@@ -1,5 +1,6 @@
 #include "../cadastro_caixa.h"
 
+#include "station/box/separacao_lote.h"
 #include "station/links/mensagens_erro.h"
 
 namespace {
@@ -40,14 +41,13 @@ protected:
         db.exec(QStringLiteral("update talvo_pec.destino_abate set %1 where id_destino_abate = 71").arg(regras));
     }
 
-    void caixa(double peso)
+    void separarCaixa(double peso)
     {
         resolverOrdem();
-        TThreadLeitura &t = thread();
-        t.FNumeroCaixa = QStringLiteral("0000071501");
-        t.Peso_Gravar = peso;
-        t.data_producao = dia;
-        t.SepararLote();
+        caixa.FNumeroCaixa = QStringLiteral("0000071501");
+        caixa.Peso_Gravar = peso;
+        caixa.data_producao = dia;
+        SepararLote(consultas, estadoExecucao, caixa);
     }
 
     QString preEtiqueta(const QString &colunas)
@@ -64,9 +64,9 @@ TEST_F(SeparacaoLote, FirstBoxOfTheDayOpensALotAndIsTakenAsSample)
                            " 500, 0, 0, 'A')")
                 .arg(dia.toString(QStringLiteral("yyyy-MM-dd"))));
     destino(QStringLiteral("utiliza_coleta_lote = 1, coleta_primeira_caixa_lote = 1"));
-    caixa(12.5);
+    separarCaixa(12.5);
 
-    EXPECT_EQ(thread().vERRO, mensagens_erro::ERROR_0020);
+    EXPECT_EQ(caixa.vERRO, mensagens_erro::ERROR_0020);
     EXPECT_EQ(db.scalar(QStringLiteral("select sequencia_lote || '|' || peso_limite_lote || '|' || peso_produzido"
                                        " || '|' || total_amostras || '|' || situacao from talvo_pcp.lote_separacao"
                                        " where sequencial_produto = 7101")),
@@ -94,9 +94,9 @@ TEST_F(SeparacaoLote, LotIsContinuedUntilItStandsStillTooLong)
                                "update talvo_pcp.pre_etiqueta set id_lote_separacao = null where id_pre_etiqueta = 71501"));
         loteAberto();
         destino(QStringLiteral("tempo_parada_lote = %1").arg(QString::fromLatin1(caso.tempo)));
-        caixa(12);
-        EXPECT_EQ(thread().vERRO, QString()) << caso.tempo;
-        EXPECT_EQ(thread().sequenciaEtiqueta, caso.sequencia) << caso.tempo;
+        separarCaixa(12);
+        EXPECT_EQ(caixa.vERRO, QString()) << caso.tempo;
+        EXPECT_EQ(estadoExecucao.sequenciaEtiqueta, caso.sequencia) << caso.tempo;
         EXPECT_EQ(db.scalar(QStringLiteral("select situacao || '|' || peso_produzido from talvo_pcp.lote_separacao"
                                            " where id_lote_separacao = 71000001")),
                   QString::fromLatin1(caso.loteAntigo))
@@ -116,9 +116,9 @@ TEST_F(SeparacaoLote, RandomSamplePositionsFallInTheirWindows)
     for (const unsigned semente : {1u, 2u, 3u, 42u, 2024u, 42u}) {
         db.exec(QStringLiteral("delete from talvo_pcp.lote_separacao where sequencial_produto = 7101;"
                                "update talvo_pcp.pre_etiqueta set id_lote_separacao = null where id_pre_etiqueta = 71501"));
-        thread().geradorAleatorio().seed(semente);
-        caixa(10);
-        const QList<int> posicoes = thread().posicoesAmostra;
+        estadoExecucao.aleatorio.seed(semente);
+        separarCaixa(10);
+        const QList<int> posicoes = estadoExecucao.posicoesAmostra;
         ASSERT_EQ(posicoes.size(), 2);
         EXPECT_GE(posicoes[0], 2);
         EXPECT_LE(posicoes[0], 51);
@@ -152,8 +152,8 @@ TEST_F(SeparacaoLote, SamplingRulesOfAContinuedLot)
         loteAberto(caso.limite);
         destino(QStringLiteral("utiliza_coleta_lote = 0, coleta_primeira_caixa_lote = 0, coleta_ultima_caixa_lote = 0"));
         destino(QString::fromLatin1(caso.regras));
-        caixa(12);
-        EXPECT_EQ(thread().vERRO, caso.erro) << caso.regras;
+        separarCaixa(12);
+        EXPECT_EQ(caixa.vERRO, caso.erro) << caso.regras;
         EXPECT_EQ(preEtiqueta(QStringLiteral("amostra || '|' || ultima_etiqueta_lote || '|' ||"
                                              " (select situacao from talvo_pcp.lote_separacao"
                                              "   where id_lote_separacao = 71000001)")),
@@ -191,9 +191,9 @@ TEST_F(SeparacaoLote, OrderControlRefusesBeforeAnyLotChange)
         {100.5, mensagens_erro::ERROR_0021},
     };
     for (const auto &caso : casos) {
-        caixa(caso.peso);
-        EXPECT_EQ(thread().numero_op, QStringLiteral("120"));
-        EXPECT_EQ(thread().vERRO, caso.erro) << caso.peso;
+        separarCaixa(caso.peso);
+        EXPECT_EQ(caixa.numero_op, QStringLiteral("120"));
+        EXPECT_EQ(caixa.vERRO, caso.erro) << caso.peso;
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) || '|' || sum(peso_produzido) from talvo_pcp.lote_separacao"
                                            " where sequencial_produto = 7101")),
                   QStringLiteral("1|64.5"));

@@ -97,10 +97,12 @@ TEST_F(FormularioEstacao, F10AlternaComoOBotaoEFecharSoParado)
     EXPECT_EQ(form->btnInicio->text(), QStringLiteral("Parar"));
     EXPECT_FALSE(form->DBLookupComboBox1->isEnabled());
 
-    // Closing is refused while the process runs.
+    // Closing is refused while the process runs, and the operator told why.
     form->close();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->emExecucao());
+    ASSERT_EQ(dialogs.dialogs.size(), 1);
+    EXPECT_EQ(dialogs.dialogs.takeFirst().text, QStringLiteral("Pare o processo antes de fechar a janela."));
 
     QTest::keyClick(form.get(), Qt::Key_F10);
     EXPECT_FALSE(form->emExecucao());
@@ -136,8 +138,13 @@ TEST_F(FormularioEstacao, FimDaThreadComErroVoltaAoEstadoParado)
     esteira.connectToHost(QHostAddress::LocalHost, servidor->portaEscuta());
     ASSERT_TRUE(esteira.waitForConnected(5000));
     QTest::qWait(50);
-    esteira.write("XXXXXXXXX1020003R1005%12345g");
+    // The database refuses the box's log row: an error of the run, not of
+    // the text, and so the run ends.
+    fixture.exec(QStringLiteral("alter table talvo_pcp.producao_automatica add constraint recusa_teste_fim "
+                                "check (string_plc is distinct from '0000001010009999996R1005%12345g')"));
+    esteira.write("0000001010009999996R1005%12345g");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->emExecucao(); }, 10000));
+    fixture.exec(QStringLiteral("alter table talvo_pcp.producao_automatica drop constraint recusa_teste_fim"));
     EXPECT_EQ(form->edtprogresso->text(), QStringLiteral("Parado"));
     EXPECT_TRUE(form->DBLookupComboBox1->isEnabled());
     EXPECT_EQ(form->estado.thread(), nullptr);

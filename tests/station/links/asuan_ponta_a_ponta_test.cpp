@@ -84,7 +84,7 @@ TEST(AsuanPontaAPonta, CaixasGravadasRecusadaEQuedaDoVinculo)
     ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 104));
     auto thread = std::make_unique<TThreadLeitura>(estado);
     thread->LimparVariaveis();
-    thread->utiliza_rendimento = 0;
+    thread->parametros.utiliza_rendimento = 0;
     thread->start();
 
     EXPECT_TRUE(plc.aguardar(QStringLiteral("all boxes acknowledged"))) << qPrintable(plc.saida);

@@ -62,7 +62,7 @@ protected:
         abrirLinha();
         thread = new TThreadLeitura(estado);
         thread->LimparVariaveis();
-        thread->utiliza_rendimento = 0;
+        thread->parametros.utiliza_rendimento = 0;
         thread->start();
     }
 
@@ -187,6 +187,26 @@ TEST_F(CicloAsuan, TextoMontadoDosDadosERepeticaoRecusadaUmaVez)
     linhas = registro.aguardar(3);
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_EQ(linhas[2].mensagem, mensagens_erro::ERROR_0004);
+}
+
+// Letters in the tags where the station reads the product: no box, refused
+// as the general error, and the station takes the next box.
+TEST_F(CicloAsuan, TextoComLetrasNoProdutoEhRecusadoEALinhaContinua)
+{
+    iniciar();
+    aguardarPronto(1);
+    plc.oferecerCaixa("ABCDEFGHI1040003R1005%12345g");
+    QList<LinhaProducao> linhas = registro.aguardar(1);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::ERROR_9999 + QStringLiteral("-'ABCDEFGHI' não é um número inteiro válido"));
+    EXPECT_EQ(linhas[0].stringPlc, QStringLiteral("ABCDEFGHI1040003R1005%12345g"));
+    aguardarPronto(4);
+    plc.oferecerCaixa(testsupport::textoCaixa("101", "1049998", "05", "12345"));
+    linhas = registro.aguardar(2);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_0004);
+    EXPECT_FALSE(estado.vErroThread);
+    EXPECT_TRUE(thread->isRunning());
 }
 
 TEST_F(CicloAsuan, PecasZeradasSaoRecusadasSoNaAsuan)

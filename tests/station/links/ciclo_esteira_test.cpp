@@ -48,7 +48,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, linha));
         thread = new TThreadLeitura(estado);
         thread->LimparVariaveis();
-        thread->utiliza_rendimento = 0;
+        thread->parametros.utiliza_rendimento = 0;
         thread->start();
     }
 
@@ -205,7 +205,9 @@ TEST_F(CicloEsteira, RespostaVaiParaAConexaoDaCaixaEAReconexaoFechaAAnterior)
     EXPECT_EQ(registro.linhas().size(), n);
 }
 
-TEST_F(CicloEsteira, ErroInesperadoEncerraAExecucao)
+// A text that is no box is refused as the general error, and the line goes
+// on with the next box.
+TEST_F(CicloEsteira, TextoQueNaoEhCaixaEhRecusadoEAExecucaoContinua)
 {
     iniciar(102);
     conectarEsteira();
@@ -214,9 +216,14 @@ TEST_F(CicloEsteira, ErroInesperadoEncerraAExecucao)
     const QList<LinhaProducao> linhas = registro.aguardar(1);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_TRUE(linhas[0].mensagem.startsWith(mensagens_erro::ERROR_9999 + QStringLiteral("-'ABCDEFGHI'"))) << qPrintable(linhas[0].mensagem);
+    EXPECT_EQ(linhas[0].stringPlc, QString::fromLatin1(texto));
     EXPECT_TRUE(aguardarResposta().startsWith(QStringLiteral("500: ERROR_9999: Erro geral-")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return thread->isFinished(); }, 5000));
-    EXPECT_TRUE(estado.vErroThread);
+    EXPECT_FALSE(estado.vErroThread);
+
+    enviar(testsupport::textoCaixa("101", "9999997", "05", "12345"));
+    ASSERT_EQ(registro.aguardar(2).size(), 2);
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_0004);
+    EXPECT_TRUE(thread->isRunning());
 }
 
 TEST_F(CicloEsteira, WRAutomacaoNaoRecebeResposta)
@@ -252,6 +259,34 @@ TEST_F(CicloEsteira, AplipackNormalizaOTextoDoServidor)
     ASSERT_EQ(depois.size(), 2);
     EXPECT_EQ(depois[1].mensagem, mensagens_erro::ERROR_0023);
     EXPECT_EQ(depois[1].stringPlc, QStringLiteral("<null>"));
+}
+
+TEST_F(CicloEsteira, AplipackMontaAsMensagensDosPedacosERecusaAQueNaoEhCaixa)
+{
+    QTcpServer servidor;
+    QTcpSocket *cliente = nullptr;
+    ASSERT_NO_FATAL_FAILURE(iniciarAplipack(servidor, cliente));
+    cliente->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Pre-labels that do not exist: each message is one ERROR_0004 row.
+    for (const QByteArray &pedaco : {QByteArray("xxZY00001y0001"), QByteArray("23005x01.25xxZY00002y000123005x01.25xx"),
+                                     QByteArray("ZY00003y000123005x01.25")}) {
+        cliente->write(pedaco);
+        cliente->flush();
+        QTest::qWait(10);
+    }
+    // Letters where the product is: no box, and the run goes on.
+    cliente->write("xxZY00004yABC123005x01.25NO LEIDO");
+    cliente->flush();
+    const QList<LinhaProducao> linhas = registro.aguardar(5);
+    ASSERT_EQ(linhas.size(), 5);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(linhas[i].mensagem, mensagens_erro::ERROR_0004) << i;
+    EXPECT_EQ(linhas[1].stringPlc, QStringLiteral("xxZY00002y000123005x01.25"));
+    EXPECT_EQ(linhas[3].mensagem, mensagens_erro::ERROR_9999 + QStringLiteral("-'ABC123' não é um número inteiro válido"));
+    EXPECT_EQ(linhas[3].stringPlc, QStringLiteral("xxZY00004yABC123005x01.25"));
+    EXPECT_EQ(linhas[4].mensagem, mensagens_erro::ERROR_0023);
+    EXPECT_TRUE(thread->isRunning());
+    EXPECT_FALSE(estado.vErroThread);
 }
 
 TEST(CompletarZeros, PreencheAteALargura)

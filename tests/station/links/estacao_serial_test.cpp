@@ -41,7 +41,7 @@ protected:
         inicioLog = fixture.scalar(QStringLiteral("select coalesce(max(id_producao_automatica), 0) from talvo_pcp.producao_automatica"));
         ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 105));
         thread = new TThreadLeitura(estado);
-        thread->utiliza_rendimento = 0;
+        thread->parametros.utiliza_rendimento = 0;
         ASSERT_NO_FATAL_FAILURE(iniciarLeituraSerial(*thread, estado));
     }
 
@@ -127,7 +127,7 @@ TEST_F(EstacaoSerial, NovaExecucaoPesaComSuasPropriasPortas)
     QCoreApplication::processEvents();
     delete thread;
     thread = new TThreadLeitura(estado);
-    thread->utiliza_rendimento = 0;
+    thread->parametros.utiliza_rendimento = 0;
     ASSERT_NO_FATAL_FAILURE(iniciarLeituraSerial(*thread, estado));
 
     escrever(leitor, codigoLeitor + "\r");

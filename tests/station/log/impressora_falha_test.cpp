@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <arpa/inet.h>
@@ -22,6 +23,9 @@
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <atomic>
+#include <latch>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -138,13 +142,15 @@ TEST_F(ImpressoraFalha, ComTelaAMensagemFicaAbertaEnquantoALinhaSegue)
         EXPECT_FALSE(mensagensAbertas().contains(janela));
 }
 
-TEST_F(ImpressoraFalha, EtiquetasQueFalharamSaoImpressasDeNovoComoSegundaVia)
+// Four boxes whose labels failed, one of them cancelled since; then two
+// reprint runs started together on the same line and day (two supervisors,
+// or a station and the unattended run): each offered label prints exactly
+// once in all, with one second-copy row per box, and none is offered after.
+TEST_F(ImpressoraFalha, DuasReimpressoesJuntasImprimemCadaEtiquetaUmaVez)
 {
     testsupport::Connection fixture;
     fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, codigo_empresa, amostra, data_criacao) "
                                 "select n, 'TOR' || lpad((n - 1020000)::text, 4, '0'), 102, 1001, 1, 'N', current_date from generate_series(1020031, 1020034) n on conflict do nothing"));
-    QStringList monitor;
-    QObject::connect(&estado, &TEstadoEstacao::monitorLine, [&](const QString &l) { monitor.append(l); });
     {
         const PortaRecusada recusada;
         iniciar(recusada.url());
@@ -155,52 +161,142 @@ TEST_F(ImpressoraFalha, EtiquetasQueFalharamSaoImpressasDeNovoComoSegundaVia)
         aguardarLog(8);
         parar();
     }
-    const auto lotesDoTeste = [&](const QList<EtiquetaComFalha> &etiquetas) {
-        QStringList lotes;
-        for (const EtiquetaComFalha &e : etiquetas) {
-            if (e.idProducaoAutomatica > registro.inicio().toLongLong())
-                lotes.append(QString::number(e.idLoteEntrada));
-        }
-        return lotes;
-    };
-    QStringList lotes = lotesDoTeste(EtiquetasComFalha(QDate::currentDate(), 102));
-    ASSERT_EQ(lotes.size(), 4);
-    // A lot entry cancelled meanwhile is not offered.
-    fixture.exec(QStringLiteral("update talvo_pcp.lote_entrada set cancelado = 1 where id_lote_entrada = %1").arg(lotes.takeLast()));
-    const QList<EtiquetaComFalha> oferecidas = [&] {
-        QList<EtiquetaComFalha> doTeste;
+    const auto doTeste = [&] {
+        QList<EtiquetaComFalha> etiquetas;
         for (const EtiquetaComFalha &e : EtiquetasComFalha(QDate::currentDate(), 102)) {
             if (e.idProducaoAutomatica > registro.inicio().toLongLong())
-                doTeste.append(e);
+                etiquetas.append(e);
         }
-        return doTeste;
-    }();
-    ASSERT_EQ(lotesDoTeste(oferecidas), lotes);
+        return etiquetas;
+    };
+    QList<EtiquetaComFalha> oferecidas = doTeste();
+    ASSERT_EQ(oferecidas.size(), 4);
+    // A lot entry cancelled meanwhile is not offered.
+    fixture.exec(QStringLiteral("update talvo_pcp.lote_entrada set cancelado = 1 where id_lote_entrada = %1").arg(oferecidas.takeLast().idLoteEntrada));
+    QStringList lotes;
+    for (const EtiquetaComFalha &e : oferecidas)
+        lotes.append(QString::number(e.idLoteEntrada));
+    const QList<EtiquetaComFalha> aindaOferecidas = doTeste();
+    ASSERT_EQ(aindaOferecidas.size(), 3);
+    EXPECT_EQ(aindaOferecidas.last().idLoteEntrada, oferecidas.last().idLoteEntrada);
 
-    // The printer is back.
+    // The printer is back; both runs were offered the same three boxes.
     const QString impressora = pasta.filePath(QStringLiteral("impressora.zpl"));
     fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'").arg(impressora));
     ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 102));
-    EXPECT_EQ(ReimprimirEtiquetas(estado, oferecidas), 3);
+    TEstadoEstacao outraEstacao;
+    ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(outraEstacao, 102));
+    ResultadoReimpressao primeira, segunda;
+    std::latch juntas(2);
+    const auto reimprimir = [&](TEstadoEstacao &e, ResultadoReimpressao &r) {
+        juntas.arrive_and_wait();
+        r = ReimprimirEtiquetas(e, oferecidas);
+    };
+    std::thread a(reimprimir, std::ref(estado), std::ref(primeira));
+    std::thread b(reimprimir, std::ref(outraEstacao), std::ref(segunda));
+    std::atomic<int> terminadas{0};
+    std::thread espera([&] {
+        a.join();
+        b.join();
+        terminadas = 1;
+    });
+    // The generators are released on this thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return terminadas.load() == 1; }, 60000));
+    espera.join();
+
+    using R = ReimpressaoCaixa::Resultado;
+    EXPECT_EQ(primeira.contar(R::Impressa) + segunda.contar(R::Impressa), 3);
+    EXPECT_EQ(primeira.contar(R::Indisponivel) + segunda.contar(R::Indisponivel), 3);
+    EXPECT_EQ(primeira.contar(R::NaoImpressa) + segunda.contar(R::NaoImpressa), 0);
 
     QFile arquivo(impressora);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     const QByteArray impresso = arquivo.readAll();
     EXPECT_EQ(impresso.count("^XA"), 3);
     const QString lista = lotes.join(QLatin1Char(','));
-    for (const QString &caixa : fixture.scalar(QStringLiteral("select string_agg(numero_caixa, ' ') from talvo_pcp.lote_entrada where id_lote_entrada in (%1)").arg(lista))
-                                    .split(QLatin1Char(' ')))
-        EXPECT_TRUE(impresso.contains(caixa.toLatin1())) << qPrintable(caixa);
-    // The second-copy bookkeeping: the lot entries marked, one log row each.
+    for (const QString &numero : fixture.scalar(QStringLiteral("select string_agg(numero_caixa, ' ') from talvo_pcp.lote_entrada where id_lote_entrada in (%1)").arg(lista))
+                                     .split(QLatin1Char(' ')))
+        EXPECT_EQ(impresso.count(QByteArray("Caixa: ") + numero.toLatin1()), 1) << qPrintable(numero);
     EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.lote_entrada where segunda_via = 1 and id_lote_entrada in (%1)").arg(lista)),
               QStringLiteral("3"));
-    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.segunda_via where estacao = 'ESTACAO-DEMO' and id_lote_entrada in (%1)").arg(lista)),
-              QStringLiteral("3"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return std::count_if(monitor.begin(), monitor.end(), [](const QString &l) { return l.contains(QStringLiteral("impressa novamente (2ª via)")); }) == 3;
-    }, 5000)) << qPrintable(monitor.join(QLatin1Char('\n')));
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) || ':' || count(distinct id_lote_entrada) from talvo_pcp.segunda_via where estacao = 'ESTACAO-DEMO' and id_lote_entrada in (%1)").arg(lista)),
+              QStringLiteral("3:3"));
     // Printed labels are offered no more.
-    EXPECT_TRUE(lotesDoTeste(EtiquetasComFalha(QDate::currentDate(), 102)).isEmpty());
+    EXPECT_TRUE(doTeste().isEmpty());
+}
+
+namespace {
+
+// The fields of a ZPL label: what each ^FD holds, by the ^FO position it is drawn at.
+QMap<QString, QString> camposZpl(const QString &etiqueta)
+{
+    QMap<QString, QString> campos;
+    static const QRegularExpression campo(QStringLiteral("\\^FO(\\d+,\\d+)[^\\n]*?\\^FD(.*?)\\^FS"));
+    for (auto m = campo.globalMatch(etiqueta); m.hasNext();) {
+        const QRegularExpressionMatch achado = m.next();
+        campos.insert(achado.captured(1), achado.captured(2));
+    }
+    return campos;
+}
+
+} // namespace
+
+// The same box twice: first recorded while the printer takes its label, then,
+// recorded again under the same number, while the printer refuses it and
+// printed later as a second copy. Both labels carry the same values (gross
+// and net weight, dates, box number, barcode), field by field; only the
+// second-copy mark differs.
+TEST_F(ImpressoraFalha, SegundaViaTemOsValoresDaPrimeiraEtiqueta)
+{
+    testsupport::Connection fixture;
+    fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, codigo_empresa, amostra, data_criacao) "
+                                "values (1020051, 'TOR0051', 102, 1001, 1, 'N', current_date) on conflict do nothing"));
+    const QString numeracao = fixture.scalar(QStringLiteral("select last_value || ',' || is_called from talvo_pcp.sq_numero_caixa"));
+    const QString primeira = pasta.filePath(QStringLiteral("primeira.zpl"));
+    iniciar(primeira);
+    enviar(caixa("101", "1020051"));
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("200: Transação OK"));
+    parar();
+    // Forget the box and its number, as if it had never come.
+    fixture.exec(QStringLiteral("delete from talvo_pcp.lote_entrada where id_lote_entrada in (select id_lote_entrada from talvo_pcp.producao_automatica where id_pre_etiqueta = 1020051);"
+                                "delete from talvo_pcp.producao_automatica where id_pre_etiqueta = 1020051;"
+                                "select setval('talvo_pcp.sq_numero_caixa', %1)").arg(numeracao));
+    // Nor did its text: the station would take it for the conveyor repeating itself.
+    estado.setControleValor(QString());
+    {
+        const PortaRecusada recusada;
+        iniciar(recusada.url());
+        enviar(caixa("101", "1020051"));
+        EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_9992);
+        parar();
+    }
+    QList<EtiquetaComFalha> oferecida;
+    for (const EtiquetaComFalha &e : EtiquetasComFalha(QDate::currentDate(), 102)) {
+        if (fixture.scalar(QStringLiteral("select id_pre_etiqueta from talvo_pcp.producao_automatica where id_producao_automatica = %1").arg(e.idProducaoAutomatica)) == QLatin1String("1020051"))
+            oferecida.append(e);
+    }
+    ASSERT_EQ(oferecida.size(), 1);
+    const QString segunda = pasta.filePath(QStringLiteral("segunda.zpl"));
+    fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'").arg(segunda));
+    ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 102));
+    ASSERT_EQ(ReimprimirEtiquetas(estado, oferecida).contar(ReimpressaoCaixa::Resultado::Impressa), 1);
+
+    QFile a(primeira), b(segunda);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    QMap<QString, QString> camposPrimeira = camposZpl(QString::fromUtf8(a.readAll()));
+    QMap<QString, QString> camposSegunda = camposZpl(QString::fromUtf8(b.readAll()));
+    ASSERT_GE(camposPrimeira.size(), 7);
+    // The mark: empty on the first label, set on the second copy.
+    const QString marca = QStringLiteral("600,260");
+    EXPECT_EQ(camposPrimeira.take(marca), QString());
+    EXPECT_EQ(camposSegunda.take(marca), QStringLiteral("2ª VIA"));
+    EXPECT_EQ(camposSegunda.keys(), camposPrimeira.keys());
+    for (auto campo = camposPrimeira.cbegin(); campo != camposPrimeira.cend(); ++campo)
+        EXPECT_EQ(camposSegunda.value(campo.key()), campo.value()) << "field at " << qPrintable(campo.key());
+    const QStringList valores = camposPrimeira.values();
+    EXPECT_TRUE(std::any_of(valores.begin(), valores.end(), [](const QString &v) { return v.startsWith(QLatin1String("Peso bruto: ")); }))
+        << qPrintable(valores.join(QLatin1Char('|')));
 }
 
 // A printer that stays dead while boxes keep coming: the operator gets one

@@ -80,7 +80,7 @@ TEST_F(QuedaBancoAplipack, CaixaRecusadaDuranteAQuedaLevaSeuTexto)
     ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 101));
     thread = new TThreadLeitura(estado);
     thread->LimparVariaveis();
-    thread->utiliza_rendimento = 0;
+    thread->parametros.utiliza_rendimento = 0;
     thread->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return servidor.hasPendingConnections(); }, 5000));
     QTcpSocket *esteira = servidor.nextPendingConnection();

@@ -72,7 +72,7 @@ TEST_F(QuedaBancoAsuan, ALinhaSegueCadaCaixaLiberadaEGuardadaUmaVez)
     ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 104));
     thread = new TThreadLeitura(estado);
     thread->LimparVariaveis();
-    thread->utiliza_rendimento = 0;
+    thread->parametros.utiliza_rendimento = 0;
     thread->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return plc.escritas().contains(WTClientGravador::pronto + QStringLiteral("=1")); }, 10000));
     const TDiarioProducao diario(TDiarioProducao::caminhoDaEstacao(QStringLiteral("ESTACAO-DEMO"), 104));

@@ -98,7 +98,7 @@ protected:
     {
         e.thread = new TThreadLeitura(e.estado);
         e.thread->LimparVariaveis();
-        e.thread->utiliza_rendimento = 0;
+        e.thread->parametros.utiliza_rendimento = 0;
         e.thread->start();
         auto *servidor = qobject_cast<TVinculoServidorEsteira *>(e.thread->vinculo());
         ASSERT_TRUE(servidor);

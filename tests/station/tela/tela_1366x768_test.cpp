@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDate>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -148,9 +149,11 @@ void verificarControles(const TF_ProducaoAutomatizada &form)
     const QTableView &grade = *form.cxGrid1;
     const QHeaderView &cabecalho = *grade.horizontalHeader();
     const int margem = cabecalho.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &cabecalho);
+    // In bold, as the header draws its titles while rows are selected.
+    QFont negrito = cabecalho.font();
+    negrito.setBold(true);
     const auto titulo = [&](int coluna) {
-        return cabecalho.fontMetrics().horizontalAdvance(grade.model()->headerData(coluna, Qt::Horizontal).toString()) +
-               2 * margem;
+        return QFontMetrics(negrito).horizontalAdvance(grade.model()->headerData(coluna, Qt::Horizontal).toString()) + 2 * margem;
     };
     for (int coluna = 0; coluna < grade.model()->columnCount(); ++coluna)
         EXPECT_GE(cabecalho.sectionSize(coluna), titulo(coluna))
@@ -218,6 +221,116 @@ TEST_F(TextosInteiros, EmCadaIdiomaEEstado)
     }
     for (const auto &d : dialogs.dialogs)
         ADD_FAILURE() << "unexpected dialog: " << qPrintable(d.text);
+}
+
+// The grid keeps the operator's place while boxes come in. A day of its
+// own (20/03/2001) on line 102 holds 40 refused boxes, more than the grid
+// shows at once; each test then adds five more, as five boxes would, and
+// lets the form take in the new rows as it does after a box.
+class LugarNaGrade : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::carregarPlantaDemo(); }
+    void SetUp() override
+    {
+        qputenv("ClientName", "ESTACAO-DEMO");
+        fixture.exec(QStringLiteral("delete from talvo_pcp.producao_automatica where data_criacao >= '2001-03-20' and data_criacao < '2001-03-21'"));
+        acrescentarCaixas(40);
+        form = std::make_unique<TF_ProducaoAutomatizada>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_VERIFY(form->isMaximized() && form->width() > 1300);
+        form->DBLookupComboBox1->setCurrentIndex(form->DBLookupComboBox1->findData(qlonglong(102)));
+        form->cxDateEdit1->setDate(QDate(2001, 3, 20));
+        form->btnatualizarClick();
+        ASSERT_EQ(form->grade->rowCount(), 40);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->cxGrid1->verticalScrollBar()->maximum() > 5; }, 5000))
+            << "the day's rows fill more than the grid";
+    }
+    void TearDown() override
+    {
+        for (const auto &d : dialogs.dialogs)
+            ADD_FAILURE() << "unexpected dialog: " << qPrintable(d.text);
+        form.reset();
+        qunsetenv("ClientName");
+    }
+
+    void acrescentarCaixas(int quantidade)
+    {
+        fixture.exec(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, data_criacao, "
+                                    "string_plc, mensagem_erro) select nextval('talvo_pcp.sq_producao_automatica'), 102, "
+                                    "'2001-03-20 08:00:00', 'caixa ' || n, 'ERROR_0004: Código não gerado no encaixotamento (Caixa não existe)' "
+                                    "from generate_series(1, %1) n order by n")
+                         .arg(quantidade));
+    }
+
+    // The five new boxes, taken in as after a box.
+    void chegamCincoCaixas()
+    {
+        acrescentarCaixas(5);
+        form->estado.AtualizarRegistrosNovos();
+        QCoreApplication::processEvents();
+    }
+
+    qint64 maisNovo()
+    {
+        return fixture.scalar(QStringLiteral("select max(id_producao_automatica) from talvo_pcp.producao_automatica "
+                                             "where data_criacao >= '2001-03-20' and data_criacao < '2001-03-21'"))
+            .toLongLong();
+    }
+
+    BoundDataModule dataModule;
+    testsupport::Connection fixture;
+    DialogRecorder dialogs;
+    std::unique_ptr<TF_ProducaoAutomatizada> form;
+};
+
+TEST_F(LugarNaGrade, LinhaEscolhidaFicaEscolhidaNoMesmoLugar)
+{
+    QTableView &grade = *form->cxGrid1;
+    // The operator clicks the eighth row to read it.
+    const QModelIndex escolhida = form->grade->index(7, TGradeProducaoModel::colunaMensagem);
+    QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, grade.visualRect(escolhida).center());
+    ASSERT_EQ(grade.selectionModel()->selectedRows().size(), 1);
+    const qint64 id = form->grade->idDaLinha(7);
+    const int lugar = grade.visualRect(escolhida).top();
+    EXPECT_FALSE(form->btnCaixasNovas->isVisible());
+
+    for (const bool completa : {false, true}) {
+        SCOPED_TRACE(completa ? "Atualizar" : "after a box");
+        if (completa) {
+            acrescentarCaixas(5);
+            form->btnatualizarClick();
+            QCoreApplication::processEvents();
+        } else {
+            chegamCincoCaixas();
+        }
+        const QModelIndexList selecionadas = grade.selectionModel()->selectedRows();
+        ASSERT_EQ(selecionadas.size(), 1);
+        EXPECT_EQ(form->grade->idDaLinha(selecionadas[0].row()), id);
+        EXPECT_EQ(form->grade->idDaLinha(grade.currentIndex().row()), id);
+        EXPECT_EQ(grade.visualRect(selecionadas[0]).top(), lugar);
+        // The new rows wait above, counted by the cue.
+        EXPECT_EQ(form->grade->idDaLinha(0), maisNovo());
+        EXPECT_TRUE(form->btnCaixasNovas->isVisible());
+        EXPECT_EQ(form->btnCaixasNovas->text(), QStringLiteral("Caixas novas: %1").arg(completa ? 10 : 5));
+    }
+
+    // The cue takes the operator to the newest rows and goes away.
+    form->btnCaixasNovas->click();
+    EXPECT_EQ(grade.verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(form->btnCaixasNovas->isVisible());
+}
+
+TEST_F(LugarNaGrade, SemLinhaEscolhidaAMaisNovaFicaAVista)
+{
+    QTableView &grade = *form->cxGrid1;
+    ASSERT_TRUE(grade.selectionModel()->selectedRows().isEmpty());
+    chegamCincoCaixas();
+    ASSERT_EQ(form->grade->rowCount(), 45);
+    EXPECT_EQ(form->grade->idDaLinha(0), maisNovo());
+    EXPECT_EQ(grade.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(grade.viewport()->rect().contains(grade.visualRect(form->grade->index(0, 0))));
+    EXPECT_FALSE(form->btnCaixasNovas->isVisible());
 }
 
 } // namespace

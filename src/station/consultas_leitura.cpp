@@ -1,36 +1,34 @@
-#include "station/box/consultas_estacao.h"
-
 #include "station/thread_leitura.h"
 
-void prepararConsultasLeitura(TThreadLeitura &thread)
+#include "station/box/consultas_caixa.h"
+
+void TThreadLeitura::CriaQuerys()
 {
+    prepararConsultasCaixa(consultas);
+
     // ROWNUM over an ordered subquery becomes row_number() in that same
     // order (nulls last, as the original sorted them). PostgreSQL's || gives
     // null with a null operand where the original took null as empty text,
     // so the endpoint is concatenated with concat() and empty means null.
-    db::Query &balanca = thread.Q_Balanca;
+    db::Query &balanca = Q_Balanca;
     balanca.clearSql();
     balanca.addLine(QStringLiteral("SELECT PB.DESCRICAO_BALANCA , B.ID_BALANCA , PB.ID_PARAMETRO_BALANCA_ITEM, PB.PORTA, PB.ID_PARAMETRO_BALANCA, TMP.INDICE, PB.PADRAO, P.CODIGO_EMPRESA, B.NOME_MODELO_BALANCA FROM TALVO_PCP.PARAMETRO_BALANCA_ITEM PB , TALVO_PCP.BALANCA B , TALVO_PCP.PARAMETRO_BALANCA P,"));
     balanca.addLine(QStringLiteral("(SELECT ROW_NUMBER() OVER (ORDER BY X.PORTA_SERIAL, X.IP_PORTA, X.IP) -1 INDICE,X.PORTA FROM (SELECT NVL(PBI.PORTA,NULLIF(CONCAT(PBI.IP,CASE WHEN PBI.IP_PORTA IS NOT NULL THEN ':'||PBI.IP_PORTA ELSE NULL END),'')) PORTA, PBI.PORTA PORTA_SERIAL, PBI.IP_PORTA, PBI.IP FROM TALVO_PCP.PARAMETRO_BALANCA_ITEM PBI, TALVO_PCP.PARAMETRO_BALANCA PB WHERE PBI.ID_PARAMETRO_BALANCA = PB.ID_PARAMETRO_BALANCA AND PB.CODIGO_EMPRESA = :CODIGO_EMPRESA AND PB.ESTACAO = :NOME_ESTACAO GROUP BY PBI.PORTA,PBI.IP_PORTA, PBI.IP) X) TMP"));
     balanca.addLine(QStringLiteral("WHERE PB.ID_BALANCA = B.ID_BALANCA AND PB.PADRAO = 1 AND PB.ID_PARAMETRO_BALANCA = P.ID_PARAMETRO_BALANCA AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.ESTACAO = :NOME_ESTACAO AND NVL(PB.PORTA,NULLIF(CONCAT(PB.IP,CASE WHEN PB.IP_PORTA IS NOT NULL THEN ':'||PB.IP_PORTA ELSE NULL END),'')) = TMP.PORTA ORDER BY PB.PADRAO DESC"));
 
-    db::Query &lista = thread.Q_ListaBalanca;
+    db::Query &lista = Q_ListaBalanca;
     lista.clearSql();
     lista.addLine(QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY TMP.PORTA) -1 INDICE, TMP.PORTA, TMP.ID_PARAMETRO_BALANCA_ITEM FROM (SELECT PBI.PORTA, MIN(PBI.ID_PARAMETRO_BALANCA_ITEM) ID_PARAMETRO_BALANCA_ITEM FROM TALVO_PCP.PARAMETRO_BALANCA_ITEM PBI, TALVO_PCP.PARAMETRO_BALANCA PB WHERE PBI.ID_PARAMETRO_BALANCA = PB.ID_PARAMETRO_BALANCA AND PB.CODIGO_EMPRESA = :CODIGO_EMPRESA AND PB.ESTACAO = :NOME_ESTACAO GROUP BY PBI.PORTA) TMP ORDER BY TMP.PORTA"));
 
-    db::Query &linha = thread.Q_LinhaProducao;
-    linha.clearSql();
-    linha.addLine(QStringLiteral("select l.id_linha_producao, l.codigo_empresa, l.descricao descricao, l.codigo_almoxarifado_producao, l.fornecedor_esteira_automat, l.utiliza_esteira_automatizada, l.id_layout_pre_etq_produto, l.id_layout_pre_etq_quantidade, l.tipo_processo, l.codigo_fabrica, l.desativar_controle_pc_produz, l.permite_selecionar_op, l.lote_abate_etiqueta_op_destino, l.informar_qtde_pecas, l.possui_etapas_producao, l.localiza_op_said_prod_codbarra, l.identifica_produto_produzir, l.permite_alt_dt_impres_sd_prd, l.id_layout_etq_entrada_desossa, l.id_layout_pre_etq_erro, l.imprime_etiqueta_erro, l.timeout_pesagem, l.host_automatizacao, l.port_automatizacao from talvo_pcp.linha_producao l, talvo_fis.empresa e, talvo_pcp.usuario_linha_producao u where l.codigo_empresa = e.codigo_empresa and e.codigo_empresa in (select x.codigo_empresa from talvo.empresas_permitidas x) and l.ativa = 1 and l.utiliza_esteira_automatizada = 1 and u.usuario = trim(session_user) and l.id_linha_producao = :id_linha_producao"));
-
-    db::Query &log = thread.Q_InsereProducao_Automatica;
+    db::Query &log = Q_InsereProducao_Automatica;
     log.clearSql();
     log.addLine(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, id_tabela_pcp) values (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao, sysdate(), session_user, :string_plc, :mensagem_erro, :id_tabela_pcp)"));
 
-    db::Query &lote = thread.Q_InsereLoteEntrada;
+    db::Query &lote = Q_InsereLoteEntrada;
     lote.clearSql();
     lote.addLine(QStringLiteral("insert into talvo_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, tipo_movimento, especie_movimento, data_validade, quantidade, tipo_embalagem, tara_total, estorno, segunda_via, reprocessamento, reimpressao, producao, liberado, codigo_almoxarifado, tara_embalagem, tara_caixa, data_etiqueta, usuario_criacao, id_idioma, data_impressa, sexo, origem, nome_terminal, id_tabela_pcp, id_item_tabela_pcp, id_parametro_lote, id_linha_producao, codigo_sif, utiliza_processo_producao, peso_recipiente, qtde_vara, tara_total_vara, id_ordem_venda, data_abate, peso_padrao_real, id_processo) values (:id_lote_entrada, :numero_caixa, :data_producao, :sequencial_produto, :peso, :tipo_movimento, :especie_movimento, :data_validade, :quantidade, :tipo_embalagem, :tara_total, 0, 0, :reprocessamento, :reimpressao, 1, 0, :codigo_almoxarifado, :tara_embalagem, :tara_caixa, :data_etiqueta, session_user, :id_idioma, :data_impressa, :sexo, :origem, :nome_terminal, :id_tabela_pcp, :id_item_tabela_pcp, :id_parametro_lote, :id_linha_producao, :codigo_sif, 0, 0, 0, 0, :id_ordem_venda, :data_abate, decode(:peso_padrao_real,0,null,:peso_padrao_real), decode(:id_processo,0,null,:id_processo))"));
 
-    db::Query &restante = thread.Q_ValidarEtiqueta;
+    db::Query &restante = Q_ValidarEtiqueta;
     restante.clearSql();
     // Nested aggregate MAX(SUM(..)) becomes a max over a grouped subquery.
     restante.addLine(QStringLiteral("SELECT /*PRG# 4902*/ QUANTIDADE_PC_SAIDA_PRODUTO, QUANTIDADE_PC_SAIDA_GRUPO + NVL(QUANTIDADE_PC_COMPOSICAO,0) QUANTIDADE_PC_SAIDA_GRUPO, QUANTIDADE_CABECA_ENTRADA, ROUND(QUANTIDADE_PC_ENTRADA_CONV,2) QUANTIDADE_PC_ENTRADA_CONV, ROUND((QUANTIDADE_PC_ENTRADA_CONV - (QUANTIDADE_PC_SAIDA_PRODUTO+QUANTIDADE_PC_SAIDA_GRUPO+QUANTIDADE_PC_COMPOSICAO)),2) QUANTIDADE_PC_RESTANTE FROM(SELECT round((QUANTIDADE_PC_SAIDA_PRODUTO / FATOR_RASTREABILIDADE_DESOSSA)+0.49999) QUANTIDADE_PC_SAIDA_PRODUTO, round((QUANTIDADE_PC_COMPOSICAO / FATOR_RASTREABILIDADE_DESOSSA)+0.49999) QUANTIDADE_PC_COMPOSICAO, ROUND((QUANTIDADE_PC_SAIDA_GRUPO),2) QUANTIDADE_PC_SAIDA_GRUPO, QUANTIDADE_CABECA_ENTRADA, (QUANTIDADE_CABECA_ENTRADA) QUANTIDADE_PC_ENTRADA_CONV FROM(SELECT I.FATOR_RASTREABILIDADE_DESOSSA, NVL((SELECT round(SUM(DECODE(NVL(II.FATOR_RASTREABILIDADE_DESOSSA,1),0,L.QUANTIDADE,(L.QUANTIDADE/NVL(II.FATOR_RASTREABILIDADE_DESOSSA,1))))+0.49999) QUANTIDADE FROM TALVO_PCP.LOTE_ENTRADA L, TALVO_VEN.PRODUTO PR, TALVO_PCP.ITEM_TABELA_PCP II WHERE l.sequencial_produto = PR.sequencial_produto AND PR.ID_GRUPO = P.ID_GRUPO AND PR.CODIGO_PRODUTO <> P.CODIGO_PRODUTO AND L.ID_TABELA_PCP = II.ID_TABELA_PCP AND II.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO AND II.ID_ITEM_TABELA_PCP = L.ID_ITEM_TABELA_PCP AND II.id_tabela_pcp = i.Id_Tabela_Pcp),0) QUANTIDADE_PC_SAIDA_GRUPO,"));

@@ -28,13 +28,12 @@ QString TThreadLeitura::LeituraGenerica(const QString &vString)
     if (!pesagemAtiva)
         return QString();
     try {
-        Peso_Gravar = 0;
         QThread::msleep(ulong(qMax(0, parametroPeriferico.TempoEspera)));
         objBalanca.processarString(vString);
-        Peso_Gravar = double(objBalanca.Peso());
+        const double peso = double(objBalanca.Peso());
         // One fixed format ("." as decimal point) whatever the workstation's
         // locale, since the box text is read back that way.
-        return QString::number(Peso_Gravar, 'g', 15);
+        return QString::number(peso, 'g', 15);
     } catch (const std::exception &e) {
         const QString texto = QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + QString::fromUtf8(e.what());
         QMetaObject::invokeMethod(&estado, [texto] {
@@ -79,7 +78,7 @@ void TThreadLeitura::PesarCaixa(QString &resultado)
     } while (relogio.elapsed() < vLimite && !paradaPedida());
 
     if (w.isEmpty()) {
-        vERRO = mensagens_erro::ERROR_0002;
+        caixa.vERRO = mensagens_erro::ERROR_0002;
     } else {
         bool ok = false;
         const double peso = w.toDouble(&ok);

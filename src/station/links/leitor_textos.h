@@ -1,0 +1,35 @@
+#pragma once
+
+#include "station/links/text_framer.h"
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+
+class QTcpSocket;
+
+// The whole texts of one conveyor socket: each read feeds the framer, and
+// once the socket has been quiet for the gap, what is pending is taken as
+// it stands. Lives on the socket's thread (the user-interface thread) and
+// with the socket.
+class LeitorTextos : public QObject {
+    Q_OBJECT
+public:
+    LeitorTextos(QTcpSocket *socket, TextFramer::Protocol protocolo, std::chrono::milliseconds silencio);
+
+    // The quiet gap of the installation's settings (conveyor/quiet_gap_ms).
+    static std::chrono::milliseconds silencioConfigurado();
+
+signals:
+    // One text, in the order it arrived; `recusa` is set when the bytes
+    // passed the framer's bound, and then nothing more is read.
+    void textoRecebido(const QString &texto, const QString &recusa);
+
+private:
+    void ler();
+    void aoSilenciar();
+
+    QTcpSocket *m_socket;
+    TextFramer m_framer;
+    QTimer m_silencio;
+};

@@ -1,0 +1,168 @@
+#include "station/links/text_framer.h"
+#include "station/links/texto_caixa.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Protocol = TextFramer::Protocol;
+
+const QByteArray caixa1 = "0000001010001020001R1005%12345g";
+const QByteArray caixa2 = "0000001010001020002R1005%9876g";
+
+QStringList textos(const QList<TextFramer::Text> &lista)
+{
+    QStringList saida;
+    for (const TextFramer::Text &t : lista) {
+        EXPECT_TRUE(t.refusal.isEmpty()) << qPrintable(t.refusal);
+        saida << t.text;
+    }
+    return saida;
+}
+
+// Feeds the pieces in order; the texts they completed, then what the quiet
+// gap takes, if anything.
+QStringList enquadrar(Protocol protocolo, const QList<QByteArray> &pedacos, QString *silencio = nullptr)
+{
+    TextFramer framer(protocolo);
+    QStringList saida;
+    for (const QByteArray &p : pedacos)
+        saida += textos(framer.feed(p));
+    const std::optional<TextFramer::Text> resto = framer.takeQuiet();
+    if (silencio)
+        *silencio = resto ? resto->text : QString();
+    return saida;
+}
+
+QList<QByteArray> emPedacos(const QByteArray &bytes, qsizetype tamanho)
+{
+    QList<QByteArray> pedacos;
+    for (qsizetype i = 0; i < bytes.size(); i += tamanho)
+        pedacos << bytes.mid(i, tamanho);
+    return pedacos;
+}
+
+TEST(TextFramer, UmTextoEmQualquerNumeroDePedacosEhUmTexto)
+{
+    for (qsizetype tamanho : {qsizetype(1), qsizetype(2), qsizetype(10), qsizetype(25), qsizetype(26), caixa1.size()}) {
+        SCOPED_TRACE(tamanho);
+        QString silencio;
+        EXPECT_EQ(enquadrar(Protocol::Torfresma, emPedacos(caixa1, tamanho), &silencio), QStringList{caixa1});
+        EXPECT_TRUE(silencio.isEmpty());
+    }
+    // The pieces the plant's network gave.
+    EXPECT_EQ(enquadrar(Protocol::Torfresma, {"0000001010", "001050025R", "1005%15000g"}),
+              QStringList{"0000001010001050025R1005%15000g"});
+}
+
+TEST(TextFramer, VariosTextosNumPedacoSaoTextosEmOrdem)
+{
+    const struct {
+        const char *caso;
+        Protocol protocolo;
+        QList<QByteArray> pedacos;
+        QStringList esperados;
+    } casos[] = {
+        {"two boxes", Protocol::Torfresma, {caixa1 + caixa2}, {caixa1, caixa2}},
+        {"five boxes", Protocol::WRAutomacao, {caixa1 + caixa2 + caixa1 + caixa2 + caixa1}, {caixa1, caixa2, caixa1, caixa2, caixa1}},
+        {"a box and the start of the next", Protocol::Torfresma, {caixa1 + caixa2.left(7), caixa2.mid(7)}, {caixa1, caixa2}},
+        {"failure reports end after their marker", Protocol::Torfresma, {"ERRO2ERRO1" + caixa1}, {"ERRO2", "ERRO1", caixa1}},
+        {"WR's failure report", Protocol::WRAutomacao, {"NO READ" + caixa1}, {"NO READ", caixa1}},
+        {"blanks and line ends between texts are no text", Protocol::Torfresma, {"\r\n  " + caixa1 + "\r\n", "\n \n", caixa2 + " "}, {caixa1, caixa2}},
+        {"a line end ends a text", Protocol::Torfresma, {"00000010\r\n" + caixa1}, {"00000010", caixa1}},
+        {"a g before the weight does not end the text", Protocol::Torfresma, {"000000101000102000gR1005%12345g"}, {"000000101000102000gR1005%12345g"}},
+        {"Aplipack's fixed length", Protocol::Aplipack, {"xxAB12345y000123005x01.25xxAB12346y0001", "23005x01.25"},
+         {"xxAB12345y000123005x01.25", "xxAB12346y000123005x01.25"}},
+        {"Aplipack's unread pre-label", Protocol::Aplipack, {"  NO LEIDO  xxAB12345y000123005x01.25"}, {"NO LEIDO", "xxAB12345y000123005x01.25"}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        QString silencio;
+        EXPECT_EQ(enquadrar(c.protocolo, c.pedacos, &silencio), c.esperados);
+        EXPECT_TRUE(silencio.isEmpty()) << qPrintable(silencio);
+    }
+}
+
+TEST(TextFramer, OQueNaoTemFimEsperaOSilencio)
+{
+    TextFramer framer(Protocol::Torfresma);
+    EXPECT_TRUE(framer.feed("0000001010").isEmpty());
+    EXPECT_TRUE(framer.feed("001050025R").isEmpty());
+    EXPECT_TRUE(framer.hasPending());
+    const std::optional<TextFramer::Text> resto = framer.takeQuiet();
+    ASSERT_TRUE(resto);
+    EXPECT_EQ(resto->text, QStringLiteral("0000001010001050025R"));
+    EXPECT_FALSE(framer.hasPending());
+    // Only blanks pending: nothing.
+    EXPECT_TRUE(framer.feed("  \r").isEmpty());
+    EXPECT_FALSE(framer.takeQuiet());
+    // After the gap the stream starts again from nothing.
+    EXPECT_EQ(textos(framer.feed(caixa1)), QStringList{caixa1});
+}
+
+TEST(TextFramer, BytesSemFimAlemDoLimiteSaoRecusadosUmaVez)
+{
+    TextFramer framer(Protocol::Torfresma, 1000);
+    QList<TextFramer::Text> saida = framer.feed(caixa1 + QByteArray(600, 'x'));
+    ASSERT_EQ(saida.size(), 1);
+    EXPECT_EQ(saida[0].text, QString::fromLatin1(caixa1));
+    saida = framer.feed(QByteArray(600, 'y'));
+    ASSERT_EQ(saida.size(), 1);
+    EXPECT_FALSE(saida[0].refusal.isEmpty());
+    EXPECT_EQ(saida[0].text, QString(600, QLatin1Char('x')) + QString(600, QLatin1Char('y')));
+    EXPECT_FALSE(framer.hasPending());
+    // Nothing after it is read: not even a whole box.
+    EXPECT_TRUE(framer.feed(caixa2).isEmpty());
+    EXPECT_FALSE(framer.takeQuiet());
+
+    // The refused bytes keep no more than a log row holds.
+    TextFramer padrao(Protocol::WRAutomacao);
+    saida = padrao.feed(QByteArray(200000, '7'));
+    ASSERT_EQ(saida.size(), 1);
+    EXPECT_FALSE(saida[0].refusal.isEmpty());
+    EXPECT_EQ(saida[0].text.size(), texto_caixa::larguraColuna);
+}
+
+TEST(TextFramer, MuitosTextosNumaLeituraGrande)
+{
+    TextFramer framer(Protocol::Torfresma);
+    QByteArray leitura;
+    for (int i = 0; i < 2000; ++i)
+        leitura += caixa1;
+    const QList<TextFramer::Text> saida = framer.feed(leitura);
+    EXPECT_EQ(saida.size(), 2000);
+    EXPECT_FALSE(framer.hasPending());
+}
+
+TEST(TextoCaixa, DizPorQueUmTextoNaoEhCaixa)
+{
+    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QString::fromLatin1(caixa1)));
+    // The weight's value is the refusal's business (ERROR_0002), not the shape's.
+    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("0000001010001020001R1005%00000g")));
+    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("0000001010001020001R1005%1x5g")));
+    // So is a pre-label that is not a number (ERROR_0004), and blanks the
+    // cycle's conversion takes.
+    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("0000001010001O20001R1005%12345g")));
+    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("      1010001020001R10 5%12345g")));
+    const struct {
+        QString texto;
+        QString motivo;
+    } casos[] = {
+        {QStringLiteral("ABCDEFGHI1020003R1005%12345g"), QStringLiteral("'ABCDEFGHI' não é um número inteiro válido")},
+        {QStringLiteral("0000001010001020001R10x5%12345g"), QStringLiteral("'x5' não é um número inteiro válido")},
+        {QStringLiteral("0000001010"), QStringLiteral("texto incompleto de 10 caracteres, sem o peso terminado em \"g\"")},
+        {QStringLiteral("0000001010001020001R1005%12345"), QStringLiteral("texto incompleto de 30 caracteres, sem o peso terminado em \"g\"")},
+        {QString(4001, QLatin1Char('1')), QStringLiteral("texto de 4001 caracteres, mais que os 4000 de uma caixa")},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(texto_caixa::motivoNaoCaixa(c.texto).value_or(QString()), c.motivo) << qPrintable(c.texto.left(40));
+
+    // A text a PLC handed whole in its tags: only its numbers are checked;
+    // a short text keeps its own refusals.
+    EXPECT_FALSE(texto_caixa::motivoNumerosInvalidos(QStringLiteral("01")));
+    EXPECT_EQ(texto_caixa::motivoNumerosInvalidos(QStringLiteral("00000A101")).value_or(QString()),
+              QStringLiteral("'00000A101' não é um número inteiro válido"));
+}
+
+} // namespace
