@@ -10,8 +10,10 @@
 #include "station/box/separacao_lote.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/mensagens_erro.h"
+#include "station/log/posse_diario.h"
 #include "station/log/producao_automatica_log.h"
 #include "station/log/recuperacao_conexao.h"
+#include "station/links/vinculo_asuan.h"
 #include "station/links/vinculo_esteira.h"
 
 #include <QHash>
@@ -55,9 +57,11 @@ QVariant TThreadLeitura::textoDaCaixa() const
 void TThreadLeitura::run()
 {
     const db::PreparedStatementScope porCaixa;
+    // Released after the recovery below has stopped writing the journal.
+    const std::unique_ptr<TPosseDiario> posseDiario = std::move(m_posseDiario);
     TRecuperacaoConexao recuperacao(TAvisosRecuperacao{[this](const QString &linha) { estado.Monitoragem(linha); },
                                                        [this](const QString &texto) { estado.setStatus(texto); }},
-                                    TDiarioProducao(TDiarioProducao::caminhoPadrao()), [this] {
+                                    TDiarioProducao(m_caminhoDiario), [this] {
         Aguardando();
         ExecutaBotaoAtualizar();
     });
@@ -70,6 +74,9 @@ void TThreadLeitura::run()
             try {
                 caixa.FRetorno = LerRetornoEsteira();
                 if (recuperacao.emRecuperacao()) {
+                    // Taken as any box, so the PLC resets its identifier.
+                    if (!caixa.FRetorno.isEmpty())
+                        Sincronizar();
                     if (!caixa.FRetorno.isEmpty() || !caixa.vERRO.isEmpty())
                         RecusarSemBanco(recuperacao, recuperacao.falha());
                     continue;
@@ -339,16 +346,23 @@ void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QSt
 {
     if (comparaTextoAnterior() && !caixa.FRetorno.isEmpty())
         FStringAnterior = caixa.FRetorno;
-    caixa.vERRO = mensagens_erro::ERROR_9999;
-    const QString mensagem = caixa.vERRO + QLatin1Char('-') + falha;
-    estado.Monitoragem(QStringLiteral("ERRO: ") + mensagem);
+    // A recorded box whose label failed keeps that refusal and its lot
+    // entry, so it is offered for printing again once the database is back.
+    const bool gravada = caixa.vERRO == mensagens_erro::ERROR_9992 && caixa.vIdLoteEntrada > 0;
+    if (!gravada)
+        caixa.vERRO = mensagens_erro::ERROR_9999;
+    const QString mensagem = gravada ? caixa.vERRO : caixa.vERRO + QLatin1Char('-') + falha;
+    estado.Monitoragem(QStringLiteral("ERRO: ") + (gravada ? mensagem + QStringLiteral(" - ") + falha : mensagem));
     RegistroProducaoAutomatica registro;
-    registro.dataCriacao = QDateTime::currentDateTime();
+    registro.dataCriacao = recuperacao.horaDoServidor();
     registro.idLinhaProducao = linhaDaRecusa();
     registro.idPreEtiqueta = numeroOuNulo(caixa.FNumeroCaixa);
+    if (gravada)
+        registro.idLoteEntrada = caixa.vIdLoteEntrada;
     registro.dataProducao = caixa.data_producao;
     registro.stringPlc = textoDaCaixaNaColuna(textoDaCaixa());
     registro.mensagemErro = mensagem;
+    registro.idTabelaPcp = caixa.numero_op.isEmpty() ? QVariant() : QVariant(caixa.numero_op.toDouble());
     // The row is on disk before the conveyor hears of the box.
     try {
         recuperacao.guardar(registro);
@@ -357,7 +371,10 @@ void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QSt
                            QStringLiteral("): ") + mensagem + QStringLiteral(" / ") + textoDaCaixa().toString());
     }
     if (esteiraCliente())
-        EnviarRespostaEsteira(QStringLiteral("500: ") + mensagem);
+        EnviarRespostaEsteira((gravada ? QStringLiteral("400: ") : QStringLiteral("500: ")) + mensagem);
+    // The PLC holds its line until the station is ready again.
+    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get()))
+        asuan->Aguardando();
 }
 
 void TThreadLeitura::FecharLinks()

@@ -1,11 +1,14 @@
 #include "station/thread_leitura.h"
 
 #include "host/database_routines.h"
+#include "platform/operator_dialogs.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/criar_vinculo_esteira.h"
 #include "station/links/mensagens_erro.h"
 #include "station/links/vinculo_asuan.h"
+#include "station/log/diario_producao.h"
 #include "station/log/impressao_erro.h"
+#include "station/log/posse_diario.h"
 #include "station/log/producao_automatica_log.h"
 
 TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
@@ -28,6 +31,7 @@ TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
     parametros.Monitoragem = [this](const QString &texto) { estado.Monitoragem(texto); };
     vImprimiEtiquetaErro = int(linha.fieldByName(QStringLiteral("IMPRIME_ETIQUETA_ERRO")).asInteger());
     CriaQuerys();
+    TomarDiario();
     if (parametros.vEsteira != QLatin1String("Asuan")) {
         VerificarPerifericos();
         return;
@@ -37,6 +41,25 @@ TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
 }
 
 TThreadLeitura::~TThreadLeitura() = default;
+
+void TThreadLeitura::TomarDiario()
+{
+    const int linha = int(estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
+    m_caminhoDiario = TDiarioProducao::caminhoDaEstacao(estado.estacao, linha);
+    try {
+        m_posseDiario = std::make_unique<TPosseDiario>(m_caminhoDiario);
+    } catch (const DiarioEmUso &e) {
+        const QString aviso = QStringLiteral("A estação %1 já está iniciada neste computador na linha %2.").arg(estado.estacao).arg(linha);
+        estado.Monitoragem(QStringLiteral("ERRO: ") + aviso + QStringLiteral(" (") + QString::fromUtf8(e.what()) + QLatin1Char(')'));
+        estado.setStatus(aviso);
+        estado.vErroThread = true;
+        platform::messageBox(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."), aviso);
+        throw AbortoSilencioso{};
+    } catch (const std::exception &) {
+        // Without its journal the station still runs; the run says so at
+        // its start, in the monitor and the status line.
+    }
+}
 
 bool TThreadLeitura::esteiraCliente() const
 {

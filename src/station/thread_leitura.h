@@ -16,6 +16,7 @@
 #include <memory>
 
 class TEstadoEstacao;
+class TPosseDiario;
 class TRecuperacaoConexao;
 class TVinculoEsteira;
 class QLineEdit;
@@ -122,13 +123,18 @@ protected:
 
 private:
     void CriaQuerys();
+    // Claims this station's journal; a station already running in another
+    // process of this computer is refused (AbortoSilencioso, said to the
+    // operator).
+    void TomarDiario();
     void VerificarPerifericos();
     void ProcessarCaixa();
     void GravarCaixa();
     void RegistrarRecusa();
     void RegistrarExcecao(const QString &mensagem);
     // A box met while the database is out of reach: refused with the
-    // failure, its log row kept in the journal.
+    // failure (a recorded box keeps its label failure), its log row kept in
+    // the journal, and the PLC told the station is ready again.
     void RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QString &falha);
     void FecharLinks();
 
@@ -147,4 +153,8 @@ private:
     std::atomic<bool> m_parar{false};
     bool m_preEtiquetaEncontrada = false;
     std::unique_ptr<TVinculoEsteira> m_vinculo;
+    // This station's journal, claimed before the links open; the run holds
+    // the claim until it ends.
+    QString m_caminhoDiario;
+    std::unique_ptr<TPosseDiario> m_posseDiario;
 };

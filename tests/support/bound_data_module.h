@@ -6,7 +6,8 @@ typedef struct pg_conn PGconn;
 
 // The library's data module with "Data_Base" bound to a connection of the
 // test database, as DBSync leaves it. One per test (or per fixture); the
-// connection plays the host's and is finished at the end.
+// connection plays the host's and is finished at the end. Settings without a
+// state folder get a temporary one of the test process.
 class BoundDataModule {
 public:
     explicit BoundDataModule(const DeploymentSettings &settings = DeploymentSettings{});

@@ -1,6 +1,7 @@
 #include "station/log/diario_producao.h"
 
 #include "host/datamodule_library.h"
+#include "station/log/arquivo_estado.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -118,45 +120,29 @@ QString lerLinha(const QByteArray &texto, RegistroProducaoAutomatica &r)
     return QString();
 }
 
-void falhar(const QFile &arquivo, const char *acao)
-{
-    throw std::runtime_error(QStringLiteral("Não foi possível %1 o diário da produção \"%2\": %3")
-                                 .arg(QLatin1String(acao), arquivo.fileName(), arquivo.errorString())
-                                 .toStdString());
-}
-
 [[noreturn]] void falharSistema(const QString &caminho, const char *acao, int erro)
 {
     throw std::runtime_error(QStringLiteral("Não foi possível %1 o diário da produção \"%2\": %3")
-                                 .arg(QLatin1String(acao), caminho, QString::fromLocal8Bit(std::strerror(erro)))
+                                 .arg(QLatin1String(acao), caminho, arquivo_estado::motivo(erro))
                                  .toStdString());
 }
 
-// Creates the journal's folder and any missing parent, owner only: the
-// journal holds box texts of the plant.
-void criarPasta(const QString &caminho)
+// A file of the journal opened as arquivo_estado::abrir does; throws on
+// failure. -1 only for a missing file when `ausente` allows it.
+int abrirOuFalhar(const QString &caminho, int flags, const char *acao, bool ausente = false)
 {
-    const QString pasta = QFileInfo(caminho).absolutePath();
-    QStringList faltando;
-    for (QString p = pasta; !QFileInfo::exists(p) && !QDir(p).isRoot(); p = QFileInfo(p).absolutePath())
-        faltando.prepend(p);
-    for (const QString &p : std::as_const(faltando)) {
-        if (::mkdir(QFile::encodeName(p).constData(), 0700) != 0 && errno != EEXIST)
-            throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta do diário da produção \"%1\": %2")
-                                         .arg(p, QString::fromLocal8Bit(std::strerror(errno)))
-                                         .toStdString());
-    }
+    const int fd = arquivo_estado::abrir(caminho, flags);
+    if (fd < 0 && !(ausente && errno == ENOENT))
+        falharSistema(caminho, acao, errno);
+    return fd;
 }
 
 // The journal opened for appending, its folder and the file created when
 // missing.
 int abrirParaAcrescentar(const QString &caminho)
 {
-    criarPasta(caminho);
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        falharSistema(caminho, "abrir", errno);
-    return fd;
+    arquivo_estado::criarPasta(QFileInfo(caminho).absolutePath());
+    return abrirOuFalhar(caminho, O_WRONLY | O_APPEND | O_CREAT, "abrir");
 }
 
 // Writes all of texto; 0 on success, else the errno of the failure. A write
@@ -176,6 +162,48 @@ int gravarTudo(int fd, const QByteArray &texto)
     return 0;
 }
 
+// The whole file; throws with the system's reason.
+QByteArray lerTudo(int fd, const QString &caminho)
+{
+    QByteArray texto;
+    char bloco[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int erro = errno;
+            ::close(fd);
+            falharSistema(caminho, "ler", erro);
+        }
+        if (n == 0)
+            return texto;
+        texto.append(bloco, n);
+    }
+}
+
+// The journal's text, empty when there is no journal yet.
+QByteArray conteudo(const QString &caminho)
+{
+    const int fd = abrirOuFalhar(caminho, O_RDONLY, "ler", true);
+    if (fd < 0)
+        return QByteArray();
+    const QByteArray texto = lerTudo(fd, caminho);
+    ::close(fd);
+    return texto;
+}
+
+// Writes texto and syncs it; closes fd; throws on failure.
+void gravarESincronizar(int fd, const QString &caminho, const QByteArray &texto)
+{
+    int erro = gravarTudo(fd, texto);
+    if (erro == 0 && ::fsync(fd) != 0)
+        erro = errno;
+    ::close(fd);
+    if (erro != 0)
+        falharSistema(caminho, "gravar", erro);
+}
+
 // True when the file ends with a line end (or is empty): a fragment left by
 // a crash, or by a cut-back that failed, must not take the next line in.
 bool terminaEmLinha(int fd, off_t tamanho)
@@ -186,34 +214,55 @@ bool terminaEmLinha(int fd, off_t tamanho)
 
 void guardarSeparado(const QString &caminho, const QByteArray &texto)
 {
-    QFile separado(caminho + QStringLiteral(".separado"));
-    if (!separado.open(QIODevice::WriteOnly | QIODevice::Append) || separado.write(texto) != texto.size() ||
-        !separado.flush() || ::fsync(separado.handle()) != 0)
-        falhar(separado, "gravar");
+    const QString separado = caminho + QStringLiteral(".separado");
+    gravarESincronizar(abrirOuFalhar(separado, O_WRONLY | O_APPEND | O_CREAT, "gravar"), separado, texto);
 }
 
 // Replaces the journal's content at once: a crash leaves either the old
-// journal or the new one.
+// journal or the new one. The new file is made afresh, so a link left in
+// its place is never written through, and only a regular journal (or none)
+// is replaced.
 void substituir(const QString &caminho, const QByteArray &texto)
 {
-    QFile novo(caminho + QStringLiteral(".novo"));
-    if (!novo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !novo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || novo.write(texto) != texto.size() || !novo.flush() ||
-        ::fsync(novo.handle()) != 0)
-        falhar(novo, "gravar");
-    novo.close();
-    if (::rename(QFile::encodeName(novo.fileName()).constData(), QFile::encodeName(caminho).constData()) != 0)
+    const QString novo = caminho + QStringLiteral(".novo");
+    if (::unlink(QFile::encodeName(novo).constData()) != 0 && errno != ENOENT)
+        falharSistema(novo, "gravar", errno);
+    gravarESincronizar(abrirOuFalhar(novo, O_WRONLY | O_CREAT | O_EXCL, "gravar"), novo, texto);
+    struct stat alvo {};
+    if (::lstat(QFile::encodeName(caminho).constData(), &alvo) == 0 && !S_ISREG(alvo.st_mode))
+        falharSistema(caminho, "gravar", S_ISLNK(alvo.st_mode) ? ELOOP : EINVAL);
+    if (::rename(QFile::encodeName(novo).constData(), QFile::encodeName(caminho).constData()) != 0)
         falharSistema(caminho, "gravar", errno);
+}
+
+QString pastaEstado()
+{
+    return DataModule_Library && !DataModule_Library->settings().stateFolder.isEmpty()
+               ? DataModule_Library->settings().stateFolder
+               : DeploymentSettings::defaultStateFolder();
 }
 
 } // namespace
 
-QString TDiarioProducao::caminhoPadrao()
+QString TDiarioProducao::nomeDoArquivo(const QString &estacao, int linha)
 {
-    const QString pasta = DataModule_Library && !DataModule_Library->settings().stateFolder.isEmpty()
-                              ? DataModule_Library->settings().stateFolder
-                              : DeploymentSettings::defaultStateFolder();
-    return QDir(pasta).filePath(QStringLiteral("producao_automatica.diario"));
+    // Percent-encoded down to letters, digits, "-" and "_": a station name
+    // can never form a path or a hidden file, and two stations never share
+    // a name.
+    QString nome;
+    for (const char byte : estacao.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
+            nome += QLatin1Char(char(c));
+        else
+            nome += QStringLiteral("%%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return QStringLiteral("producao_automatica-%1-linha%2.diario").arg(nome, QString::number(linha));
+}
+
+QString TDiarioProducao::caminhoDaEstacao(const QString &estacao, int linha)
+{
+    return QDir(pastaEstado()).filePath(nomeDoArquivo(estacao, linha));
 }
 
 TDiarioProducao::TDiarioProducao(QString caminho) : m_caminho(std::move(caminho)) {}
@@ -252,15 +301,13 @@ void TDiarioProducao::acrescentar(const RegistroProducaoAutomatica &registro)
 QList<RegistroProducaoAutomatica> TDiarioProducao::registros(QStringList &separadas) const
 {
     QList<RegistroProducaoAutomatica> lidos;
-    QFile arquivo(m_caminho);
-    if (!arquivo.exists())
-        return lidos;
-    if (!arquivo.open(QIODevice::ReadOnly))
-        falhar(arquivo, "ler");
+    const QByteArray conteudoDoDiario = conteudo(m_caminho);
     QByteArray aParte;
     QByteArray mantidas;
-    while (!arquivo.atEnd()) {
-        const QByteArray lida = arquivo.readLine();
+    for (qsizetype inicio = 0; inicio < conteudoDoDiario.size();) {
+        const qsizetype fim = conteudoDoDiario.indexOf('\n', inicio);
+        const QByteArray lida = conteudoDoDiario.mid(inicio, fim < 0 ? -1 : fim + 1 - inicio);
+        inicio += lida.size();
         const QByteArray texto = lida.trimmed();
         if (texto.isEmpty())
             continue;
@@ -285,36 +332,33 @@ QList<RegistroProducaoAutomatica> TDiarioProducao::registros(QStringList &separa
 
 int TDiarioProducao::quantidade() const
 {
-    QFile arquivo(m_caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
+    try {
+        const QList<QByteArray> linhas = conteudo(m_caminho).split('\n');
+        return int(std::count_if(linhas.begin(), linhas.end(), [](const QByteArray &l) { return !l.trimmed().isEmpty(); }));
+    } catch (const std::exception &) {
+        // A journal that cannot be read holds nothing this run can write.
         return 0;
-    int linhas = 0;
-    while (!arquivo.atEnd()) {
-        if (!arquivo.readLine().trimmed().isEmpty())
-            ++linhas;
     }
-    return linhas;
 }
 
 void TDiarioProducao::esvaziar()
 {
-    QFile arquivo(m_caminho);
-    if (!arquivo.exists())
+    const int fd = abrirOuFalhar(m_caminho, O_WRONLY, "esvaziar", true);
+    if (fd < 0)
         return;
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        falhar(arquivo, "esvaziar");
-    if (::fsync(arquivo.handle()) != 0)
-        falhar(arquivo, "esvaziar");
+    int erro = 0;
+    if (::ftruncate(fd, 0) != 0 || ::fsync(fd) != 0)
+        erro = errno;
+    ::close(fd);
+    if (erro != 0)
+        falharSistema(m_caminho, "esvaziar", erro);
 }
 
 void TDiarioProducao::separar()
 {
-    QFile arquivo(m_caminho);
-    if (!arquivo.exists())
+    const QByteArray texto = conteudo(m_caminho);
+    if (texto.isEmpty())
         return;
-    if (!arquivo.open(QIODevice::ReadOnly))
-        falhar(arquivo, "ler");
-    guardarSeparado(m_caminho, arquivo.readAll());
-    arquivo.close();
+    guardarSeparado(m_caminho, texto);
     esvaziar();
 }

@@ -8,7 +8,7 @@
 // One row of the production log (talvo_pcp.producao_automatica) as the
 // station writes it; a null value leaves its column null.
 struct RegistroProducaoAutomatica {
-    QDateTime dataCriacao; // when the box was handled
+    QDateTime dataCriacao; // when the box was handled, on the database's clock, whole seconds
     int idLinhaProducao = 0;
     QVariant idPreEtiqueta;
     QVariant idLoteEntrada;
@@ -21,16 +21,21 @@ struct RegistroProducaoAutomatica {
 // The production log rows the station could not write while its database
 // was out of reach: an append-only file, one line per row, each line on disk
 // before the box is answered. The rows go to the database in order once the
-// connection is back; one journal serves every run of the process.
+// connection is back. Each station and line has its own journal, so several
+// stations of one computer never write or replay each other's rows.
 class TDiarioProducao {
 public:
-    // "producao_automatica.diario" in the deployment settings' state folder.
-    static QString caminhoPadrao();
+    // "producao_automatica-<station>-linha<line>.diario", the station's name
+    // percent-encoded (only letters, digits, "-", "_" and "%" remain).
+    static QString nomeDoArquivo(const QString &estacao, int linha);
+    // The station's journal in the deployment settings' state folder.
+    static QString caminhoDaEstacao(const QString &estacao, int linha);
 
     explicit TDiarioProducao(QString caminho);
 
     const QString &caminho() const { return m_caminho; }
 
+    // Files are opened never through a link (see arquivo_estado.h).
     // Creates the journal's folder (owner only) and file when missing, so a
     // station that cannot keep its journal says so before its first box.
     // Throws with the folder's or the file's error.

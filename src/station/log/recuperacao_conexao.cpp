@@ -3,10 +3,13 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "host/database_routines.h"
+#include "platform/local_clock.h"
 
-#include <QHash>
 #include <chrono>
+#include <map>
 #include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -43,13 +46,14 @@ void inserir(db::Query &chave, db::Query &insere, const RegistroProducaoAutomati
 }
 
 // A row of the journal may already be in the table when the commit that
-// wrote it lost its result: the same line, box text and creation time (to
-// the second, as the column keeps it) name it.
-QString chaveRegistro(const RegistroProducaoAutomatica &r)
+// wrote it lost its result: the same line, box text, message and creation
+// time (to the second, as the column keeps it) name it.
+using ChaveRegistro = std::tuple<int, qint64, QString, bool, QString>;
+
+ChaveRegistro chaveRegistro(const RegistroProducaoAutomatica &r)
 {
     const qint64 segundo = (r.dataCriacao.toMSecsSinceEpoch() + 500) / 1000;
-    return QStringLiteral("%1|%2|%3").arg(r.idLinhaProducao).arg(segundo).arg(
-        r.stringPlc.isNull() ? QStringLiteral("<null>") : QLatin1Char('=') + r.stringPlc.toString());
+    return {r.idLinhaProducao, segundo, r.mensagemErro, r.stringPlc.isNull(), r.stringPlc.toString()};
 }
 
 int jaGravados(db::Query &consulta, const RegistroProducaoAutomatica &r)
@@ -58,6 +62,7 @@ int jaGravados(db::Query &consulta, const RegistroProducaoAutomatica &r)
     consulta.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(r.idLinhaProducao);
     consulta.paramByName(QStringLiteral("data_criacao")).setAsDateTime(r.dataCriacao);
     consulta.paramByName(QStringLiteral("string_plc")).setAsVariant(r.stringPlc, db::ParamType::Text);
+    consulta.paramByName(QStringLiteral("mensagem_erro")).setAsString(r.mensagemErro);
     consulta.open();
     return int(consulta.fieldByName(QStringLiteral("quantidade")).asInteger());
 }
@@ -67,8 +72,10 @@ int jaGravados(db::Query &consulta, const RegistroProducaoAutomatica &r)
 TRecuperacaoConexao::TRecuperacaoConexao(TAvisosRecuperacao avisos, TDiarioProducao diario,
                                          std::function<void()> recuperada, QString banco)
     : m_avisos(std::move(avisos)), m_diario(std::move(diario)), m_recuperada(std::move(recuperada)), m_banco(std::move(banco)),
-      m_pausaMs(PausaInicialMs), m_trabalho([this] { executar(); })
+      m_pausaMs(PausaInicialMs)
 {
+    medirRelogio();
+    m_trabalho = std::thread([this] { executar(); });
 }
 
 TRecuperacaoConexao::~TRecuperacaoConexao()
@@ -123,6 +130,26 @@ void TRecuperacaoConexao::verificarDiario()
     }
 }
 
+void TRecuperacaoConexao::medirRelogio()
+{
+    try {
+        const QDateTime antes = platform::localNow();
+        const QDateTime servidor = DataHoraServidor();
+        const QDateTime depois = platform::localNow();
+        // sysdate is cut to the second: its middle against the middle of the wait.
+        m_desvioRelogioMs = antes.addMSecs(antes.msecsTo(depois) / 2).msecsTo(servidor.addMSecs(500));
+    } catch (const std::exception &e) {
+        m_avisos.Monitoragem(QStringLiteral("Hora do servidor não lida, mantida a diferença anterior: ") +
+                             QString::fromUtf8(e.what()));
+    }
+}
+
+QDateTime TRecuperacaoConexao::horaDoServidor() const
+{
+    const QDateTime hora = platform::localNow().addMSecs(m_desvioRelogioMs);
+    return hora.addMSecs(-hora.time().msec());
+}
+
 void TRecuperacaoConexao::guardar(const RegistroProducaoAutomatica &registro)
 {
     std::lock_guard lock(mutexDiario());
@@ -161,6 +188,10 @@ void TRecuperacaoConexao::executar()
             m_perdida = false;
             m_pausaMs = PausaInicialMs;
             m_avisos.Monitoragem(QStringLiteral("Conexão com o banco de dados restabelecida."));
+            // The server may have been moved or its clock set meanwhile.
+            lock.unlock();
+            medirRelogio();
+            lock.lock();
         }
         lock.unlock();
         const bool gravado = gravarDiario();
@@ -184,12 +215,12 @@ bool TRecuperacaoConexao::gravarDiario()
         // Rows already in the table are counted before anything is written,
         // so two equal rows of the journal are told from one written twice.
         db::Query consulta(m_banco);
-        consulta.addLine(QStringLiteral("select count(*) quantidade from talvo_pcp.producao_automatica where id_linha_producao = :id_linha_producao and data_criacao = cast(:data_criacao as timestamp(0)) and string_plc is not distinct from :string_plc"));
-        QHash<QString, int> presentes;
+        consulta.addLine(QStringLiteral("select count(*) quantidade from talvo_pcp.producao_automatica where id_linha_producao = :id_linha_producao and data_criacao = cast(:data_criacao as timestamp(0)) and string_plc is not distinct from :string_plc and mensagem_erro = :mensagem_erro"));
+        std::map<ChaveRegistro, int> presentes;
         for (const RegistroProducaoAutomatica &registro : registros) {
-            const QString chave = chaveRegistro(registro);
-            if (!presentes.contains(chave))
-                presentes.insert(chave, jaGravados(consulta, registro));
+            const ChaveRegistro chave = chaveRegistro(registro);
+            if (presentes.find(chave) == presentes.end())
+                presentes.emplace(chave, jaGravados(consulta, registro));
         }
         db::Query chave(m_banco);
         chave.addLine(QStringLiteral("select nextval('talvo_pcp.sq_producao_automatica') id_producao_automatica from dual"));

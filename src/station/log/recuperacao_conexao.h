@@ -2,7 +2,9 @@
 
 #include "station/log/diario_producao.h"
 
+#include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <thread>
@@ -42,12 +44,17 @@ public:
     // Makes sure the journal can be kept (its folder created when missing);
     // when it cannot, says so in the monitor log and the status line.
     void verificarDiario();
+    // The database's time as the station last knew it, whole seconds like
+    // the live rows' sysdate: the station's clock plus the distance to the
+    // server's measured at the start and at each reconnection.
+    QDateTime horaDoServidor() const;
     // Keeps a log row for the database in the journal; it is written as soon
     // as the connection allows. Throws when the journal cannot be written.
     void guardar(const RegistroProducaoAutomatica &registro);
 
 private:
     void executar();
+    void medirRelogio();
     // True once the journal is empty again (written, or set aside when the
     // database refuses its rows).
     bool gravarDiario();
@@ -62,5 +69,6 @@ private:
     bool m_parar = false;
     QString m_falha;
     int m_pausaMs;
+    std::atomic<qint64> m_desvioRelogioMs{0};
     std::thread m_trabalho;
 };

@@ -3,6 +3,7 @@
 // outage fails before its text could be normalised; its row, kept on disk
 // and written once the database is back, still names the box as it came.
 #include "../estacao_teste.h"
+#include "fixture_queda.h"
 #include "station/links/mensagens_erro.h"
 #include "station/log/diario_producao.h"
 #include "support/bound_data_module.h"
@@ -23,19 +24,13 @@
 
 namespace {
 
-class QuedaBancoAplipack : public ::testing::Test {
+class QuedaBancoAplipack : public FixtureQueda {
 protected:
-    static void SetUpTestSuite() { testsupport::carregarPlantaDemo(); }
-
     void SetUp() override
     {
-        const QString motivo = testsupport::clusterIndisponivel();
-        if (!motivo.isEmpty())
-            GTEST_SKIP() << qPrintable(motivo);
-        ASSERT_TRUE(pasta.isValid());
-        DeploymentSettings settings;
-        settings.stateFolder = pasta.path();
-        dataModule = std::make_unique<BoundDataModule>(settings);
+        FixtureQueda::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         qputenv("ClientName", "ESTACAO-DEMO");
         ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
         testsupport::Connection fixture;
@@ -43,7 +38,6 @@ protected:
                                     "values (4569, 'AP12345', 101, 1001) on conflict do nothing"));
         fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set host_automatizacao = '127.0.0.1', port_automatizacao = %1 "
                                     "where id_linha_producao = 101").arg(servidor.serverPort()));
-        registro = testsupport::LogProducao();
     }
 
     void TearDown() override
@@ -69,19 +63,16 @@ protected:
 
     int linhasDoDiario() const
     {
-        QFile diario(TDiarioProducao::caminhoPadrao());
+        QFile diario(TDiarioProducao::caminhoDaEstacao(QStringLiteral("ESTACAO-DEMO"), 101));
         if (!diario.open(QIODevice::ReadOnly))
             return 0;
         return int(diario.readAll().count('\n'));
     }
 
-    QTemporaryDir pasta;
-    std::unique_ptr<BoundDataModule> dataModule;
     DialogRecorder dialogs;
     TEstadoEstacao estado;
     TThreadLeitura *thread = nullptr;
     QTcpServer servidor;
-    testsupport::LogProducao registro;
 };
 
 TEST_F(QuedaBancoAplipack, CaixaRecusadaDuranteAQuedaLevaSeuTexto)

@@ -5,11 +5,15 @@
 #include "../esteira_torfresma.h"
 #include "station/log/diario_producao.h"
 #include "db/query.h"
+#include "platform/local_clock.h"
+#include "station/form/reimpressao_etiquetas.h"
 #include "station/links/mensagens_erro.h"
 #include "support/limite_arquivo.h"
 #include "support/test_cluster.h"
+#include "support/test_database.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
@@ -37,7 +41,7 @@ protected:
 
     int linhasDoDiario() const
     {
-        QFile diario(TDiarioProducao::caminhoPadrao());
+        QFile diario(TDiarioProducao::caminhoDaEstacao(QStringLiteral("ESTACAO-DEMO"), 102));
         if (!diario.open(QIODevice::ReadOnly))
             return 0;
         return int(diario.readAll().count('\n'));
@@ -148,7 +152,7 @@ TEST_F(QuedaBanco, DiscoCheioNoMeioDaLinhaPerdeSoAquelaCaixaEAProximaChegaATabel
     const QStringList perdido = monitor(QStringLiteral("registro da produção perdido"));
     ASSERT_EQ(perdido.size(), 1);
     EXPECT_TRUE(perdido[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << qPrintable(perdido[0]);
-    EXPECT_EQ(QFileInfo(TDiarioProducao::caminhoPadrao()).size(), 0);
+    EXPECT_EQ(QFileInfo(TDiarioProducao::caminhoDaEstacao(QStringLiteral("ESTACAO-DEMO"), 102)).size(), 0);
 
     // Room again: the next box is kept whole and reaches the table.
     const QByteArray depois = caixa("101", "1020005");
@@ -160,7 +164,93 @@ TEST_F(QuedaBanco, DiscoCheioNoMeioDaLinhaPerdeSoAquelaCaixaEAProximaChegaATabel
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].stringPlc, QString::fromLatin1(depois));
     EXPECT_TRUE(QTest::qWaitFor([&] { return linhasDoDiario() == 0; }, 10000));
-    EXPECT_FALSE(QFile::exists(TDiarioProducao::caminhoPadrao() + QStringLiteral(".separado")));
+    EXPECT_FALSE(QFile::exists(TDiarioProducao::caminhoDaEstacao(QStringLiteral("ESTACAO-DEMO"), 102) + QStringLiteral(".separado")));
+}
+
+TEST_F(QuedaBanco, CaixaGravadaCujaEtiquetaCaiComAConexaoFicaParaReimprimir)
+{
+    // The label's data query waits on a lock the test holds, with the box
+    // already recorded; the station's connection is cut at that point.
+    testsupport::Connection fixture;
+    const QString semTrava = QStringLiteral("select p.codigo_produto,");
+    const QString comTrava = QStringLiteral("select pg_advisory_xact_lock_shared(4242)::text trava, p.codigo_produto,");
+    fixture.exec(QStringLiteral("update talvo_ven.layout_exp set sql = replace(sql, '%1', '%2')").arg(semTrava, comTrava));
+    const auto layout = qScopeGuard([&] {
+        testsupport::Connection restaura;
+        restaura.exec(QStringLiteral("update talvo_ven.layout_exp set sql = replace(sql, '%1', '%2')").arg(comTrava, semTrava));
+    });
+    testsupport::Connection trava;
+    trava.exec(QStringLiteral("select pg_advisory_lock(4242)"));
+    iniciarComMonitor();
+    // Refused only in the outages of the tests before: recorded here.
+    const QByteArray texto = caixa("101", "1020005");
+    enviar(texto);
+    QString pid;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pid = fixture.scalar(QStringLiteral("select coalesce(min(pid)::text, '') from pg_locks "
+                                            "where locktype = 'advisory' and objid = 4242 and not granted"));
+        return !pid.isEmpty();
+    }, 30000));
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.lote_entrada le join talvo_pcp.producao_automatica pa "
+                                            "on pa.id_lote_entrada = le.id_lote_entrada where pa.string_plc = '%1'")
+                                 .arg(QString::fromLatin1(texto))),
+              QStringLiteral("1"));
+    fixture.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    trava.exec(QStringLiteral("select pg_advisory_unlock(4242)"));
+
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("400: ") + mensagens_erro::ERROR_9992);
+    const QList<LinhaProducao> linhas = aguardarLog(2);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0].mensagem, mensagens_erro::GeradoLoteEntrada);
+    EXPECT_EQ(linhas[1].mensagem, mensagens_erro::ERROR_9992);
+    EXPECT_EQ(linhas[1].stringPlc, QString::fromLatin1(texto));
+    EXPECT_EQ(linhas[1].preEtiqueta, QStringLiteral("1020005"));
+    EXPECT_EQ(linhas[1].loteEntrada, linhas[0].loteEntrada);
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select coalesce(id_tabela_pcp::text, '<null>') from talvo_pcp.producao_automatica "
+                                            "where mensagem_erro = '%1' and id_lote_entrada = %2")
+                                 .arg(mensagens_erro::ERROR_9992, linhas[1].loteEntrada)),
+              fixture.scalar(QStringLiteral("select coalesce(id_tabela_pcp::text, '<null>') from talvo_pcp.producao_automatica "
+                                            "where mensagem_erro = '%1' and id_lote_entrada = %2")
+                                 .arg(mensagens_erro::GeradoLoteEntrada, linhas[0].loteEntrada)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return linhasDoDiario() == 0; }, 10000));
+    // Its row went through the journal.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !monitor(QStringLiteral("Diário da produção gravado no banco de dados: 1 registro(s).")).isEmpty(); }, 10000));
+
+    // Among the labels to print again.
+    bool oferecida = false;
+    for (const EtiquetaComFalha &etiqueta : EtiquetasComFalha(QDate::currentDate(), 102))
+        oferecida = oferecida || QString::number(etiqueta.idLoteEntrada) == linhas[1].loteEntrada;
+    EXPECT_TRUE(oferecida);
+}
+
+TEST_F(QuedaBanco, LinhaGuardadaLevaAHoraDoServidorNaoADaEstacao)
+{
+    // The station's clock five hours ahead of the server's.
+    platform::setLocalClock([] { return QDateTime::currentDateTime().addSecs(5 * 3600); });
+    const auto relogio = qScopeGuard([] { platform::setLocalClock(nullptr); });
+    QStringList situacoes;
+    // Gone with the list: the run still reports while the fixture stops it.
+    const QObject escuta;
+    QObject::connect(&estado, &TEstadoEstacao::statusChanged, &escuta, [&](const QString &texto) { situacoes.append(texto); });
+    iniciarComMonitor();
+    // The run has measured the server's clock before it waits for boxes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return situacoes.contains(QStringLiteral("ERP Disponível - Aguardando...")); }, 10000));
+
+    testsupport::pararCluster();
+    const QByteArray texto = caixa("101", "1020011");
+    enviar(texto);
+    EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
+    testsupport::iniciarCluster();
+    ASSERT_EQ(aguardarLog(1).size(), 1);
+
+    testsupport::Connection fixture;
+    const double segundos = fixture.scalar(QStringLiteral("select extract(epoch from sysdate() - data_criacao) from talvo_pcp.producao_automatica "
+                                                          "where string_plc = '%1'")
+                                               .arg(QString::fromLatin1(texto)))
+                                .toDouble();
+    // Written a moment before, on the server's clock: not five hours ahead.
+    EXPECT_GE(segundos, 0);
+    EXPECT_LT(segundos, 600);
 }
 
 // A fresh station: no settings file, nothing created on the machine. Its
@@ -189,7 +279,7 @@ protected:
 TEST_F(QuedaBancoSemConfiguracao, SobreviveAUmReinicioDoBancoComSeusRegistros)
 {
     const QString pastaEstado = pasta.filePath(QStringLiteral("estado/talvo"));
-    EXPECT_EQ(TDiarioProducao::caminhoPadrao(), pastaEstado + QStringLiteral("/producao_automatica.diario"));
+    EXPECT_EQ(TDiarioProducao::caminhoDaEstacao(QStringLiteral("ESTACAO-DEMO"), 102), pastaEstado + QStringLiteral("/producao_automatica-ESTACAO-DEMO-linha102.diario"));
     EXPECT_FALSE(QFileInfo::exists(pastaEstado));
     iniciarComMonitor();
     // Made at the start of the run, before any box.

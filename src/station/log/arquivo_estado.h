@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <sys/types.h>
+
+// Files of the station's state folder. Several stations (and accounts) of
+// one computer share the folder, and every member of its group may write
+// it: nothing in it is opened through a symbolic link, and a file is made
+// private, or usable by the group when the folder is the package's shared
+// one (set-group-ID, as the package installs it).
+namespace arquivo_estado {
+
+// Creates the folder and any missing parent, owner only. Throws with the
+// folder and the system's reason.
+void criarPasta(const QString &pasta);
+
+// open(2) of a file in the folder, never through a link, and only a regular
+// file: -1 with errno otherwise (ELOOP for a link). A file this account owns
+// gets the folder's mode (see above).
+[[nodiscard]] int abrir(const QString &caminho, int flags);
+
+// The mode of the folder's files: 0660 in a set-group-ID folder, else 0600.
+mode_t modoDosArquivos(const QString &pasta);
+
+// The system's reason for errno `erro`, in words.
+QString motivo(int erro);
+
+} // namespace arquivo_estado

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+// Another process holds the station's journal.
+struct DiarioEmUso : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A run's claim on its station's journal, from its start to its end: the
+// same station started in a second process of this computer finds the
+// journal taken and is refused before it touches its conveyor. Runs of one
+// process share the claim (a run that is still ending and the one that
+// follows it): the process already guards the journal among its own runs.
+// The claim is a lock on the journal's ".trava" file, which is never
+// replaced, so it outlives every rewrite of the journal; the system drops it
+// with the process.
+class TPosseDiario {
+public:
+    // Throws DiarioEmUso when another process holds the journal,
+    // std::runtime_error when its folder or lock file cannot be made.
+    explicit TPosseDiario(const QString &caminhoDiario);
+
+private:
+    struct Trava;
+    std::shared_ptr<Trava> m_trava;
+};

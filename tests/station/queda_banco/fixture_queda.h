@@ -1,0 +1,35 @@
+#pragma once
+
+#include "support/bound_data_module.h"
+#include "support/demo_plant.h"
+#include "support/log_producao.h"
+#include "support/test_cluster.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A station test of the demo plant on the private test cluster, which the
+// test stops and starts: skipped where the tests run on no such cluster. The
+// deployment settings keep the stations' journals in the test's own folder;
+// the log shows the rows written since the test began.
+class FixtureQueda : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::carregarPlantaDemo(); }
+
+    void SetUp() override
+    {
+        const QString motivo = testsupport::clusterIndisponivel();
+        if (!motivo.isEmpty())
+            GTEST_SKIP() << qPrintable(motivo);
+        ASSERT_TRUE(pasta.isValid());
+        DeploymentSettings settings;
+        settings.stateFolder = pasta.path();
+        dataModule = std::make_unique<BoundDataModule>(settings);
+        registro = testsupport::LogProducao();
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<BoundDataModule> dataModule;
+    testsupport::LogProducao registro;
+};
