@@ -272,6 +272,30 @@ void TDiarioProducao::preparar() const
     ::close(abrirParaAcrescentar(m_caminho));
 }
 
+int TDiarioProducao::adotarDiarioAntigo()
+{
+    const QString antigo = QFileInfo(m_caminho).dir().filePath(QStringLiteral("producao_automatica.diario"));
+    const QString tomado = m_caminho + QStringLiteral(".antigo");
+    // The rename decides which of several stations starting at once takes
+    // the file; a file taken by a run that stopped before it was emptied is
+    // taken again (a row met twice is written once by the replay).
+    if (::rename(QFile::encodeName(antigo).constData(), QFile::encodeName(tomado).constData()) != 0 && errno != ENOENT)
+        falharSistema(antigo, "ler", errno);
+    QByteArray texto = conteudo(tomado);
+    if (!texto.isEmpty()) {
+        if (!texto.endsWith('\n'))
+            texto.append('\n');
+        const int fd = abrirParaAcrescentar(m_caminho);
+        struct stat estado {};
+        if (::fstat(fd, &estado) == 0 && !terminaEmLinha(fd, estado.st_size))
+            texto.prepend('\n');
+        gravarESincronizar(fd, m_caminho, texto);
+    }
+    if (::unlink(QFile::encodeName(tomado).constData()) != 0 && errno != ENOENT)
+        falharSistema(tomado, "gravar", errno);
+    return int(texto.count('\n') - (texto.startsWith('\n') ? 1 : 0));
+}
+
 void TDiarioProducao::acrescentar(const RegistroProducaoAutomatica &registro)
 {
     const int fd = abrirParaAcrescentar(m_caminho);

@@ -50,6 +50,12 @@ public:
     // `separadas` with the reason.
     QList<RegistroProducaoAutomatica> registros(QStringList &separadas) const;
     int quantidade() const;
+    // Takes the rows of the journal one file kept for every station of the
+    // folder before each station had its own: the first station to start
+    // moves them into its journal, so they reach the database with its next
+    // replay (each row carries its own line). Returns how many rows it took.
+    // Throws with the file's error.
+    int adotarDiarioAntigo();
     // Empties the journal once its rows are in the database.
     void esvaziar();
     // Moves every row to the ".separado" file, where they stay for the

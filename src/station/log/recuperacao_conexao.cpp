@@ -127,6 +127,14 @@ void TRecuperacaoConexao::verificarDiario()
         m_avisos.Monitoragem(QStringLiteral("ERRO: ") + erro +
                              QStringLiteral(" - sem o diário, uma queda do banco de dados perde os registros das caixas."));
         m_avisos.setStatus(QStringLiteral("Diário da produção indisponível - ") + erro);
+        return;
+    }
+    try {
+        if (const int adotados = m_diario.adotarDiarioAntigo())
+            m_avisos.Monitoragem(QStringLiteral("Diário antigo da pasta tomado por esta estação: %1 registro(s)").arg(adotados));
+    } catch (const std::exception &e) {
+        m_avisos.Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()) +
+                             QStringLiteral(" - o diário antigo da pasta fica onde está."));
     }
 }
 

@@ -68,6 +68,40 @@ TEST(DiarioProducao, DiscoCheioNoMeioDaLinhaVoltaALinhaCompletaEAProximaEntraInt
     EXPECT_EQ(lidos[1].stringPlc.toString(), QStringLiteral("DEPOIS"));
 }
 
+// A folder kept by the release before per-station journals: its one shared
+// journal holds rows of two lines. The first station to look takes them all
+// into its own journal, exactly once; a second station finds nothing left.
+TEST(DiarioProducao, DiarioAntigoDaPastaETomadoUmaVezPorUmaEstacao)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QDateTime criacao(QDate(2001, 3, 4), QTime(10, 0, 0));
+    TDiarioProducao antigo(pasta.filePath(QStringLiteral("producao_automatica.diario")));
+    antigo.acrescentar(registro(QStringLiteral("ANTIGO-102"), criacao));
+    RegistroProducaoAutomatica outraLinha = registro(QStringLiteral("ANTIGO-103"), criacao);
+    outraLinha.idLinhaProducao = 103;
+    antigo.acrescentar(outraLinha);
+
+    TDiarioProducao primeira(pasta.filePath(TDiarioProducao::nomeDoArquivo(QStringLiteral("EST-A"), 102)));
+    primeira.acrescentar(registro(QStringLiteral("PROPRIA"), criacao));
+    TDiarioProducao segunda(pasta.filePath(TDiarioProducao::nomeDoArquivo(QStringLiteral("EST-B"), 103)));
+
+    EXPECT_EQ(primeira.adotarDiarioAntigo(), 2);
+    EXPECT_FALSE(QFileInfo::exists(antigo.caminho()));
+    EXPECT_EQ(segunda.adotarDiarioAntigo(), 0);
+    EXPECT_EQ(primeira.adotarDiarioAntigo(), 0);
+
+    QStringList separadas;
+    const QList<RegistroProducaoAutomatica> lidos = primeira.registros(separadas);
+    EXPECT_TRUE(separadas.isEmpty()) << qPrintable(separadas.join(QLatin1Char('\n')));
+    ASSERT_EQ(lidos.size(), 3);
+    EXPECT_EQ(lidos[0].stringPlc.toString(), QStringLiteral("PROPRIA"));
+    EXPECT_EQ(lidos[1].stringPlc.toString(), QStringLiteral("ANTIGO-102"));
+    EXPECT_EQ(lidos[2].stringPlc.toString(), QStringLiteral("ANTIGO-103"));
+    EXPECT_EQ(lidos[2].idLinhaProducao, 103);
+    EXPECT_EQ(segunda.quantidade(), 0);
+}
+
 // Walks a plan: whether it reads producao_automatica without an index.
 bool varreTabela(const QJsonObject &no)
 {
