@@ -138,11 +138,18 @@ int abrirOuFalhar(const QString &caminho, int flags, const char *acao, bool ause
 }
 
 // The journal opened for appending, its folder and the file created when
-// missing.
+// missing. Readable too: whether its last line is whole is read through it.
 int abrirParaAcrescentar(const QString &caminho)
 {
     arquivo_estado::criarPasta(QFileInfo(caminho).absolutePath());
-    return abrirOuFalhar(caminho, O_WRONLY | O_APPEND | O_CREAT, "abrir");
+    return abrirOuFalhar(caminho, O_RDWR | O_APPEND | O_CREAT, "abrir");
+}
+
+// Rows in a journal's text: its lines that are not blank.
+int linhasComTexto(const QByteArray &texto)
+{
+    const QList<QByteArray> linhas = texto.split('\n');
+    return int(std::count_if(linhas.begin(), linhas.end(), [](const QByteArray &l) { return !l.trimmed().isEmpty(); }));
 }
 
 // Writes all of texto; 0 on success, else the errno of the failure. A write
@@ -293,7 +300,7 @@ int TDiarioProducao::adotarDiarioAntigo()
     }
     if (::unlink(QFile::encodeName(tomado).constData()) != 0 && errno != ENOENT)
         falharSistema(tomado, "gravar", errno);
-    return int(texto.count('\n') - (texto.startsWith('\n') ? 1 : 0));
+    return linhasComTexto(texto);
 }
 
 void TDiarioProducao::acrescentar(const RegistroProducaoAutomatica &registro)
@@ -357,8 +364,7 @@ QList<RegistroProducaoAutomatica> TDiarioProducao::registros(QStringList &separa
 int TDiarioProducao::quantidade() const
 {
     try {
-        const QList<QByteArray> linhas = conteudo(m_caminho).split('\n');
-        return int(std::count_if(linhas.begin(), linhas.end(), [](const QByteArray &l) { return !l.trimmed().isEmpty(); }));
+        return linhasComTexto(conteudo(m_caminho));
     } catch (const std::exception &) {
         // A journal that cannot be read holds nothing this run can write.
         return 0;

@@ -100,6 +100,10 @@ TEST(DiarioProducao, DiarioAntigoDaPastaETomadoUmaVezPorUmaEstacao)
     EXPECT_EQ(lidos[2].stringPlc.toString(), QStringLiteral("ANTIGO-103"));
     EXPECT_EQ(lidos[2].idLinhaProducao, 103);
     EXPECT_EQ(segunda.quantidade(), 0);
+    // Every append finds the last line whole: no blank line between rows.
+    QFile arquivo(primeira.caminho());
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(arquivo.readAll().contains("\n\n"));
 }
 
 // Walks a plan: whether it reads producao_automatica without an index.
