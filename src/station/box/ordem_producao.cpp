@@ -44,87 +44,93 @@ void BuscarOrdemProducao(const TParametrosExecucao &execucao, TConsultasCaixa &c
     // A reprocessing line keeps the order of the previous box.
     if (caixa.Operacao == QLatin1String("RE"))
         return;
-    consultas.Q_Prioridade_OP.close();
-    consultas.Q_OrdemProducaoDefault.close();
-    consultas.Q_OrdemProducaoDefault.paramByName(QStringLiteral("codigo_empresa"))
+    db::Query &padrao = consultas.Q_OrdemProducaoDefault;
+    db::Query &prioridade = consultas.Q_Prioridade_OP;
+    db::Query &ordens = consultas.Q_OrdemProducao;
+    prioridade.close();
+    padrao.close();
+    padrao.paramByName(QStringLiteral("codigo_empresa"))
         .setAsFloat(execucao.Q_Empresa->fieldByName(QStringLiteral("codigo_empresa")).asFloat());
-    consultas.Q_OrdemProducaoDefault.paramByName(QStringLiteral("codigo_produto"))
+    padrao.paramByName(QStringLiteral("codigo_produto"))
         .setAsString(!caixa.FCodigoProduto.isEmpty() && !codigoProduto.isEmpty() ? codigoProduto : QStringLiteral("0"));
     // Reopened for the time of this box, which decides the production day.
     execucao.AbrirParametros(caixa.vEmpresa);
-    consultas.Q_OrdemProducaoDefault.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime(DiaProducaoAtual(execucao), QTime(0, 0)));
-    consultas.Q_OrdemProducaoDefault.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
-    consultas.Q_OrdemProducaoDefault.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(execucao));
-    consultas.Q_OrdemProducaoDefault.open();
+    padrao.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime(DiaProducaoAtual(execucao), QTime(0, 0)));
+    padrao.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
+    padrao.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(execucao));
+    padrao.open();
 
-    if (temOrdem(consultas.Q_OrdemProducaoDefault) &&
+    if (temOrdem(padrao) &&
         consultas.Q_LinhaProducao.fieldByName(QStringLiteral("tipo_processo")).asString() != QLatin1String("I")) {
-        estadoExecucao.generica = consultas.Q_OrdemProducaoDefault.fieldByName(QStringLiteral("generica")).asFloat();
-        gravarOrdens(consultas.Q_OrdemProducaoDefault);
+        estadoExecucao.generica = padrao.fieldByName(QStringLiteral("generica")).asFloat();
+        gravarOrdens(padrao);
     } else {
-        consultas.Q_Prioridade_OP.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
-        consultas.Q_Prioridade_OP.paramByName(QStringLiteral("codigo_produto")).setAsString(caixa.FCodigoProduto);
-        consultas.Q_Prioridade_OP.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(execucao));
-        consultas.Q_Prioridade_OP.open();
-        if (temOrdem(consultas.Q_Prioridade_OP))
-            estadoExecucao.generica = consultas.Q_Prioridade_OP.fieldByName(QStringLiteral("generica")).asFloat();
+        prioridade.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
+        prioridade.paramByName(QStringLiteral("codigo_produto")).setAsString(caixa.FCodigoProduto);
+        prioridade.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(execucao));
+        prioridade.open();
+        if (temOrdem(prioridade))
+            estadoExecucao.generica = prioridade.fieldByName(QStringLiteral("generica")).asFloat();
         else
             BuscarOrdemPrioridade(execucao, consultas, estadoExecucao, caixa);
-        gravarOrdens(consultas.Q_Prioridade_OP);
+        gravarOrdens(prioridade);
     }
 
-    consultas.Q_OrdemProducao.close();
-    consultas.Q_OrdemProducao.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(caixa.FCodigoProduto);
-    consultas.Q_OrdemProducao.open();
-    consultas.Q_OrdemProducao.first();
-    if (consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat() == 0)
+    ordens.close();
+    ordens.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(caixa.FCodigoProduto);
+    ordens.open();
+    ordens.first();
+    if (ordens.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat() == 0)
         caixa.vERRO = mensagens_erro::ERROR_0006;
 }
 
 void BuscarOrdemPrioridade(const TParametrosExecucao &execucao, TConsultasCaixa &consultas,
                            TEstadoExecucao &estadoExecucao, const TCamposCaixa &caixa)
 {
+    db::Query &prioridade = consultas.Q_Prioridade_OP;
     // The code may come with blanks around it from the conveyor.
-    consultas.Q_Prioridade_OP.close();
-    consultas.Q_Prioridade_OP.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
-    consultas.Q_Prioridade_OP.paramByName(QStringLiteral("codigo_produto")).setAsString(caixa.FCodigoProduto.trimmed());
-    consultas.Q_Prioridade_OP.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(execucao));
-    consultas.Q_Prioridade_OP.open();
-    if (temOrdem(consultas.Q_Prioridade_OP))
-        estadoExecucao.generica = consultas.Q_Prioridade_OP.fieldByName(QStringLiteral("generica")).asFloat();
+    prioridade.close();
+    prioridade.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
+    prioridade.paramByName(QStringLiteral("codigo_produto")).setAsString(caixa.FCodigoProduto.trimmed());
+    prioridade.paramByName(QStringLiteral("id_processo")).setAsFloat(processoSelecionado(execucao));
+    prioridade.open();
+    if (temOrdem(prioridade))
+        estadoExecucao.generica = prioridade.fieldByName(QStringLiteral("generica")).asFloat();
 }
 
 void CarregarDetalhesProduto(const TParametrosExecucao &execucao, TConsultasCaixa &consultas,
                              TEstadoExecucao &estadoExecucao, TCamposCaixa &caixa, const QString &codigoProduto)
 {
+    db::Query &ordens = consultas.Q_OrdemProducao;
+    db::Query &detalhes = consultas.Q_DetalhesProduto;
     if (codigoProduto.isEmpty() || codigoProduto == QLatin1String("0"))
         return;
     BuscarOrdemProducao(execucao, consultas, estadoExecucao, caixa, codigoProduto);
-    consultas.Q_DetalhesProduto.close();
+    detalhes.close();
 
-    const bool ordemAberta = consultas.Q_OrdemProducao.isActive() && !consultas.Q_OrdemProducao.isEmpty();
+    const bool ordemAberta = ordens.isActive() && !ordens.isEmpty();
     const double ordem =
-        ordemAberta ? consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat() : 0;
+        ordemAberta ? ordens.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat() : 0;
     // An order without an item of the product cannot take the box: it would be
     // recorded without item or product.
-    if (ordem == 0 || consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull()) {
-        consultas.Q_DetalhesProduto.paramByName(QStringLiteral("ORDEM_PRODUCAO")).setAsFloat(0);
+    if (ordem == 0 || ordens.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull()) {
+        detalhes.paramByName(QStringLiteral("ORDEM_PRODUCAO")).setAsFloat(0);
         caixa.vERRO = mensagens_erro::ERROR_0006;
         return;
     }
-    caixa.numero_op = consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).asString();
-    consultas.Q_DetalhesProduto.paramByName(QStringLiteral("ORDEM_PRODUCAO")).setAsFloat(ordem);
-    consultas.Q_DetalhesProduto.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
-        .setAsFloat(consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
-    consultas.Q_DetalhesProduto.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
+    caixa.numero_op = ordens.fieldByName(QStringLiteral("ID_TABELA_PCP")).asString();
+    detalhes.paramByName(QStringLiteral("ORDEM_PRODUCAO")).setAsFloat(ordem);
+    detalhes.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
+        .setAsFloat(ordens.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
+    detalhes.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
     // Oracle read an empty text as null, which matches no origin.
     if (estadoExecucao.Origem.isEmpty())
-        consultas.Q_DetalhesProduto.paramByName(QStringLiteral("ORIGEM")).clear(db::ParamType::Text);
+        detalhes.paramByName(QStringLiteral("ORIGEM")).clear(db::ParamType::Text);
     else
-        consultas.Q_DetalhesProduto.paramByName(QStringLiteral("ORIGEM")).setAsString(estadoExecucao.Origem);
-    consultas.Q_DetalhesProduto.open();
+        detalhes.paramByName(QStringLiteral("ORIGEM")).setAsString(estadoExecucao.Origem);
+    detalhes.open();
     // Without the product row the box would be recorded without a product.
-    if (consultas.Q_DetalhesProduto.isEmpty()) {
+    if (detalhes.isEmpty()) {
         caixa.vERRO = mensagens_erro::ERROR_0006;
         return;
     }
@@ -135,7 +141,7 @@ void CarregarDetalhesProduto(const TParametrosExecucao &execucao, TConsultasCaix
     item.addLine(QStringLiteral("  WHERE i.sequencial_produto = p.sequencial_produto"));
     item.addLine(QStringLiteral("    AND i.id_item_tabela_pcp = :id_item_tabela_pcp"));
     item.paramByName(QStringLiteral("id_item_tabela_pcp"))
-        .setAsInteger(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asInteger());
+        .setAsInteger(detalhes.fieldByName(QStringLiteral("id_item_tabela_pcp")).asInteger());
     item.open();
     if (item.fieldByName(QStringLiteral("situacao")).asString() == QLatin1String("C")) {
         caixa.vERRO = mensagens_erro::ERROR_0016;
@@ -143,41 +149,41 @@ void CarregarDetalhesProduto(const TParametrosExecucao &execucao, TConsultasCaix
     }
     caixa.vIdProcesso = item.fieldByName(QStringLiteral("id_processo")).asFloat();
 
-    estadoExecucao.idioma_padrao = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("id_idioma")).asFloat();
-    caixa.FSequencialProduto = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("sequencial_produto")).asString();
+    estadoExecucao.idioma_padrao = detalhes.fieldByName(QStringLiteral("id_idioma")).asFloat();
+    caixa.FSequencialProduto = detalhes.fieldByName(QStringLiteral("sequencial_produto")).asString();
 
     if (caixa.Operacao != QLatin1String("RE") && caixa.v_origem != QLatin1String("T")) {
         // An item without lot parameters must not inherit the previous box's.
-        const db::Field idParametroLote = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote"));
+        const db::Field idParametroLote = detalhes.fieldByName(QStringLiteral("id_parametro_lote"));
         estadoExecucao.parametro_lote = idParametroLote.asFloat();
         estadoExecucao.operacao_lote = idParametroLote.isNull()
                             ? QString()
-                            : consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("operacao_lote")).asString();
+                            : detalhes.fieldByName(QStringLiteral("operacao_lote")).asString();
         estadoExecucao.numero_lote = idParametroLote.isNull()
                           ? QString()
-                          : consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString();
+                          : detalhes.fieldByName(QStringLiteral("numero_lote")).asString();
     }
 
-    const double pesoBruto = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("peso_bruto")).asFloat();
-    const double limiteMaximo = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("limite_maximo_peso")).asFloat();
-    const double limiteMinimo = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("limite_minimo_peso")).asFloat();
+    const double pesoBruto = detalhes.fieldByName(QStringLiteral("peso_bruto")).asFloat();
+    const double limiteMaximo = detalhes.fieldByName(QStringLiteral("limite_maximo_peso")).asFloat();
+    const double limiteMinimo = detalhes.fieldByName(QStringLiteral("limite_minimo_peso")).asFloat();
     caixa.peso_maximo = limiteMaximo > 0 ? limiteMaximo : pesoBruto * 1.7;
     caixa.peso_minimo = limiteMinimo > 0 ? limiteMinimo : pesoBruto * 0.7;
-    caixa.peca_minima = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("qtd_minima_pecas")).asFloat();
-    caixa.peca_maxima = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("qtd_maxima_pecas")).asFloat();
+    caixa.peca_minima = detalhes.fieldByName(QStringLiteral("qtd_minima_pecas")).asFloat();
+    caixa.peca_maxima = detalhes.fieldByName(QStringLiteral("qtd_maxima_pecas")).asFloat();
 
     CalcularDatas(execucao, consultas, caixa);
-    caixa.data_Validade = ValidadeCaixa(consultas.Q_DetalhesProduto, estadoExecucao, caixa);
-    caixa.sexo = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("sexo")).asString();
+    caixa.data_Validade = ValidadeCaixa(detalhes, estadoExecucao, caixa);
+    caixa.sexo = detalhes.fieldByName(QStringLiteral("sexo")).asString();
 
     CalcularTaras(execucao, consultas, caixa);
 
     caixa.utilizaControlePC = false;
-    if (consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("OPERACAO")).asString() == QLatin1String("P")) {
+    if (detalhes.fieldByName(QStringLiteral("OPERACAO")).asString() == QLatin1String("P")) {
         // The piece control is advisory: without a destination it stays off.
         try {
             db::Query destino;
-            const db::Field ordemVenda = consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ORDEM_VENDA"));
+            const db::Field ordemVenda = detalhes.fieldByName(QStringLiteral("ID_ORDEM_VENDA"));
             if (ordemVenda.isNull()) {
                 destino.addLine(QStringLiteral("SELECT /*PRG# 4902*/ UTILIZA_CONTROLE_PECA ,DATA_PRODUCAO_DATA_ABATE"));
                 destino.addLine(QStringLiteral("  FROM TALVO_PEC.DESTINO_ABATE DA"));

@@ -74,55 +74,62 @@ QString erroOrdemPendente(const QString &ordem, double restante)
 
 void SepararLote(TConsultasCaixa &consultas, TEstadoExecucao &estadoExecucao, TCamposCaixa &caixa)
 {
+    db::Query &destino = consultas.Q_DestinoOP;
+    db::Query &lote = consultas.Q_LoteSeparacao;
+    db::Query &amostrasDoLote = consultas.Q_PreEtiquetaQtdAmostra;
+    db::Query &preEtiquetas = consultas.Q_PreEtiqueta;
+    db::Query &opsAtivas = consultas.Q_BuscaOPAtiva;
+    db::Query &insereLote = consultas.Q_InsereLoteSeparacao;
+    db::Query &alteraPreEtiqueta = consultas.Q_AlteraPreEtiqueta;
     const double ordem = numero(consultas.Q_DetalhesProduto, "id_tabela_pcp");
     const double produto = caixa.FSequencialProduto.toDouble();
     const QDateTime dataProducao = caixa.data_producao.toDateTime();
     const double peso = caixa.Peso_Gravar;
 
-    consultas.Q_DestinoOP.close();
-    consultas.Q_DestinoOP.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
-    consultas.Q_DestinoOP.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
-    consultas.Q_DestinoOP.open();
-    if (consultas.Q_DestinoOP.isEmpty() || numero(consultas.Q_DestinoOP, "UTILIZA_SEPARACAO_LOTE") != 1)
+    destino.close();
+    destino.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
+    destino.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
+    destino.open();
+    if (destino.isEmpty() || numero(destino, "UTILIZA_SEPARACAO_LOTE") != 1)
         return;
-    const RegrasDestino regras = lerRegras(consultas.Q_DestinoOP);
+    const RegrasDestino regras = lerRegras(destino);
 
     // The product's latest lot of the day and the order's newest lot.
-    abrirLote(consultas.Q_LoteSeparacao, produto, 0, dataProducao);
-    double idLote = numero(consultas.Q_LoteSeparacao, "ID_LOTE_SEPARACAO");
-    consultas.Q_PreEtiquetaQtdAmostra.close();
-    consultas.Q_PreEtiquetaQtdAmostra.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
-    consultas.Q_PreEtiquetaQtdAmostra.open();
-    double amostrasColetadas = numero(consultas.Q_PreEtiquetaQtdAmostra, "qtd_amostras");
-    abrirPreEtiquetas(consultas.Q_PreEtiqueta, produto, 0, ordem, dataProducao);
-    double pesoLote = numero(consultas.Q_PreEtiqueta, "TOTAL_PESO_LIQUIDO");
-    const double ultimaSequencia = numero(consultas.Q_PreEtiqueta, "ULTIMA_SEQUENCIA");
-    const double mediaPeso = numero(consultas.Q_PreEtiqueta, "MEDIA_PESO_LIQUIDO");
-    const QDateTime ultimaEtiqueta = consultas.Q_PreEtiqueta.fieldByName(QStringLiteral("DATA_CRIACAO")).asDateTime();
+    abrirLote(lote, produto, 0, dataProducao);
+    double idLote = numero(lote, "ID_LOTE_SEPARACAO");
+    amostrasDoLote.close();
+    amostrasDoLote.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
+    amostrasDoLote.open();
+    double amostrasColetadas = numero(amostrasDoLote, "qtd_amostras");
+    abrirPreEtiquetas(preEtiquetas, produto, 0, ordem, dataProducao);
+    double pesoLote = numero(preEtiquetas, "TOTAL_PESO_LIQUIDO");
+    const double ultimaSequencia = numero(preEtiquetas, "ULTIMA_SEQUENCIA");
+    const double mediaPeso = numero(preEtiquetas, "MEDIA_PESO_LIQUIDO");
+    const QDateTime ultimaEtiqueta = preEtiquetas.fieldByName(QStringLiteral("DATA_CRIACAO")).asDateTime();
 
     if (regras.controlePorOp) {
         if (idLote != 0 && regras.quantidadeProduzir < pesoLote + peso)
             caixa.vERRO = mensagens_erro::ERROR_0021;
         if (caixa.vERRO.isEmpty()) {
-            consultas.Q_BuscaOPAtiva.close();
-            consultas.Q_BuscaOPAtiva.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
-            consultas.Q_BuscaOPAtiva.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
-            consultas.Q_BuscaOPAtiva.paramByName(QStringLiteral("id_destino_abate")).setAsFloat(regras.idDestino);
-            consultas.Q_BuscaOPAtiva.paramByName(QStringLiteral("data_producao")).setAsDateTime(dataProducao);
-            consultas.Q_BuscaOPAtiva.open();
-            for (consultas.Q_BuscaOPAtiva.first(); !consultas.Q_BuscaOPAtiva.eof(); consultas.Q_BuscaOPAtiva.next()) {
-                if (numero(consultas.Q_BuscaOPAtiva, "OP") == ordem && numero(consultas.Q_BuscaOPAtiva, "RESTANTE") - peso < 0) {
+            opsAtivas.close();
+            opsAtivas.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
+            opsAtivas.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(estadoExecucao.vLinhaProducao);
+            opsAtivas.paramByName(QStringLiteral("id_destino_abate")).setAsFloat(regras.idDestino);
+            opsAtivas.paramByName(QStringLiteral("data_producao")).setAsDateTime(dataProducao);
+            opsAtivas.open();
+            for (opsAtivas.first(); !opsAtivas.eof(); opsAtivas.next()) {
+                if (numero(opsAtivas, "OP") == ordem && numero(opsAtivas, "RESTANTE") - peso < 0) {
                     caixa.vERRO = mensagens_erro::ERROR_0021;
                     break;
                 }
             }
         }
         if (caixa.vERRO.isEmpty()) {
-            for (consultas.Q_BuscaOPAtiva.first(); !consultas.Q_BuscaOPAtiva.eof(); consultas.Q_BuscaOPAtiva.next()) {
-                const double restante = numero(consultas.Q_BuscaOPAtiva, "RESTANTE");
-                if (restante - mediaPeso > 0 && numero(consultas.Q_BuscaOPAtiva, "peso_liquido") > 0 &&
-                    numero(consultas.Q_BuscaOPAtiva, "OP") != ordem) {
-                    caixa.vERRO = erroOrdemPendente(consultas.Q_BuscaOPAtiva.fieldByName(QStringLiteral("OP")).asString(), restante);
+            for (opsAtivas.first(); !opsAtivas.eof(); opsAtivas.next()) {
+                const double restante = numero(opsAtivas, "RESTANTE");
+                if (restante - mediaPeso > 0 && numero(opsAtivas, "peso_liquido") > 0 &&
+                    numero(opsAtivas, "OP") != ordem) {
+                    caixa.vERRO = erroOrdemPendente(opsAtivas.fieldByName(QStringLiteral("OP")).asString(), restante);
                     break;
                 }
             }
@@ -135,9 +142,9 @@ void SepararLote(TConsultasCaixa &consultas, TEstadoExecucao &estadoExecucao, TC
     const double diasParado = double(ultimaEtiqueta.msecsTo(agora)) / 86400000.0;
     // A missing last label counts as the zero date: the lot is stale.
     const bool loteParado = !ultimaEtiqueta.isValid() || diasParado > regras.tempoParada;
-    double limiteLote = numero(consultas.Q_LoteSeparacao, "PESO_LIMITE_LOTE");
-    double pesoProduzidoAntes = numero(consultas.Q_LoteSeparacao, "PESO_PRODUZIDO");
-    double totalAmostras = numero(consultas.Q_LoteSeparacao, "TOTAL_AMOSTRAS");
+    double limiteLote = numero(lote, "PESO_LIMITE_LOTE");
+    double pesoProduzidoAntes = numero(lote, "PESO_PRODUZIDO");
+    double totalAmostras = numero(lote, "TOTAL_AMOSTRAS");
 
     if (idLote != 0 && pesoLote + peso < limiteLote && !loteParado) {
         estadoExecucao.sequenciaEtiqueta = ultimaSequencia + 1;
@@ -169,25 +176,25 @@ void SepararLote(TConsultasCaixa &consultas, TEstadoExecucao &estadoExecucao, TC
 
         idLote = ProximoSequencial(QStringLiteral("TALVO_PCP.SQ_LOTE_SEPARACAO"));
         limiteLote = regras.controlePorOp ? regras.quantidadeProduzir : regras.pesoMaximoLote;
-        totalAmostras = numero(consultas.Q_DestinoOP, "COLETA_PRIMEIRA_CAIXA_LOTE") +
-                        numero(consultas.Q_DestinoOP, "COLETA_ULTIMA_CAIXA_LOTE") + regras.qtdeColeta;
-        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
-        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(caixa.vEmpresa);
-        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("data_lote")).setAsDateTime(dataProducao);
-        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
-        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("sequencia_lote")).setAsFloat(sequenciaLote);
-        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("peso_limite_lote")).setAsFloat(limiteLote);
-        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("peso_produzido")).setAsFloat(peso);
-        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("total_amostras")).setAsFloat(totalAmostras);
-        consultas.Q_InsereLoteSeparacao.paramByName(QStringLiteral("situacao")).setAsString(QStringLiteral("A"));
-        consultas.Q_InsereLoteSeparacao.execSql();
+        totalAmostras = numero(destino, "COLETA_PRIMEIRA_CAIXA_LOTE") +
+                        numero(destino, "COLETA_ULTIMA_CAIXA_LOTE") + regras.qtdeColeta;
+        insereLote.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
+        insereLote.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(caixa.vEmpresa);
+        insereLote.paramByName(QStringLiteral("data_lote")).setAsDateTime(dataProducao);
+        insereLote.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
+        insereLote.paramByName(QStringLiteral("sequencia_lote")).setAsFloat(sequenciaLote);
+        insereLote.paramByName(QStringLiteral("peso_limite_lote")).setAsFloat(limiteLote);
+        insereLote.paramByName(QStringLiteral("peso_produzido")).setAsFloat(peso);
+        insereLote.paramByName(QStringLiteral("total_amostras")).setAsFloat(totalAmostras);
+        insereLote.paramByName(QStringLiteral("situacao")).setAsString(QStringLiteral("A"));
+        insereLote.execSql();
 
         estadoExecucao.sequenciaEtiqueta = 1;
         estadoExecucao.fechaLote = false;
         amostrasColetadas = 0;
         pesoLote = 0;
         pesoProduzidoAntes = peso;
-        abrirLote(consultas.Q_LoteSeparacao, produto, idLote, dataProducao);
+        abrirLote(lote, produto, idLote, dataProducao);
 
         // Random sample positions: one per window of the lot's expected boxes,
         // each window starting two labels after the previous draw.
@@ -210,11 +217,11 @@ void SepararLote(TConsultasCaixa &consultas, TEstadoExecucao &estadoExecucao, TC
 
     // The pre-label's sample marks as they stand.
     const double preEtiqueta = caixa.FNumeroCaixa.toDouble();
-    abrirPreEtiquetas(consultas.Q_PreEtiqueta, 0, preEtiqueta, 0, dataProducao);
+    abrirPreEtiquetas(preEtiquetas, 0, preEtiqueta, 0, dataProducao);
     QString amostra = QStringLiteral("N");
-    double amostraAutomatica = numero(consultas.Q_PreEtiqueta, "AMOSTRA_AUTOMATICA");
-    QVariant dataSeparacao = consultas.Q_PreEtiqueta.fieldByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA")).asVariant();
-    QVariant usuarioSeparacao = consultas.Q_PreEtiqueta.fieldByName(QStringLiteral("USER_SEPARACAO_AMOSTRA")).asVariant();
+    double amostraAutomatica = numero(preEtiquetas, "AMOSTRA_AUTOMATICA");
+    QVariant dataSeparacao = preEtiquetas.fieldByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA")).asVariant();
+    QVariant usuarioSeparacao = preEtiquetas.fieldByName(QStringLiteral("USER_SEPARACAO_AMOSTRA")).asVariant();
 
     const bool ordemCompleta = regras.quantidadeProduzir <= pesoProduzidoAntes + mediaPeso;
     if (regras.utilizaColeta) {
@@ -236,24 +243,24 @@ void SepararLote(TConsultasCaixa &consultas, TEstadoExecucao &estadoExecucao, TC
     const bool loteExcedido = pesoLote + peso > limiteLote;
     const double ultimaEtiquetaLote = faltamAmostras && !ordemCompleta && !loteExcedido ? 0 : 1;
 
-    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("peso_liquido")).setAsFloat(peso);
-    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("tara")).setAsFloat(caixa.p_tara);
-    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("pecas")).setAsFloat(caixa.FPecas.toDouble());
-    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
-    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_criacao")).setAsDateTime(agora);
-    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("sequencia_etiqueta")).setAsFloat(estadoExecucao.sequenciaEtiqueta);
-    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("amostra")).setAsString(amostra);
-    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("amostra_automatica")).setAsFloat(amostraAutomatica);
+    alteraPreEtiqueta.paramByName(QStringLiteral("peso_liquido")).setAsFloat(peso);
+    alteraPreEtiqueta.paramByName(QStringLiteral("tara")).setAsFloat(caixa.p_tara);
+    alteraPreEtiqueta.paramByName(QStringLiteral("pecas")).setAsFloat(caixa.FPecas.toDouble());
+    alteraPreEtiqueta.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
+    alteraPreEtiqueta.paramByName(QStringLiteral("data_criacao")).setAsDateTime(agora);
+    alteraPreEtiqueta.paramByName(QStringLiteral("sequencia_etiqueta")).setAsFloat(estadoExecucao.sequenciaEtiqueta);
+    alteraPreEtiqueta.paramByName(QStringLiteral("amostra")).setAsString(amostra);
+    alteraPreEtiqueta.paramByName(QStringLiteral("amostra_automatica")).setAsFloat(amostraAutomatica);
     if (usuarioSeparacao.isNull())
-        consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("user_separacao_amostra")).clear(db::ParamType::Text);
+        alteraPreEtiqueta.paramByName(QStringLiteral("user_separacao_amostra")).clear(db::ParamType::Text);
     else
-        consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("user_separacao_amostra")).setAsString(usuarioSeparacao.toString());
+        alteraPreEtiqueta.paramByName(QStringLiteral("user_separacao_amostra")).setAsString(usuarioSeparacao.toString());
     if (dataSeparacao.isNull())
-        consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_separacao_amostra")).clear(db::ParamType::DateTime);
+        alteraPreEtiqueta.paramByName(QStringLiteral("data_separacao_amostra")).clear(db::ParamType::DateTime);
     else
-        consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("data_separacao_amostra")).setAsDateTime(dataSeparacao.toDateTime());
-    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("ultima_etiqueta_lote")).setAsFloat(ultimaEtiquetaLote);
-    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
-    consultas.Q_AlteraPreEtiqueta.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(preEtiqueta);
-    consultas.Q_AlteraPreEtiqueta.execSql();
+        alteraPreEtiqueta.paramByName(QStringLiteral("data_separacao_amostra")).setAsDateTime(dataSeparacao.toDateTime());
+    alteraPreEtiqueta.paramByName(QStringLiteral("ultima_etiqueta_lote")).setAsFloat(ultimaEtiquetaLote);
+    alteraPreEtiqueta.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
+    alteraPreEtiqueta.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(preEtiqueta);
+    alteraPreEtiqueta.execSql();
 }
