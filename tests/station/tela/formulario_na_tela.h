@@ -12,6 +12,7 @@ inline void mostrarNaLinha102(TF_ProducaoAutomatizada &form)
 {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY(form.isMaximized() && form.width() > 1300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isMaximized() && form.width() > 1300; }))
+        << "the form was not shown maximised on the test's screen";
     form.DBLookupComboBox1->setCurrentIndex(form.DBLookupComboBox1->findData(qlonglong(102)));
 }
