@@ -120,8 +120,9 @@ void MostraMensagemPadraoSemEspera(const QString &mensagem, int tamanhoFonte, bo
     // box after box) brings that message forward instead of stacking another.
     QList<QPointer<TF_MensagemPadrao>> &abertas = mensagensAbertas();
     abertas.removeIf([](const QPointer<TF_MensagemPadrao> &aberta) { return !aberta || !aberta->isVisible(); });
+    const QString texto = noIdiomaDoOperador(mensagem);
     for (const QPointer<TF_MensagemPadrao> &aberta : std::as_const(abertas)) {
-        if (aberta->lblMsg->text() == noIdiomaDoOperador(mensagem)) {
+        if (aberta->lblMsg->text() == texto) {
             aberta->raise();
             aberta->activateWindow();
             return;

@@ -20,16 +20,19 @@ struct HostRun {
     QString err;
 };
 
-HostRun runHost(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+HostRun runHostAsGiven(const QStringList &arguments, const QProcessEnvironment &environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setProgram(QStringLiteral(TALVO_BIN_DIR "/talvo-host"));
-    process.setArguments(QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} + arguments);
-    process.start();
+    process.start(QStringLiteral(TALVO_BIN_DIR "/talvo-host"), arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+HostRun runHost(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    return runHostAsGiven(QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} + arguments, environment);
 }
 
 // The build places the demo's translation file next to talvo-host, so the
@@ -235,14 +238,10 @@ protected:
     HostRun check()
     {
         // No -platform: the check needs no display.
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(TALVO_BIN_DIR "/talvo-host"),
-                      {QStringLiteral("--check"), QStringLiteral("--db"), testsupport::conninfo() + QStringLiteral(" user=talvo_demo"),
-                       QStringLiteral("--line"), QStringLiteral("102")});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+        return runHostAsGiven({QStringLiteral("--check"), QStringLiteral("--db"),
+                               testsupport::conninfo() + QStringLiteral(" user=talvo_demo"), QStringLiteral("--line"),
+                               QStringLiteral("102")},
+                              environment);
     }
 
     testsupport::Connection admin;

@@ -88,18 +88,17 @@ ResultadoReimpressao TF_ProducaoAutomatizada::btnReimprimirClick()
                                      .arg(falhas);
     edtprogresso->setText(status);
     estado.Monitoragem(status);
+    // The failed boxes by row, and by reason: a dead printer is one reason
+    // for all of them.
     QHash<qint64, QString> motivos;
-    for (const ReimpressaoCaixa &caixa : resultado.caixas) {
-        if (caixa.resultado == ReimpressaoCaixa::Resultado::NaoImpressa)
-            motivos.insert(caixa.etiqueta.idProducaoAutomatica, caixa.motivo);
-    }
-    grade->mostrarFalhasReimpressao(motivos);
-    // The boxes by reason: a dead printer is one reason for all of them.
     QMap<QString, QStringList> caixasPorMotivo;
     for (const ReimpressaoCaixa &caixa : resultado.caixas) {
-        if (caixa.resultado == ReimpressaoCaixa::Resultado::NaoImpressa)
-            caixasPorMotivo[caixa.motivo.simplified()].append(caixa.numeroCaixa);
+        if (caixa.resultado != ReimpressaoCaixa::Resultado::NaoImpressa)
+            continue;
+        motivos.insert(caixa.etiqueta.idProducaoAutomatica, caixa.motivo);
+        caixasPorMotivo[caixa.motivo.simplified()].append(caixa.numeroCaixa);
     }
+    grade->mostrarFalhasReimpressao(motivos);
     QStringList falhasPorMotivo;
     for (auto motivo = caixasPorMotivo.cbegin(); motivo != caixasPorMotivo.cend(); ++motivo)
         falhasPorMotivo.append(motivo.value().join(QStringLiteral(", ")) + QStringLiteral(": ") + motivo.key());

@@ -5,6 +5,7 @@
 // turn green as printed, and the third stays red and offered with its reason.
 // With TALVO_SCREENSHOT_DIR set, the form is saved there as
 // station-reprint-1366x768-<pt|es|en>.png.
+#include "formulario_na_tela.h"
 #include "host/texto_controle.h"
 #include "station/form/producao_automatizada.h"
 #include "station/log/grade_producao.h"
@@ -88,10 +89,7 @@ TEST_F(ReimpressaoNaTela, StatusEGradeMostramOQueFoiImpressoEmCadaIdioma)
                                     "delete from talvo_pcp.segunda_via where id_lote_entrada between 9200001 and 9200003"));
         dataModule.module().setActiveLanguage(idioma);
         TF_ProducaoAutomatizada form;
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(form.isMaximized() && form.width() > 1300);
-        form.DBLookupComboBox1->setCurrentIndex(form.DBLookupComboBox1->findData(qlonglong(102)));
+        ASSERT_NO_FATAL_FAILURE(mostrarNaLinha102(form));
         form.cxDateEdit1->setDate(QDate::currentDate());
         QCoreApplication::processEvents();
 
@@ -101,8 +99,9 @@ TEST_F(ReimpressaoNaTela, StatusEGradeMostramOQueFoiImpressoEmCadaIdioma)
         EXPECT_EQ(resultado.contar(ReimpressaoCaixa::Resultado::Impressa), 2);
         EXPECT_EQ(form.edtprogresso->text(),
                   TextoControle(QStringLiteral("Reimpressas %1 de %2 etiquetas, %3 com falha")).arg(2).arg(3).arg(1));
-        if (idioma != 1)
+        if (idioma != 1) {
             EXPECT_FALSE(form.edtprogresso->text().startsWith(QLatin1String("Reimpressas"))) << "untranslated";
+        }
 
         const TGradeProducaoModel &grade = *form.grade;
         QSet<qint64> impressas, oferecidas;
@@ -125,8 +124,9 @@ TEST_F(ReimpressaoNaTela, StatusEGradeMostramOQueFoiImpressoEmCadaIdioma)
                 EXPECT_EQ(cor, corSegundaViaImpressa);
                 impressas.insert(lote);
             }
-            if (idioma != 1)
+            if (idioma != 1) {
                 EXPECT_FALSE(texto.startsWith(QLatin1String("Não reimpressa")) || texto == SegundaViaImpressa) << "untranslated";
+            }
         }
         EXPECT_EQ(impressas, QSet<qint64>({primeiroLote, primeiroLote + 1}));
         // The reason whole beside the legend, whatever the grid's column shows of it.

@@ -1,3 +1,4 @@
+#include "formulario_na_tela.h"
 #include "host/texto_controle.h"
 #include "station/form/linha_status.h"
 #include "station/form/producao_automatizada.h"
@@ -88,11 +89,6 @@ protected:
     DialogRecorder dialogs;
 };
 
-QString nome(const QWidget *widget)
-{
-    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
-}
-
 // The text area of a line edit: its contents rectangle less the margin the
 // edit keeps on both sides of the text.
 int larguraDoTexto(const QLineEdit &edit)
@@ -117,8 +113,9 @@ void verificarStatus(const TF_ProducaoAutomatizada &form)
     // Shrunk only for a text that does not fit at the design's size.
     QFont projeto = status.font();
     projeto.setPixelSize(32);
-    if (QFontMetrics(projeto).horizontalAdvance(status.text()) <= larguraDoTexto(status))
+    if (QFontMetrics(projeto).horizontalAdvance(status.text()) <= larguraDoTexto(status)) {
         EXPECT_EQ(status.font().pixelSize(), 32) << qPrintable(status.text());
+    }
 }
 
 void verificarControles(const TF_ProducaoAutomatizada &form)
@@ -186,10 +183,7 @@ TEST_F(TextosInteiros, EmCadaIdiomaEEstado)
         SCOPED_TRACE(idioma);
         dataModule.module().setActiveLanguage(idioma);
         TF_ProducaoAutomatizada form;
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(form.isMaximized() && form.width() > 1300);
-        form.DBLookupComboBox1->setCurrentIndex(form.DBLookupComboBox1->findData(qlonglong(102)));
+        ASSERT_NO_FATAL_FAILURE(mostrarNaLinha102(form));
         QCoreApplication::processEvents();
 
         EXPECT_EQ(form.edtprogresso->text(), TextoControle(QStringLiteral("Aguardando iniciar o processo...")));
@@ -207,8 +201,9 @@ TEST_F(TextosInteiros, EmCadaIdiomaEEstado)
             SCOPED_TRACE(qPrintable(texto));
             form.estado.setStatus(texto);
             QTRY_COMPARE(form.edtprogresso->text(), TextoControle(texto));
-            if (idioma != 1)
+            if (idioma != 1) {
                 EXPECT_NE(form.edtprogresso->text(), texto) << "untranslated";
+            }
             verificarStatus(form);
         }
         form.btnInicioClick();
@@ -236,10 +231,7 @@ protected:
         fixture.exec(QStringLiteral("delete from talvo_pcp.producao_automatica where data_criacao >= '2001-03-20' and data_criacao < '2001-03-21'"));
         acrescentarCaixas(40);
         form = std::make_unique<TF_ProducaoAutomatizada>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        QTRY_VERIFY(form->isMaximized() && form->width() > 1300);
-        form->DBLookupComboBox1->setCurrentIndex(form->DBLookupComboBox1->findData(qlonglong(102)));
+        ASSERT_NO_FATAL_FAILURE(mostrarNaLinha102(*form));
         form->cxDateEdit1->setDate(QDate(2001, 3, 20));
         form->btnatualizarClick();
         ASSERT_EQ(form->grade->rowCount(), 40);
