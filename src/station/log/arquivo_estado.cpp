@@ -1,5 +1,7 @@
 #include "station/log/arquivo_estado.h"
 
+#include "host/datamodule_library.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,13 @@
 #include <unistd.h>
 
 namespace arquivo_estado {
+
+QString pasta()
+{
+    return DataModule_Library && !DataModule_Library->settings().stateFolder.isEmpty()
+               ? DataModule_Library->settings().stateFolder
+               : DeploymentSettings::defaultStateFolder();
+}
 
 QString motivo(int erro)
 {

@@ -10,6 +10,9 @@
 // one (set-group-ID, as the package installs it).
 namespace arquivo_estado {
 
+// The deployment settings' state folder, or the default one.
+QString pasta();
+
 // Creates the folder and any missing parent, owner only. Throws with the
 // folder and the system's reason.
 void criarPasta(const QString &pasta);

@@ -1,6 +1,5 @@
 #include "station/log/diario_producao.h"
 
-#include "host/datamodule_library.h"
 #include "station/log/arquivo_estado.h"
 
 #include <QDir>
@@ -242,13 +241,6 @@ void substituir(const QString &caminho, const QByteArray &texto)
         falharSistema(caminho, "gravar", errno);
 }
 
-QString pastaEstado()
-{
-    return DataModule_Library && !DataModule_Library->settings().stateFolder.isEmpty()
-               ? DataModule_Library->settings().stateFolder
-               : DeploymentSettings::defaultStateFolder();
-}
-
 } // namespace
 
 QString TDiarioProducao::nomeDoArquivo(const QString &estacao, int linha)
@@ -269,7 +261,7 @@ QString TDiarioProducao::nomeDoArquivo(const QString &estacao, int linha)
 
 QString TDiarioProducao::caminhoDaEstacao(const QString &estacao, int linha)
 {
-    return QDir(pastaEstado()).filePath(nomeDoArquivo(estacao, linha));
+    return QDir(arquivo_estado::pasta()).filePath(nomeDoArquivo(estacao, linha));
 }
 
 TDiarioProducao::TDiarioProducao(QString caminho) : m_caminho(std::move(caminho)) {}

@@ -18,8 +18,9 @@ constexpr int PausaMaximaMs = 5000;
 
 const QString Reconectando = QStringLiteral("Banco de dados indisponível - Reconectando...");
 
-// One journal serves every run of the process, so its file and the state
-// read with it are guarded process-wide. Lock order: the connection's mutex
+// A station's journal serves each of its runs in the process (one ending,
+// the next starting), so the journals and the state read with them are
+// guarded process-wide. Lock order: the connection's mutex
 // first, then this one; never the other way round.
 std::mutex &mutexDiario()
 {

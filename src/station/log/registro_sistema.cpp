@@ -1,6 +1,6 @@
 #include "station/log/registro_sistema.h"
 
-#include "host/datamodule_library.h"
+#include "station/log/arquivo_estado.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,13 +20,6 @@ namespace {
 constexpr qint64 tamanhoMaximoArquivo = 4 * 1024 * 1024;
 // What every system log daemon accepts in one datagram.
 constexpr qsizetype tamanhoMaximoMensagem = 2048;
-
-QString pastaEstado()
-{
-    return DataModule_Library && !DataModule_Library->settings().stateFolder.isEmpty()
-               ? DataModule_Library->settings().stateFolder
-               : DeploymentSettings::defaultStateFolder();
-}
 
 // One entry is one line, whatever the message carries.
 QString umaLinha(const QString &estacao, int linha, const QString &texto)
@@ -89,7 +82,7 @@ QString ArquivoMonitorPadrao(const QString &estacao)
         if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
             c = QLatin1Char('_');
     }
-    return QDir(pastaEstado()).filePath(QStringLiteral("monitor-") + nome + QStringLiteral(".log"));
+    return QDir(arquivo_estado::pasta()).filePath(QStringLiteral("monitor-") + nome + QStringLiteral(".log"));
 }
 
 void RegistrarNoSistema(const QString &estacao, int linha, const QString &texto)

@@ -24,31 +24,19 @@
 
 namespace {
 
-class QuedaBancoAplipack : public FixtureQueda {
+class QuedaBancoAplipack : public FixtureEstacaoQueda {
 protected:
     void SetUp() override
     {
-        FixtureQueda::SetUp();
+        FixtureEstacaoQueda::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        qputenv("ClientName", "ESTACAO-DEMO");
         ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
         testsupport::Connection fixture;
         fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto) "
                                     "values (4569, 'AP12345', 101, 1001) on conflict do nothing"));
         fixture.exec(QStringLiteral("update talvo_pcp.linha_producao set host_automatizacao = '127.0.0.1', port_automatizacao = %1 "
                                     "where id_linha_producao = 101").arg(servidor.serverPort()));
-    }
-
-    void TearDown() override
-    {
-        if (thread) {
-            thread->pedirParada();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return thread->isFinished(); }, 30000));
-            QCoreApplication::processEvents();
-            delete thread;
-        }
-        qunsetenv("ClientName");
     }
 
     // The production log rows of the test, "message|box text" ("<null>" for
@@ -69,9 +57,6 @@ protected:
         return int(diario.readAll().count('\n'));
     }
 
-    DialogRecorder dialogs;
-    TEstadoEstacao estado;
-    TThreadLeitura *thread = nullptr;
     QTcpServer servidor;
 };
 

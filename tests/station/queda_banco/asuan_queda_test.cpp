@@ -22,14 +22,13 @@
 
 namespace {
 
-class QuedaBancoAsuan : public FixtureQueda {
+class QuedaBancoAsuan : public FixtureEstacaoQueda {
 protected:
     void SetUp() override
     {
-        FixtureQueda::SetUp();
+        FixtureEstacaoQueda::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        qputenv("ClientName", "ESTACAO-DEMO");
         testsupport::Connection fixture;
         fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set plc_tag_server = '127.0.0.1:1502/1', "
                                     "porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'")
@@ -38,14 +37,9 @@ protected:
 
     void TearDown() override
     {
-        if (thread) {
+        if (thread)
             thread->DesconectarThread();
-            thread->pedirParada();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return thread->isFinished(); }, 30000));
-            QCoreApplication::processEvents();
-            delete thread;
-        }
-        qunsetenv("ClientName");
+        FixtureEstacaoQueda::TearDown();
     }
 
     // The PLC raises a box and waits, as it does, until the station has
@@ -62,9 +56,6 @@ protected:
     }
 
     WTClientGravador plc;
-    DialogRecorder dialogs;
-    TEstadoEstacao estado;
-    TThreadLeitura *thread = nullptr;
 };
 
 TEST_F(QuedaBancoAsuan, ALinhaSegueCadaCaixaLiberadaEGuardadaUmaVez)

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "station/form/estado_estacao.h"
+#include "station/thread_leitura.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
+#include "support/dialog_recorder.h"
 #include "support/log_producao.h"
 #include "support/test_cluster.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -32,4 +37,32 @@ protected:
     QTemporaryDir pasta;
     std::unique_ptr<BoundDataModule> dataModule;
     testsupport::LogProducao registro;
+};
+
+// One demo station, "ESTACAO-DEMO", whose reading thread the test starts;
+// the thread is stopped and deleted after the test.
+class FixtureEstacaoQueda : public FixtureQueda {
+protected:
+    void SetUp() override
+    {
+        FixtureQueda::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        qputenv("ClientName", "ESTACAO-DEMO");
+    }
+
+    void TearDown() override
+    {
+        if (thread) {
+            thread->pedirParada();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return thread->isFinished(); }, 30000));
+            QCoreApplication::processEvents();
+            delete thread;
+        }
+        qunsetenv("ClientName");
+    }
+
+    DialogRecorder dialogs;
+    TEstadoEstacao estado;
+    TThreadLeitura *thread = nullptr;
 };
