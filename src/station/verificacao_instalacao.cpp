@@ -8,6 +8,7 @@
 #include "platform/wtclient_biblioteca.h"
 #include "station/links/conexao_opc.h"
 #include "station/links/criar_vinculo_esteira.h"
+#include "station/log/arquivo_estado.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,9 +48,7 @@ ItemVerificado esquema()
 ItemVerificado pastaEstado()
 {
     const QString item = QStringLiteral("state folder");
-    const QString pasta = DataModule_Library->settings().stateFolder.isEmpty()
-                              ? DeploymentSettings::defaultStateFolder()
-                              : DataModule_Library->settings().stateFolder;
+    const QString pasta = arquivo_estado::pasta();
     if (!QDir().mkpath(pasta))
         return {item, false, pasta + QStringLiteral(": cannot be created")};
     QFile teste(QDir(pasta).filePath(QStringLiteral(".talvo-check-%1").arg(::getpid())));
