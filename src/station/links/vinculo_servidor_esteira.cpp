@@ -229,7 +229,7 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
             // Bytes the link refused: no box, but one row holding their start.
             m_conexaoDaCaixa = conexao;
             m_ultimaResposta.clear();
-            t.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + recusa);
+            t.definirErro(mensagens_erro::erroGeral(recusa));
             return texto;
         }
         QString falha;
@@ -265,7 +265,7 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
     // A whole text that is not a box is refused on its own; the line goes on.
     if (!resultado.isEmpty() && t.semErro()) {
         if (const std::optional<QString> motivo = texto_caixa::motivoNaoCaixa(texto))
-            t.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + *motivo);
+            t.definirErro(mensagens_erro::erroGeral(*motivo));
     }
     return resultado;
 }
