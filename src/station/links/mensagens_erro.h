@@ -39,6 +39,11 @@ inline const QString ERROR_9996 = QStringLiteral("ERROR_9996: Tag referente ao i
 inline const QString ERROR_9997 = QStringLiteral("ERROR_9997: Tag referente aos dados da balança divergente ou não parametrizada");
 inline const QString ERROR_9998 = QStringLiteral("ERROR_9998: Tag referente a confirmação de leitura divergente ou não parametrizada");
 inline const QString ERROR_9999 = QStringLiteral("ERROR_9999: Erro geral");
+// The general error with its cause, as one log text.
+inline QString erroGeral(const QString &causa)
+{
+    return ERROR_9999 + QLatin1Char('-') + causa;
+}
 
 inline const QString GeradoLoteEntrada = QStringLiteral("Gerado Lote Entrada");
 

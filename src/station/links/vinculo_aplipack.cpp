@@ -79,7 +79,7 @@ QString TVinculoAplipack::LerRetornoEsteira()
     t.Monitoragem(QStringLiteral("Retorno PLC: ") + texto);
     if (!recusa.isEmpty()) {
         t.definirTextoRecebido(texto);
-        t.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + recusa);
+        t.definirErro(mensagens_erro::erroGeral(recusa));
         return QString();
     }
     retornos.setControleValor(texto);
@@ -95,7 +95,7 @@ QString TVinculoAplipack::LerRetornoEsteira()
     // A message whose numbers are not numbers is no box: refused on its
     // own, and the line goes on.
     const auto naoECaixa = [&t](const QString &motivo) {
-        t.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + motivo);
+        t.definirErro(mensagens_erro::erroGeral(motivo));
         return QString();
     };
     bool produtoOk = false;

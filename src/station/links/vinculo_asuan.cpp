@@ -228,7 +228,7 @@ QString TVinculoAsuan::LerRetornoEsteira()
         Sincronizar();
     } else if (const std::optional<QString> motivo = texto_caixa::motivoNumerosInvalidos(texto)) {
         // Letters where the cycle reads numbers: no box, refused on its own.
-        m_execucao.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + *motivo);
+        m_execucao.definirErro(mensagens_erro::erroGeral(*motivo));
     }
     return texto;
 }

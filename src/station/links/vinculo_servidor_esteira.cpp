@@ -14,14 +14,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <algorithm>
 
 namespace {
 
 // The number each accepted connection carries.
 constexpr const char *propriedadeConexao = "conexaoEsteira";
-// The timer of a connection that has not sent a whole text yet.
-constexpr const char *timerOcioso = "ociosidadeEsteira";
 // Connections the kernel completes before the station takes them: enough
 // for a controller that reconnects a few times in a burst; a flood waits
 // outside instead of filling the station.
@@ -115,18 +112,20 @@ void TVinculoServidorEsteira::aoReceberCliente()
         }
         const quint64 conexao = ++m_ultimaConexao;
         cliente->setProperty(propriedadeConexao, conexao);
-        auto *leitor = new LeitorTextos(cliente, m_torfresma ? TextFramer::Protocol::Torfresma : TextFramer::Protocol::WRAutomacao,
-                                        m_silencio);
-        connect(leitor, &LeitorTextos::textoRecebido, this, [this, cliente, conexao](const QString &texto, const QString &recusa) {
-            aoReceberTexto(cliente, conexao, texto, recusa);
-        });
+        // Stopped by the connection's first whole text.
         auto *ocioso = new QTimer(cliente);
-        ocioso->setObjectName(QLatin1String(timerOcioso));
         ocioso->setSingleShot(true);
         connect(ocioso, &QTimer::timeout, this, [this, cliente] {
             fecharConexao(cliente, QStringLiteral("nenhum texto inteiro em %1 s").arg(m_ociosidade.count()));
         });
         ocioso->start(m_ociosidade);
+        auto *leitor = new LeitorTextos(cliente, m_torfresma ? TextFramer::Protocol::Torfresma : TextFramer::Protocol::WRAutomacao,
+                                        m_silencio);
+        connect(leitor, &LeitorTextos::textoRecebido, this,
+                [this, cliente, ocioso, conexao](const QString &texto, const QString &recusa) {
+                    ocioso->stop();
+                    aoReceberTexto(cliente, conexao, texto, recusa);
+                });
         connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
         limitarConexoes();
     }
@@ -135,8 +134,6 @@ void TVinculoServidorEsteira::aoReceberCliente()
 void TVinculoServidorEsteira::aoReceberTexto(QTcpSocket *cliente, quint64 conexao, const QString &texto, const QString &recusa)
 {
     platform::traceStep("texto");
-    if (QTimer *ocioso = cliente->findChild<QTimer *>(QLatin1String(timerOcioso), Qt::FindDirectChildrenOnly))
-        ocioso->stop();
     m_execucao.retornos().vRetornossServerAutomatizacao.push(texto, conexao, recusa);
     if (!recusa.isEmpty()) {
         m_conexoesRecusadas.insert(conexao);
@@ -153,9 +150,7 @@ void TVinculoServidorEsteira::fecharConexao(QTcpSocket *cliente, const QString &
 
 void TVinculoServidorEsteira::limitarConexoes()
 {
-    QList<QTcpSocket *> abertas = conexoesAceitas();
-    const auto numero = [](const QTcpSocket *c) { return c->property(propriedadeConexao).toULongLong(); };
-    std::sort(abertas.begin(), abertas.end(), [&](const QTcpSocket *a, const QTcpSocket *b) { return numero(a) < numero(b); });
+    const QList<QTcpSocket *> abertas = conexoesAceitas();
     for (qsizetype i = 0; i + maximoConexoes < abertas.size(); ++i)
         fecharConexao(abertas[i], QStringLiteral("mais de %1 conexões abertas, ficam as mais novas").arg(maximoConexoes));
 }
@@ -234,7 +229,7 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
             // Bytes the link refused: no box, but one row holding their start.
             m_conexaoDaCaixa = conexao;
             m_ultimaResposta.clear();
-            t.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + recusa);
+            t.definirErro(mensagens_erro::erroGeral(recusa));
             return texto;
         }
         QString falha;
@@ -270,7 +265,7 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
     // A whole text that is not a box is refused on its own; the line goes on.
     if (!resultado.isEmpty() && t.semErro()) {
         if (const std::optional<QString> motivo = texto_caixa::motivoNaoCaixa(texto))
-            t.definirErro(mensagens_erro::ERROR_9999 + QLatin1Char('-') + *motivo);
+            t.definirErro(mensagens_erro::erroGeral(*motivo));
     }
     return resultado;
 }
