@@ -331,10 +331,10 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
         estado.Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
         caixa.vERRO = mensagens_erro::ERROR_9999;
         if (esteiraCliente())
-            EnviarRespostaEsteira(QStringLiteral("500: ") + caixa.vERRO + QLatin1Char('-') + mensagem);
+            EnviarRespostaEsteira(QStringLiteral("500: ") + mensagens_erro::erroGeral(mensagem));
         estado.vErroThread = true;
         GravarProducaoAutomatica(numeroOuNulo(caixa.FNumeroCaixa), QVariant(), caixa.data_producao, textoDaCaixa(),
-                                 caixa.vERRO + QLatin1Char('-') + mensagem, QVariant(), estadoExecucao.vLinhaProducao);
+                                 mensagens_erro::erroGeral(mensagem), QVariant(), estadoExecucao.vLinhaProducao);
         ExecutaBotaoAtualizar();
     } catch (const std::exception &e) {
         // The log itself failed: the run ends all the same.
@@ -351,7 +351,7 @@ void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QSt
     const bool gravada = caixa.vERRO == mensagens_erro::ERROR_9992 && caixa.vIdLoteEntrada > 0;
     if (!gravada)
         caixa.vERRO = mensagens_erro::ERROR_9999;
-    const QString mensagem = gravada ? caixa.vERRO : caixa.vERRO + QLatin1Char('-') + falha;
+    const QString mensagem = gravada ? caixa.vERRO : mensagens_erro::erroGeral(falha);
     estado.Monitoragem(QStringLiteral("ERRO: ") + (gravada ? mensagem + QStringLiteral(" - ") + falha : mensagem));
     RegistroProducaoAutomatica registro;
     registro.dataCriacao = recuperacao.horaDoServidor();
