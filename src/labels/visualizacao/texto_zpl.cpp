@@ -126,6 +126,39 @@ private:
     double m_largura = 0;
 };
 
+// Font A's cell in dots at magnification 1: capitals 7 dots above the
+// baseline, descenders 2 below, 6 dots from one character to the next.
+constexpr int FonteAAcimaDaBase = 7;
+constexpr int FonteAAltura = 9;
+constexpr int FonteAAvanco = 6;
+
+// The stand-in of font A, DejaVu Sans Mono Bold (a monospaced sans of strokes
+// as heavy as the bitmap's), measured once: the height of its capitals and
+// digits, and its advance.
+struct TMedidasFonteA {
+    QFont fonte;
+    double altura = 1;
+    double avanco = 1;
+};
+
+const TMedidasFonteA &MedidasFonteA()
+{
+    static const TMedidasFonteA medidas = [] {
+        TMedidasFonteA m;
+        m.fonte = QFont(QStringLiteral("DejaVu Sans Mono"));
+        m.fonte.setBold(true);
+        m.fonte.setPixelSize(TamanhoReferencia);
+        m.fonte.setHintingPreference(QFont::PreferNoHinting);
+        // Round digits rise past the capitals' line: all stay in the cell.
+        QPainterPath acimaDaBase;
+        acimaDaBase.addText(QPointF(0, 0), m.fonte, QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+        m.altura = -acimaDaBase.boundingRect().top();
+        m.avanco = QFontMetricsF(m.fonte).horizontalAdvance(QLatin1Char('0'));
+        return m;
+    }();
+    return medidas;
+}
+
 int Arredondar(double valor)
 {
     return int(std::ceil(valor));
@@ -203,5 +236,24 @@ TElementoZPL CampoTextoCentralizado(const QString &texto, const TFonteZPL &fonte
     const int larguraCampo = std::max(largura, Arredondar(linha->largura()));
     return {QSize(larguraCampo, fonte.altura), [linha, larguraCampo](QPainter &pintor) {
                 linha->desenhar(pintor, (larguraCampo - linha->largura()) / 2, 0);
+            }};
+}
+
+TElementoZPL CampoTextoFonteACentralizado(const QString &texto, int ampliacao, int largura)
+{
+    const TMedidasFonteA &m = MedidasFonteA();
+    QPainterPath contorno;
+    contorno.addText(QPointF(0, 0), m.fonte, texto);
+    const double escalaX = double(FonteAAvanco * ampliacao) / m.avanco;
+    const double escalaY = double(FonteAAcimaDaBase * ampliacao) / m.altura;
+    const int larguraTexto = int(texto.size()) * FonteAAvanco * ampliacao;
+    const int larguraCampo = std::max(largura, larguraTexto);
+    const double x = (larguraCampo - larguraTexto) / 2.0;
+    return {QSize(larguraCampo, FonteAAltura * ampliacao), [contorno, escalaX, escalaY, x, ampliacao](QPainter &pintor) {
+                pintor.save();
+                pintor.translate(x, FonteAAcimaDaBase * ampliacao);
+                pintor.scale(escalaX, escalaY);
+                pintor.fillPath(contorno, Qt::black);
+                pintor.restore();
             }};
 }
