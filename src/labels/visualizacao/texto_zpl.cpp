@@ -37,6 +37,16 @@ std::optional<double> LarguraTabelada(QChar c)
     return LargurasNegrito[c.unicode() - 32] * Condensacao * TamanhoReferencia / 1000;
 }
 
+// A stand-in font, bold, at the reference size, its outlines unhinted.
+QFont FonteReferencia(const QString &familia)
+{
+    QFont fonte(familia);
+    fonte.setBold(true);
+    fonte.setPixelSize(TamanhoReferencia);
+    fonte.setHintingPreference(QFont::PreferNoHinting);
+    return fonte;
+}
+
 // The stand-in of the printer's font, DejaVu Sans Condensed Bold, measured
 // once: the common vertical extent of the Latin-1 letters, and how much
 // narrower than the stand-in the printer's font runs over ASCII, which sizes
@@ -52,10 +62,7 @@ const TMedidasFonte &Medidas()
 {
     static const TMedidasFonte medidas = [] {
         TMedidasFonte m;
-        m.fonte = QFont(QStringLiteral("DejaVu Sans Condensed"));
-        m.fonte.setBold(true);
-        m.fonte.setPixelSize(TamanhoReferencia);
-        m.fonte.setHintingPreference(QFont::PreferNoHinting);
+        m.fonte = FonteReferencia(QStringLiteral("DejaVu Sans Condensed"));
         QString latin1;
         for (char16_t c = 0x21; c <= 0xFF; ++c) {
             if (c < 0x7F || c > 0xA0)
@@ -145,10 +152,7 @@ const TMedidasFonteA &MedidasFonteA()
 {
     static const TMedidasFonteA medidas = [] {
         TMedidasFonteA m;
-        m.fonte = QFont(QStringLiteral("DejaVu Sans Mono"));
-        m.fonte.setBold(true);
-        m.fonte.setPixelSize(TamanhoReferencia);
-        m.fonte.setHintingPreference(QFont::PreferNoHinting);
+        m.fonte = FonteReferencia(QStringLiteral("DejaVu Sans Mono"));
         // Round digits rise past the capitals' line: all stay in the cell.
         QPainterPath acimaDaBase;
         acimaDaBase.addText(QPointF(0, 0), m.fonte, QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
