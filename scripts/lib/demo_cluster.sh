@@ -1,6 +1,7 @@
 # Where the demo's PostgreSQL cluster lives. Sourced by scripts/demo,
-# scripts/demo-db and their test. The server must be able to enter every folder above its data: an
-# ordinary user owns the checkout, so the cluster stays under .local/pg; as
+# scripts/demo-db and their test. The server must be able to enter every
+# folder above its data: an ordinary user owns the checkout, so the cluster
+# stays under .local/pg; as
 # root the server runs as postgres, which may not enter the checkout (a clone
 # under /root, mode 700), so the cluster goes to the postgres user's home, one
 # folder per checkout.
