@@ -304,6 +304,53 @@ TEST_P(LarguraFonte0, TextInksTheWidthOfThePrintersFont)
 
 INSTANTIATE_TEST_SUITE_P(LabelPreview, LarguraFonte0, ::testing::ValuesIn(casosFonte0), NomeDoCaso<TCasoFonte0>);
 
+// The interpretation line under a Code 128 symbol, as the printer sets it:
+// without a font command, its default font A (a 9 x 5 dot cell advancing 6)
+// magnified by the ^BY module width, so the demo's labels at 203, 300 and 600
+// dpi get 12, 18 and 36 dots a character; after ^A or ^CF, that font. Either
+// way centred on the bars and below them.
+struct TCasoLegenda {
+    const char *nome;
+    QByteArray antes;
+    int modulo;
+    QString dados;
+    // Ink width by the printer's rule, and the tallest the line may be.
+    double largura;
+    int alturaMaxima;
+};
+
+const TCasoLegenda casosLegenda[] = {
+    {"fonte A modulo 2", "", 2, QStringLiteral("0001011020001"), 13 * 12 - 2, 18},
+    {"fonte A modulo 3", "", 3, QStringLiteral("0001011020001"), 13 * 18 - 3, 27},
+    {"fonte A modulo 6", "", 6, QStringLiteral("0001011020001"), 13 * 36 - 6, 54},
+    {"fonte A modulo 2 numero curto", "", 2, QStringLiteral("1020001"), 7 * 12 - 2, 18},
+    {"fonte do campo", "^A0N,30,30", 2, QStringLiteral("0001011020001"),
+     LarguraPelaRegra(QStringLiteral("0001011020001"), 30), 30},
+    {"fonte padrao declarada", "^CF0,24", 3, QStringLiteral("1020001"), LarguraPelaRegra(QStringLiteral("1020001"), 24), 24},
+};
+
+class LegendaCode128 : public ::testing::TestWithParam<TCasoLegenda> {};
+
+TEST_P(LegendaCode128, InterpretationLineHasThePrintersFontSizeAndPlace)
+{
+    const TCasoLegenda &caso = GetParam();
+    const int alturaBarras = 100;
+    const QImage imagem = Renderizar("^XA^PW1600^LL400^FO40,40^BY" + QByteArray::number(caso.modulo) + caso.antes +
+                                     "^BCN," + QByteArray::number(alturaBarras) + ",Y,N,N^FD" + caso.dados.toUtf8() +
+                                     "^FS^XZ");
+    const QRect barras = TintaEm(imagem, QRect(0, 40, imagem.width(), alturaBarras));
+    const QRect linha = TintaEm(imagem, QRect(0, 40 + alturaBarras, imagem.width(), imagem.height()));
+    ASSERT_FALSE(linha.isEmpty()) << caso.nome;
+    EXPECT_NEAR(linha.width(), caso.largura, 0.05 * caso.largura) << caso.nome;
+    EXPECT_LE(linha.height(), caso.alturaMaxima) << caso.nome;
+    EXPECT_GE(linha.height(), caso.alturaMaxima / 2) << caso.nome;
+    EXPECT_GE(linha.top(), 40 + alturaBarras + caso.modulo) << caso.nome;
+    EXPECT_LE(linha.bottom(), 40 + alturaBarras + caso.modulo + caso.alturaMaxima) << caso.nome;
+    EXPECT_NEAR(linha.center().x(), barras.center().x(), caso.modulo + 1) << caso.nome;
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelPreview, LegendaCode128, ::testing::ValuesIn(casosLegenda), NomeDoCaso<TCasoLegenda>);
+
 // A field block wraps on the printer font's widths: at 26 dots a line of 750
 // holds about 62 characters of ordinary text, not the 29 full cells.
 TEST(LabelPreview, FieldBlockWrapsOnThePrintersWidths)

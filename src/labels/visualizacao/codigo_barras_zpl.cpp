@@ -1,7 +1,6 @@
 #include "labels/visualizacao/codigo_barras_zpl.h"
 
 #include "labels/visualizacao/code128_zpl.h"
-#include "labels/visualizacao/texto_zpl.h"
 
 #include <QBitArray>
 #include <QList>
@@ -114,16 +113,31 @@ TElementoZPL Barras(const QList<QBitArray> &linhas, int modulo, int altura)
             }};
 }
 
-// The interpretation line grows with the bar width, as on the printer.
-TElementoZPL ComLegenda(const TElementoZPL &barras, const QString &texto, int modulo, bool acima)
+// The interpretation line's text: in the font named before the barcode, else
+// for Code 128 in the printer's default font A magnified by the module width;
+// EAN-13's line (OCR-B on the printer from 3-dot modules) in font 0 growing
+// with the module.
+TElementoZPL Legenda(const QString &texto, const TCodigoBarrasZPL &codigo, int modulo, int larguraBarras)
 {
-    const int alturaTexto = std::max(10, 10 * modulo);
-    const TElementoZPL legenda = CampoTextoCentralizado(texto, TFonteZPL{alturaTexto, alturaTexto}, barras.tamanho.width());
+    if (codigo.fonteLegivel)
+        return CampoTextoCentralizado(texto, *codigo.fonteLegivel, larguraBarras);
+    if (codigo.simbologia == TSimbologiaZPL::Code128)
+        return CampoTextoFonteACentralizado(texto, modulo, larguraBarras);
+    const int altura = std::max(10, 10 * modulo);
+    return CampoTextoCentralizado(texto, TFonteZPL{altura, altura}, larguraBarras);
+}
+
+// The interpretation line, centred on the symbol, one module off the bars.
+TElementoZPL ComLegenda(const TElementoZPL &barras, const QString &texto, const TCodigoBarrasZPL &codigo, int modulo)
+{
+    const TElementoZPL legenda = Legenda(texto, codigo, modulo, barras.tamanho.width());
+    const int larguraBarras = barras.tamanho.width();
+    const int alturaTexto = legenda.tamanho.height();
     const int largura = legenda.tamanho.width();
-    const int xBarras = (largura - barras.tamanho.width()) / 2;
+    const int xBarras = (largura - larguraBarras) / 2;
     const int intervalo = modulo;
-    const int yBarras = acima ? alturaTexto + intervalo : 0;
-    const int yTexto = acima ? 0 : barras.tamanho.height() + intervalo;
+    const int yBarras = codigo.legivelAcima ? alturaTexto + intervalo : 0;
+    const int yTexto = codigo.legivelAcima ? 0 : barras.tamanho.height() + intervalo;
     return {QSize(largura, barras.tamanho.height() + intervalo + alturaTexto),
             [barras, legenda, xBarras, yBarras, yTexto](QPainter &pintor) {
                 pintor.save();
@@ -153,5 +167,5 @@ TElementoZPL CampoCodigoBarras(const TCodigoBarrasZPL &codigo, const QString &da
     const TElementoZPL barras = Barras(modulos.linhas, modulo, std::max(1, codigo.altura));
     if (!codigo.legivel)
         return barras;
-    return ComLegenda(barras, modulos.textoLegivel, modulo, codigo.legivelAcima);
+    return ComLegenda(barras, modulos.textoLegivel, codigo, modulo);
 }

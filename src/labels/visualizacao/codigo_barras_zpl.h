@@ -1,8 +1,10 @@
 #pragma once
 
 #include "labels/visualizacao/elemento_zpl.h"
+#include "labels/visualizacao/texto_zpl.h"
 
 #include <QString>
+#include <optional>
 
 enum class TSimbologiaZPL { Code128, Ean13, DataMatrix, QrCode };
 
@@ -15,6 +17,10 @@ struct TCodigoBarrasZPL {
     int altura = 10;            // bar height (linear)
     bool legivel = false;       // interpretation line (linear)
     bool legivelAcima = false;
+    // The font a command before the barcode named for the interpretation
+    // line; without one the printer uses its default font A magnified by
+    // the module width.
+    std::optional<TFonteZPL> fonteLegivel;
     char correcaoQr = 'Q';      // QR error correction level: L, M, Q or H
     char modoCode128 = 'N';     // N: subsets as the data names them; A: automatic
 };

@@ -160,6 +160,7 @@ private:
         } else if (nome == "^CF") {
             const int altura = c.inteiro(1, m_fontePadrao.altura);
             m_fontePadrao = TFonteZPL{altura, c.inteiro(2, c.parametro(1).isEmpty() ? m_fontePadrao.largura : altura)};
+            m_fontePadraoDeclarada = true;
         } else if (nome == "^FB") {
             m_campo.bloco = TBlocoZPL{c.inteiro(0, 0), c.inteiro(1, 1), c.inteiro(2, 0), Letra(c.parametro(3), 'L')};
         } else if (nome == "^FH") {
@@ -261,6 +262,11 @@ private:
             colocar(Caixa(m_campo.caixa), 'N');
         } else if (m_campo.temDados && m_campo.tipo == TTipoCampo::CodigoBarras) {
             TCodigoBarrasZPL codigo = m_campo.codigo;
+            // A font command before the barcode sets its interpretation line.
+            if (m_campo.fonte)
+                codigo.fonteLegivel = m_campo.fonte;
+            else if (m_fontePadraoDeclarada)
+                codigo.fonteLegivel = m_fontePadrao;
             QString dados = textoDoCampo();
             if (codigo.simbologia == TSimbologiaZPL::QrCode)
                 dados = DadosQr(dados, codigo.correcaoQr);
@@ -331,6 +337,7 @@ private:
     char m_orientacaoPadrao = 'N';
     // The printer's power-on font and barcode defaults.
     TFonteZPL m_fontePadrao;
+    bool m_fontePadraoDeclarada = false;
     int m_moduloBY = 2;
     int m_alturaBY = 10;
     bool m_utf8 = false;

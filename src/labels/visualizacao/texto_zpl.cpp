@@ -37,6 +37,16 @@ std::optional<double> LarguraTabelada(QChar c)
     return LargurasNegrito[c.unicode() - 32] * Condensacao * TamanhoReferencia / 1000;
 }
 
+// A stand-in font, bold, at the reference size, its outlines unhinted.
+QFont FonteReferencia(const QString &familia)
+{
+    QFont fonte(familia);
+    fonte.setBold(true);
+    fonte.setPixelSize(TamanhoReferencia);
+    fonte.setHintingPreference(QFont::PreferNoHinting);
+    return fonte;
+}
+
 // The stand-in of the printer's font, DejaVu Sans Condensed Bold, measured
 // once: the common vertical extent of the Latin-1 letters, and how much
 // narrower than the stand-in the printer's font runs over ASCII, which sizes
@@ -52,10 +62,7 @@ const TMedidasFonte &Medidas()
 {
     static const TMedidasFonte medidas = [] {
         TMedidasFonte m;
-        m.fonte = QFont(QStringLiteral("DejaVu Sans Condensed"));
-        m.fonte.setBold(true);
-        m.fonte.setPixelSize(TamanhoReferencia);
-        m.fonte.setHintingPreference(QFont::PreferNoHinting);
+        m.fonte = FonteReferencia(QStringLiteral("DejaVu Sans Condensed"));
         QString latin1;
         for (char16_t c = 0x21; c <= 0xFF; ++c) {
             if (c < 0x7F || c > 0xA0)
@@ -125,6 +132,36 @@ private:
     double m_recuo = 0;
     double m_largura = 0;
 };
+
+// Font A's cell in dots at magnification 1: capitals 7 dots above the
+// baseline, descenders 2 below, 6 dots from one character to the next.
+constexpr int FonteAAcimaDaBase = 7;
+constexpr int FonteAAltura = 9;
+constexpr int FonteAAvanco = 6;
+
+// The stand-in of font A, DejaVu Sans Mono Bold (a monospaced sans of strokes
+// as heavy as the bitmap's), measured once: the height of its capitals and
+// digits, and its advance.
+struct TMedidasFonteA {
+    QFont fonte;
+    double altura = 1;
+    double avanco = 1;
+};
+
+const TMedidasFonteA &MedidasFonteA()
+{
+    static const TMedidasFonteA medidas = [] {
+        TMedidasFonteA m;
+        m.fonte = FonteReferencia(QStringLiteral("DejaVu Sans Mono"));
+        // Round digits rise past the capitals' line: all stay in the cell.
+        QPainterPath acimaDaBase;
+        acimaDaBase.addText(QPointF(0, 0), m.fonte, QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+        m.altura = -acimaDaBase.boundingRect().top();
+        m.avanco = QFontMetricsF(m.fonte).horizontalAdvance(QLatin1Char('0'));
+        return m;
+    }();
+    return medidas;
+}
 
 int Arredondar(double valor)
 {
@@ -203,5 +240,24 @@ TElementoZPL CampoTextoCentralizado(const QString &texto, const TFonteZPL &fonte
     const int larguraCampo = std::max(largura, Arredondar(linha->largura()));
     return {QSize(larguraCampo, fonte.altura), [linha, larguraCampo](QPainter &pintor) {
                 linha->desenhar(pintor, (larguraCampo - linha->largura()) / 2, 0);
+            }};
+}
+
+TElementoZPL CampoTextoFonteACentralizado(const QString &texto, int ampliacao, int largura)
+{
+    const TMedidasFonteA &m = MedidasFonteA();
+    QPainterPath contorno;
+    contorno.addText(QPointF(0, 0), m.fonte, texto);
+    const double escalaX = double(FonteAAvanco * ampliacao) / m.avanco;
+    const double escalaY = double(FonteAAcimaDaBase * ampliacao) / m.altura;
+    const int larguraTexto = int(texto.size()) * FonteAAvanco * ampliacao;
+    const int larguraCampo = std::max(largura, larguraTexto);
+    const double x = (larguraCampo - larguraTexto) / 2.0;
+    return {QSize(larguraCampo, FonteAAltura * ampliacao), [contorno, escalaX, escalaY, x, ampliacao](QPainter &pintor) {
+                pintor.save();
+                pintor.translate(x, FonteAAcimaDaBase * ampliacao);
+                pintor.scale(escalaX, escalaY);
+                pintor.fillPath(contorno, Qt::black);
+                pintor.restore();
             }};
 }

@@ -32,3 +32,8 @@ TElementoZPL CampoTextoEmBloco(const QString &texto, const TFonteZPL &fonte, con
 
 // A line of text centred in a width, as under a barcode.
 TElementoZPL CampoTextoCentralizado(const QString &texto, const TFonteZPL &fonte, int largura);
+
+// The printer's default font A, a 9 x 5 dot bitmap font advancing 6 dots a
+// character (its 5-dot glyph and a blank column), magnified by ampliacao in
+// both directions: a line 9 * ampliacao tall, centred in a width.
+TElementoZPL CampoTextoFonteACentralizado(const QString &texto, int ampliacao, int largura);
