@@ -7,13 +7,12 @@
 #include "station/box/montagem_caixa.h"
 #include "station/box/ordem_producao.h"
 #include "station/box/pedido_etiqueta.h"
+#include "station/box/registro_caixa.h"
 #include "station/box/separacao_lote.h"
-#include "station/form/estado_estacao.h"
 #include "station/links/mensagens_erro.h"
 #include "station/log/posse_diario.h"
 #include "station/log/producao_automatica_log.h"
 #include "station/log/recuperacao_conexao.h"
-#include "station/links/vinculo_asuan.h"
 #include "station/links/vinculo_esteira.h"
 
 #include <QHash>
@@ -32,13 +31,6 @@ qlonglong inteiro(const QString &texto)
     return valor;
 }
 
-QVariant numeroOuNulo(const QString &texto)
-{
-    bool ok = false;
-    const double valor = texto.trimmed().toDouble(&ok);
-    return ok && valor != 0 ? QVariant(valor) : QVariant();
-}
-
 } // namespace
 
 int TThreadLeitura::linhaDaRecusa() const
@@ -46,12 +38,6 @@ int TThreadLeitura::linhaDaRecusa() const
     if (m_preEtiquetaEncontrada)
         return estadoExecucao.vLinhaProducao;
     return int(estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
-}
-
-QVariant TThreadLeitura::textoDaCaixa() const
-{
-    const QString &texto = caixa.FRetorno.isEmpty() ? caixa.FTextoRecebido : caixa.FRetorno;
-    return texto.isEmpty() ? QVariant() : QVariant(texto);
 }
 
 void TThreadLeitura::run()
@@ -67,12 +53,11 @@ void TThreadLeitura::run()
     });
     Aguardando();
     recuperacao.verificarDiario();
-    FStringAnterior.clear();
     try {
         while (!paradaPedida()) {
             LimparVariaveis();
             try {
-                caixa.FRetorno = LerRetornoEsteira();
+                LerRetornoEsteira();
                 if (recuperacao.emRecuperacao()) {
                     // Taken as any box, so the PLC resets its identifier.
                     if (!caixa.FRetorno.isEmpty())
@@ -108,8 +93,7 @@ void TThreadLeitura::ProcessarCaixa()
     platform::traceStep("lido");
     estado.Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + caixa.FRetorno);
     Sincronizar();
-    if (comparaTextoAnterior())
-        FStringAnterior = caixa.FRetorno;
+    m_guarda.lembrar(caixa.FRetorno);
 
     // A failure reported by the conveyor is refused with the text as it came.
     if (!caixa.vERRO.isEmpty())
@@ -171,7 +155,7 @@ void TThreadLeitura::ProcessarCaixa()
         if (!ok || caixa.Peso_Gravar <= 0)
             caixa.vERRO = mensagens_erro::ERROR_0002;
         caixa.FPecas = caixa.FRetorno.mid(22, 2);
-        if (parametros.vEsteira == QLatin1String("Asuan") && (caixa.FPecas.isEmpty() || caixa.FPecas == QLatin1String("00")) && caixa.vERRO.isEmpty())
+        if (m_vinculo->informaPecas() && (caixa.FPecas.isEmpty() || caixa.FPecas == QLatin1String("00")) && caixa.vERRO.isEmpty())
             caixa.vERRO = mensagens_erro::ERROR_0010;
     }
     if (caixa.vERRO.isEmpty()) {
@@ -283,9 +267,7 @@ void TThreadLeitura::GravarCaixa()
     p("id_processo").setAsFloat(caixa.vIdProcesso);
     q.execSql();
     VerificaQuantidadeProduzida(consultas, caixa);
-    GravarProducaoAutomatica(numeroOuNulo(caixa.FNumeroCaixa), caixa.vIdLoteEntrada, caixa.data_producao, caixa.FRetorno,
-                             mensagens_erro::GeradoLoteEntrada, caixa.numero_op.isEmpty() ? QVariant() : QVariant(caixa.numero_op.toDouble()),
-                             estadoExecucao.vLinhaProducao);
+    GravarProducaoAutomatica(RegistroDaCaixa(caixa, estadoExecucao.vLinhaProducao, mensagens_erro::GeradoLoteEntrada));
     transacao.commit();
     platform::traceStep("gravado");
 
@@ -294,8 +276,7 @@ void TThreadLeitura::GravarCaixa()
     // A box whose label failed gets its one reply and row from the refusal step.
     if (!caixa.vERRO.isEmpty())
         return;
-    if (parametros.vEsteira == QLatin1String("Torfresma"))
-        EnviarRespostaEsteira(QStringLiteral("200: Transação OK"));
+    Responder(TDesfechoCaixa::Tipo::Gravada);
     Aguardando();
     ExecutaBotaoAtualizar();
 }
@@ -304,23 +285,18 @@ void TThreadLeitura::RegistrarRecusa()
 {
     // A refusal without a box text (a link failure) is no box: the text of
     // the box before stays the one a repetition is measured against.
-    if (comparaTextoAnterior() && !caixa.FRetorno.isEmpty())
-        FStringAnterior = caixa.FRetorno;
-    const QVariant preEtiqueta = caixa.vERRO == mensagens_erro::ERROR_0004 ? QVariant() : numeroOuNulo(caixa.FNumeroCaixa);
+    m_guarda.lembrar(caixa.FRetorno);
     // Only a box refused after its recording (ERROR_9992) has a lot entry.
-    const QVariant loteEntrada = caixa.vIdLoteEntrada > 0 ? QVariant(caixa.vIdLoteEntrada) : QVariant();
-    const double chave = GravarProducaoAutomatica(preEtiqueta, loteEntrada, caixa.data_producao,
-                                                  textoDaCaixa(), caixa.vERRO,
-                                                  caixa.numero_op.isEmpty() ? QVariant() : QVariant(caixa.numero_op.toDouble()),
-                                                  linhaDaRecusa());
+    RegistroProducaoAutomatica registro = RegistroDaCaixa(caixa, linhaDaRecusa(), caixa.vERRO);
+    if (caixa.vERRO == mensagens_erro::ERROR_0004)
+        registro.idPreEtiqueta.clear();
+    const double chave = GravarProducaoAutomatica(registro);
     if (vImprimiEtiquetaErro == 1)
         ImpressaoErro(1, estadoExecucao.idioma_padrao, QString::number(chave, 'f', 0));
     // A text that is no box is answered as the unexpected error it used to
-    // be, on both server conveyors, but the run goes on.
-    if (esteiraCliente() && caixa.vERRO.startsWith(mensagens_erro::ERROR_9999))
-        EnviarRespostaEsteira(QStringLiteral("500: ") + caixa.vERRO);
-    else if (parametros.vEsteira == QLatin1String("Torfresma"))
-        EnviarRespostaEsteira(QStringLiteral("400: ") + caixa.vERRO);
+    // be, but the run goes on.
+    Responder(caixa.vERRO.startsWith(mensagens_erro::ERROR_9999) ? TDesfechoCaixa::Tipo::ErroGeral : TDesfechoCaixa::Tipo::Recusada,
+              caixa.vERRO);
     Aguardando();
     ExecutaBotaoAtualizar();
 }
@@ -330,11 +306,13 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
     try {
         estado.Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
         caixa.vERRO = mensagens_erro::ERROR_9999;
-        if (esteiraCliente())
-            EnviarRespostaEsteira(QStringLiteral("500: ") + mensagens_erro::erroGeral(mensagem));
+        Responder(TDesfechoCaixa::Tipo::ErroGeral, mensagens_erro::erroGeral(mensagem));
         estado.vErroThread = true;
-        GravarProducaoAutomatica(numeroOuNulo(caixa.FNumeroCaixa), QVariant(), caixa.data_producao, textoDaCaixa(),
-                                 mensagens_erro::erroGeral(mensagem), QVariant(), estadoExecucao.vLinhaProducao);
+        // The turn failed part-way: the row names neither a lot entry nor an order.
+        RegistroProducaoAutomatica registro = RegistroDaCaixa(caixa, estadoExecucao.vLinhaProducao, mensagens_erro::erroGeral(mensagem));
+        registro.idLoteEntrada.clear();
+        registro.idTabelaPcp.clear();
+        GravarProducaoAutomatica(registro);
         ExecutaBotaoAtualizar();
     } catch (const std::exception &e) {
         // The log itself failed: the run ends all the same.
@@ -344,8 +322,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
 
 void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QString &falha)
 {
-    if (comparaTextoAnterior() && !caixa.FRetorno.isEmpty())
-        FStringAnterior = caixa.FRetorno;
+    m_guarda.lembrar(caixa.FRetorno);
     // A recorded box whose label failed keeps that refusal and its lot
     // entry, so it is offered for printing again once the database is back.
     const bool gravada = caixa.vERRO == mensagens_erro::ERROR_9992 && caixa.vIdLoteEntrada > 0;
@@ -353,28 +330,21 @@ void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QSt
         caixa.vERRO = mensagens_erro::ERROR_9999;
     const QString mensagem = gravada ? caixa.vERRO : mensagens_erro::erroGeral(falha);
     estado.Monitoragem(QStringLiteral("ERRO: ") + (gravada ? mensagem + QStringLiteral(" - ") + falha : mensagem));
-    RegistroProducaoAutomatica registro;
+    RegistroProducaoAutomatica registro = RegistroDaCaixa(caixa, linhaDaRecusa(), mensagem);
     registro.dataCriacao = recuperacao.horaDoServidor();
-    registro.idLinhaProducao = linhaDaRecusa();
-    registro.idPreEtiqueta = numeroOuNulo(caixa.FNumeroCaixa);
-    if (gravada)
-        registro.idLoteEntrada = caixa.vIdLoteEntrada;
-    registro.dataProducao = caixa.data_producao;
-    registro.stringPlc = textoDaCaixaNaColuna(textoDaCaixa());
-    registro.mensagemErro = mensagem;
-    registro.idTabelaPcp = caixa.numero_op.isEmpty() ? QVariant() : QVariant(caixa.numero_op.toDouble());
+    if (!gravada)
+        registro.idLoteEntrada.clear();
+    registro.stringPlc = textoDaCaixaNaColuna(registro.stringPlc);
     // The row is on disk before the conveyor hears of the box.
     try {
         recuperacao.guardar(registro);
     } catch (const std::exception &e) {
         estado.Monitoragem(QStringLiteral("ERRO: registro da produção perdido (") + QString::fromUtf8(e.what()) +
-                           QStringLiteral("): ") + mensagem + QStringLiteral(" / ") + textoDaCaixa().toString());
+                           QStringLiteral("): ") + mensagem + QStringLiteral(" / ") + registro.stringPlc.toString());
     }
-    if (esteiraCliente())
-        EnviarRespostaEsteira((gravada ? QStringLiteral("400: ") : QStringLiteral("500: ")) + mensagem);
+    Responder(gravada ? TDesfechoCaixa::Tipo::Recusada : TDesfechoCaixa::Tipo::ErroGeral, mensagem, true);
     // The PLC holds its line until the station is ready again.
-    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get()))
-        asuan->Aguardando();
+    m_vinculo->Pronto();
 }
 
 void TThreadLeitura::FecharLinks()

@@ -1,9 +1,62 @@
 #include "station/thread_leitura.h"
 
-#include "station/links/vinculo_esteira.h"
+#include "station/links/mensagens_erro.h"
 
-QString TThreadLeitura::LerRetornoEsteira()
+void TThreadLeitura::LerRetornoEsteira()
 {
-    caixa.vERRO.clear();
-    return m_vinculo->LerRetornoEsteira();
+    const TLeituraEsteira leitura = m_vinculo->LerRetornoEsteira(m_guarda.textoAnterior());
+    caixa.vERRO = leitura.falha;
+    caixa.FTextoRecebido = leitura.recebido;
+    caixa.FRetorno = leitura.texto;
+    if (leitura.tipoChave == TLeituraEsteira::Chave::Numero)
+        caixa.FNumeroCaixa = leitura.chave;
+    if (leitura.tipoChave == TLeituraEsteira::Chave::Nenhuma || !caixa.vERRO.isEmpty())
+        return;
+
+    const QString numeroPreEtiqueta = LocalizarPreEtiqueta(leitura.tipoChave, leitura.chave);
+    if (leitura.tipoChave == TLeituraEsteira::Chave::Numero) {
+        if (caixa.vERRO.isEmpty())
+            PesarCaixa(caixa.FRetorno);
+        return;
+    }
+    // Read by the pre-label's id: its number takes its place in the text.
+    caixa.FRetorno.clear();
+    if (numeroPreEtiqueta.isEmpty())
+        return;
+    const QString texto = QString(leitura.texto).replace(9, 10, numeroPreEtiqueta.rightJustified(10, QLatin1Char('0')));
+    // A pre-label on a line it cannot be produced on is still logged with
+    // the box's text.
+    if (caixa.vERRO.isEmpty())
+        caixa.FRetorno = texto;
+    else
+        caixa.FTextoRecebido = texto;
+}
+
+QString TThreadLeitura::LocalizarPreEtiqueta(TLeituraEsteira::Chave chave, const QString &valor)
+{
+    Q_Aux.clearSql();
+    if (chave == TLeituraEsteira::Chave::IdAlfa) {
+        Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_alfa = :vIdAlfanumerico"));
+        Q_Aux.paramByName(QStringLiteral("vIdAlfanumerico")).setAsString(valor);
+    } else {
+        Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_pre_etiqueta = :id_pre_etiqueta"));
+        bool ok = false;
+        const double numero = valor.toDouble(&ok);
+        Q_Aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(ok ? numero : 0);
+    }
+    Q_Aux.open();
+    if (Q_Aux.isEmpty()) {
+        caixa.vERRO = mensagens_erro::ERROR_0004;
+        return QString();
+    }
+    const QString numeroPreEtiqueta = Q_Aux.fieldByName(QStringLiteral("id_pre_etiqueta")).asString();
+    estadoExecucao.vLinhaProducao = int(Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
+    m_preEtiquetaEncontrada = true;
+    if (!AbrirLinhaProducao(estadoExecucao.vLinhaProducao)) {
+        caixa.vERRO = mensagens_erro::ERROR_0014;
+        return numeroPreEtiqueta;
+    }
+    vLimite = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("timeout_pesagem")).asInteger());
+    vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
+    return numeroPreEtiqueta;
 }
