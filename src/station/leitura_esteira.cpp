@@ -7,22 +7,25 @@ void TThreadLeitura::LerRetornoEsteira()
     const TLeituraEsteira leitura = m_vinculo->LerRetornoEsteira(m_guarda.textoAnterior());
     caixa.vERRO = leitura.falha;
     caixa.FTextoRecebido = leitura.recebido;
-    caixa.FRetorno = leitura.texto;
     if (leitura.tipoChave == TLeituraEsteira::Chave::Numero)
         caixa.FNumeroCaixa = leitura.chave;
-    if (leitura.tipoChave == TLeituraEsteira::Chave::Nenhuma || !caixa.vERRO.isEmpty())
+    if (leitura.tipoChave == TLeituraEsteira::Chave::Nenhuma || !caixa.vERRO.isEmpty()) {
+        caixa.FRetorno = leitura.texto;
         return;
+    }
 
+    // The box has its text only once its pre-label was looked up: a lookup
+    // that fails with the database logs the text as it came.
     const QString numeroPreEtiqueta = LocalizarPreEtiqueta(leitura.tipoChave, leitura.chave);
     if (leitura.tipoChave == TLeituraEsteira::Chave::Numero) {
+        caixa.FRetorno = leitura.texto;
         if (caixa.vERRO.isEmpty())
             PesarCaixa(caixa.FRetorno);
         return;
     }
-    // Read by the pre-label's id: its number takes its place in the text.
-    caixa.FRetorno.clear();
     if (numeroPreEtiqueta.isEmpty())
         return;
+    // Read by the pre-label's id: its number takes its place in the text.
     const QString texto = QString(leitura.texto).replace(9, 10, numeroPreEtiqueta.rightJustified(10, QLatin1Char('0')));
     // A pre-label on a line it cannot be produced on is still logged with
     // the box's text.
