@@ -23,6 +23,19 @@ void TThreadLeitura::CriaQuerys()
 
     prepararProducaoAutomatica(Q_ChaveProducao_Automatica, Q_InsereProducao_Automatica);
 
+    Q_LoteDaPreEtiqueta.clearSql();
+    Q_LoteDaPreEtiqueta.addLine(QStringLiteral("select id_lote_entrada from talvo_pcp.producao_automatica where id_pre_etiqueta = :id_pre_etiqueta and id_lote_entrada is not null"));
+    Q_PreEtiquetaDaCaixa.clearSql();
+    Q_PreEtiquetaDaCaixa.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra, l.codigo_empresa from talvo_pcp.pre_Etiqueta pe, talvo_pcp.linha_producao l where l.id_linha_producao = pe.id_linha_producao and pe.id_pre_etiqueta = :id_pre_etiqueta"));
+    Q_SifEmpresa.clearSql();
+    Q_SifEmpresa.addLine(QStringLiteral("select e.sif from talvo_fis.empresa e where e.codigo_empresa = :codigo_empresa"));
+    Q_SequenciaLoteEntrada.clearSql();
+    Q_SequenciaLoteEntrada.addLine(QStringLiteral("select nextval('talvo_pcp.sq_lote_entrada') id_lote_entrada from dual"));
+    Q_PreEtiquetaIdAlfa.clearSql();
+    Q_PreEtiquetaIdAlfa.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_alfa = :vIdAlfanumerico"));
+    Q_PreEtiquetaNumero.clearSql();
+    Q_PreEtiquetaNumero.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_pre_etiqueta = :id_pre_etiqueta"));
+
     db::Query &lote = Q_InsereLoteEntrada;
     lote.clearSql();
     lote.addLine(QStringLiteral("insert into talvo_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, tipo_movimento, especie_movimento, data_validade, quantidade, tipo_embalagem, tara_total, estorno, segunda_via, reprocessamento, reimpressao, producao, liberado, codigo_almoxarifado, tara_embalagem, tara_caixa, data_etiqueta, usuario_criacao, id_idioma, data_impressa, sexo, origem, nome_terminal, id_tabela_pcp, id_item_tabela_pcp, id_parametro_lote, id_linha_producao, codigo_sif, utiliza_processo_producao, peso_recipiente, qtde_vara, tara_total_vara, id_ordem_venda, data_abate, peso_padrao_real, id_processo) values (:id_lote_entrada, :numero_caixa, :data_producao, :sequencial_produto, :peso, :tipo_movimento, :especie_movimento, :data_validade, :quantidade, :tipo_embalagem, :tara_total, 0, 0, :reprocessamento, :reimpressao, 1, 0, :codigo_almoxarifado, :tara_embalagem, :tara_caixa, :data_etiqueta, session_user, :id_idioma, :data_impressa, :sexo, :origem, :nome_terminal, :id_tabela_pcp, :id_item_tabela_pcp, :id_parametro_lote, :id_linha_producao, :codigo_sif, 0, 0, 0, 0, :id_ordem_venda, :data_abate, decode(:peso_padrao_real,0,null,:peso_padrao_real), decode(:id_processo,0,null,:id_processo))"));

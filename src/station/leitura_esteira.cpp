@@ -37,23 +37,23 @@ void TThreadLeitura::LerRetornoEsteira()
 
 QString TThreadLeitura::LocalizarPreEtiqueta(TLeituraEsteira::Chave chave, const QString &valor)
 {
-    Q_Aux.clearSql();
-    if (chave == TLeituraEsteira::Chave::IdAlfa) {
-        Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_alfa = :vIdAlfanumerico"));
-        Q_Aux.paramByName(QStringLiteral("vIdAlfanumerico")).setAsString(valor);
+    const bool porId = chave == TLeituraEsteira::Chave::IdAlfa;
+    db::Query &q = porId ? Q_PreEtiquetaIdAlfa : Q_PreEtiquetaNumero;
+    q.close();
+    if (porId) {
+        q.paramByName(QStringLiteral("vIdAlfanumerico")).setAsString(valor);
     } else {
-        Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_pre_etiqueta = :id_pre_etiqueta"));
         bool ok = false;
         const double numero = valor.toDouble(&ok);
-        Q_Aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(ok ? numero : 0);
+        q.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(ok ? numero : 0);
     }
-    Q_Aux.open();
-    if (Q_Aux.isEmpty()) {
+    q.open();
+    if (q.isEmpty()) {
         caixa.vERRO = mensagens_erro::ERROR_0004;
         return QString();
     }
-    const QString numeroPreEtiqueta = Q_Aux.fieldByName(QStringLiteral("id_pre_etiqueta")).asString();
-    estadoExecucao.vLinhaProducao = int(Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
+    const QString numeroPreEtiqueta = q.fieldByName(QStringLiteral("id_pre_etiqueta")).asString();
+    estadoExecucao.vLinhaProducao = int(q.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
     m_preEtiquetaEncontrada = true;
     if (!AbrirLinhaProducao(estadoExecucao.vLinhaProducao)) {
         caixa.vERRO = mensagens_erro::ERROR_0014;

@@ -71,8 +71,9 @@ public:
     TCamposCaixa caixa;
 
     // --- the cycle's own queries
-    db::Query Q_Balanca, Q_ListaBalanca, Q_Aux, Q_ChaveProducao_Automatica, Q_InsereProducao_Automatica,
-        Q_InsereLoteEntrada, Q_ValidarEtiqueta;
+    db::Query Q_Balanca, Q_ListaBalanca, Q_ChaveProducao_Automatica, Q_InsereProducao_Automatica,
+        Q_InsereLoteEntrada, Q_ValidarEtiqueta, Q_LoteDaPreEtiqueta, Q_PreEtiquetaDaCaixa, Q_SifEmpresa,
+        Q_SequenciaLoteEntrada, Q_PreEtiquetaIdAlfa, Q_PreEtiquetaNumero;
 
     // The weighing time limit of the line, from the pre-label last found.
     int vLimite = 0;
@@ -124,6 +125,19 @@ private:
     void TomarDiario();
     TPartidaVinculo VerificarPerifericos();
     void ProcessarCaixa();
+    // The box steps of ProcessarCaixa, in their order.
+    void LerProdutoEPreEtiqueta();
+    void VerificarCaixaNaoUsada();
+    void AbrirPreEtiquetaDaCaixa();
+    void LerSifDaEmpresa();
+    void LerPesoEPecas();
+    void LerOperacaoDaLinha();
+    void CarregarProdutoDaCaixa();
+    void VerificarPecasDoItem();
+    void CalcularPesoDaCaixa();
+    void VerificarPecasRestantes();
+    void SepararLoteDaCaixa();
+    void LerAlmoxarifado();
     void GravarCaixa();
     void RegistrarRecusa();
     void RegistrarExcecao(const QString &mensagem);
