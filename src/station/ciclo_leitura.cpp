@@ -7,13 +7,12 @@
 #include "station/box/montagem_caixa.h"
 #include "station/box/ordem_producao.h"
 #include "station/box/pedido_etiqueta.h"
+#include "station/box/registro_caixa.h"
 #include "station/box/separacao_lote.h"
-#include "station/form/estado_estacao.h"
 #include "station/links/mensagens_erro.h"
 #include "station/log/posse_diario.h"
 #include "station/log/producao_automatica_log.h"
 #include "station/log/recuperacao_conexao.h"
-#include "station/links/vinculo_asuan.h"
 #include "station/links/vinculo_esteira.h"
 
 #include <QHash>
@@ -32,13 +31,6 @@ qlonglong inteiro(const QString &texto)
     return valor;
 }
 
-QVariant numeroOuNulo(const QString &texto)
-{
-    bool ok = false;
-    const double valor = texto.trimmed().toDouble(&ok);
-    return ok && valor != 0 ? QVariant(valor) : QVariant();
-}
-
 } // namespace
 
 int TThreadLeitura::linhaDaRecusa() const
@@ -46,12 +38,6 @@ int TThreadLeitura::linhaDaRecusa() const
     if (m_preEtiquetaEncontrada)
         return estadoExecucao.vLinhaProducao;
     return int(estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
-}
-
-QVariant TThreadLeitura::textoDaCaixa() const
-{
-    const QString &texto = caixa.FRetorno.isEmpty() ? caixa.FTextoRecebido : caixa.FRetorno;
-    return texto.isEmpty() ? QVariant() : QVariant(texto);
 }
 
 void TThreadLeitura::run()
@@ -67,12 +53,11 @@ void TThreadLeitura::run()
     });
     Aguardando();
     recuperacao.verificarDiario();
-    FStringAnterior.clear();
     try {
         while (!paradaPedida()) {
             LimparVariaveis();
             try {
-                caixa.FRetorno = LerRetornoEsteira();
+                LerRetornoEsteira();
                 if (recuperacao.emRecuperacao()) {
                     // Taken as any box, so the PLC resets its identifier.
                     if (!caixa.FRetorno.isEmpty())
@@ -108,113 +93,157 @@ void TThreadLeitura::ProcessarCaixa()
     platform::traceStep("lido");
     estado.Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + caixa.FRetorno);
     Sincronizar();
-    if (comparaTextoAnterior())
-        FStringAnterior = caixa.FRetorno;
+    m_guarda.lembrar(caixa.FRetorno);
 
     // A failure reported by the conveyor is refused with the text as it came.
     if (!caixa.vERRO.isEmpty())
         return;
+    // The box steps in their order: each may refuse the box (vERRO), and
+    // the first refusal ends it.
+    using Passo = void (TThreadLeitura::*)();
+    static constexpr Passo passos[] = {
+        &TThreadLeitura::LerProdutoEPreEtiqueta, &TThreadLeitura::VerificarCaixaNaoUsada,
+        &TThreadLeitura::AbrirPreEtiquetaDaCaixa, &TThreadLeitura::LerSifDaEmpresa,
+        &TThreadLeitura::LerPesoEPecas, &TThreadLeitura::LerOperacaoDaLinha,
+        &TThreadLeitura::CarregarProdutoDaCaixa, &TThreadLeitura::VerificarPecasDoItem,
+        &TThreadLeitura::CalcularPesoDaCaixa, &TThreadLeitura::VerificarPecasRestantes,
+        &TThreadLeitura::SepararLoteDaCaixa};
+    for (const Passo passo : passos) {
+        (this->*passo)();
+        if (!caixa.vERRO.isEmpty())
+            return;
+    }
+    LerAlmoxarifado();
+    platform::traceStep("consultas");
+    GravarCaixa();
+}
+
+void TThreadLeitura::LerProdutoEPreEtiqueta()
+{
     caixa.FCodigoProduto = QString::number(inteiro(caixa.FRetorno.mid(0, 9)));
-    if (caixa.FCodigoProduto.isEmpty() || caixa.FCodigoProduto == QLatin1String("0"))
+    if (caixa.FCodigoProduto.isEmpty() || caixa.FCodigoProduto == QLatin1String("0")) {
         caixa.vERRO = mensagens_erro::ERROR_0001;
+        return;
+    }
+    caixa.FNumeroCaixa = caixa.FRetorno.mid(9, 10);
+    if (caixa.FNumeroCaixa.isEmpty() || caixa.FNumeroCaixa == QLatin1String("0000000000"))
+        caixa.vERRO = mensagens_erro::ERROR_0001;
+}
 
-    if (caixa.vERRO.isEmpty()) {
-        caixa.FNumeroCaixa = caixa.FRetorno.mid(9, 10);
-        if (caixa.FNumeroCaixa.isEmpty() || caixa.FNumeroCaixa == QLatin1String("0000000000"))
-            caixa.vERRO = mensagens_erro::ERROR_0001;
-    }
-    if (caixa.vERRO.isEmpty()) {
-        Q_Aux.clearSql();
-        Q_Aux.addLine(QStringLiteral("select id_lote_entrada from talvo_pcp.producao_automatica where id_pre_etiqueta = :id_pre_etiqueta and id_lote_entrada is not null"));
-        Q_Aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(caixa.FNumeroCaixa).toDouble());
-        Q_Aux.open();
-        if (!Q_Aux.isEmpty())
-            caixa.vERRO = mensagens_erro::ERROR_0005;
-    }
-    if (caixa.vERRO.isEmpty()) {
-        Q_Aux.clearSql();
-        Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra, l.codigo_empresa from talvo_pcp.pre_Etiqueta pe, talvo_pcp.linha_producao l where l.id_linha_producao = pe.id_linha_producao and pe.id_pre_etiqueta = :id_pre_etiqueta"));
-        Q_Aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(caixa.FNumeroCaixa).toDouble());
-        Q_Aux.open();
-        if (Q_Aux.isEmpty()) {
-            caixa.vERRO = mensagens_erro::ERROR_0004;
-        } else {
-            estadoExecucao.vLinhaProducao = int(Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
-            caixa.vEmpresa = Q_Aux.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
-            m_preEtiquetaEncontrada = true;
-            const bool amostraPendente = Q_Aux.fieldByName(QStringLiteral("amostra")).asString() == QLatin1String("S") &&
-                                         Q_Aux.fieldByName(QStringLiteral("data_coleta_amostra")).isNull();
-            if (AbrirLinhaProducao(estadoExecucao.vLinhaProducao))
-                vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
-            else
-                caixa.vERRO = mensagens_erro::ERROR_0014;
-            // The sample check comes last and wins over the line check.
-            if (amostraPendente)
-                caixa.vERRO = mensagens_erro::ERROR_0018;
-        }
-    }
-    if (caixa.vERRO.isEmpty()) {
-        Q_Aux.clearSql();
-        Q_Aux.addLine(QStringLiteral("select e.sif from talvo_fis.empresa e where e.codigo_empresa = :codigo_empresa"));
-        Q_Aux.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(caixa.vEmpresa);
-        Q_Aux.open();
-        caixa.codigoSIF = int(Q_Aux.fieldByName(QStringLiteral("sif")).asInteger());
-    }
-    if (caixa.vERRO.isEmpty()) {
-        caixa.FTemperatura = caixa.FRetorno.mid(19, 1);
-        caixa.FTipoLinha = caixa.FRetorno.mid(20, 1);
-        caixa.FPeso = caixa.FRetorno.mid(25);
-        caixa.FPeso.remove(caixa.FPeso.indexOf(QLatin1Char('g')), caixa.FPeso.contains(QLatin1Char('g')) ? 1 : 0);
-        bool ok = false;
-        const double gramas = caixa.FPeso.toDouble(&ok);
-        caixa.Peso_Gravar = ok ? gramas / 1000 : 0;
-        if (!ok || caixa.Peso_Gravar <= 0)
-            caixa.vERRO = mensagens_erro::ERROR_0002;
-        caixa.FPecas = caixa.FRetorno.mid(22, 2);
-        if (parametros.vEsteira == QLatin1String("Asuan") && (caixa.FPecas.isEmpty() || caixa.FPecas == QLatin1String("00")) && caixa.vERRO.isEmpty())
-            caixa.vERRO = mensagens_erro::ERROR_0010;
-    }
-    if (caixa.vERRO.isEmpty()) {
-        caixa.Operacao = consultas.Q_LinhaProducao.fieldByName(QStringLiteral("Tipo_Processo")).asString();
-        caixa.v_origem = caixa.Operacao;
-        static const QHash<QString, QString> origens = {{QStringLiteral("D"), QStringLiteral("P")},
-                                                        {QStringLiteral("E"), QStringLiteral("E")},
-                                                        {QStringLiteral("M"), QStringLiteral("M")},
-                                                        {QStringLiteral("I"), QStringLiteral("I")},
-                                                        {QStringLiteral("T"), QStringLiteral("T")}};
-        estadoExecucao.Origem = origens.value(caixa.Operacao, estadoExecucao.Origem);
-        if (parametros.utiliza_rendimento.isNull() || parametros.utiliza_rendimento.toString().isEmpty()) {
-            const QVariant valor = ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
-            parametros.utiliza_rendimento = valor.isNull() ? QVariant(0) : valor;
-        }
-    }
-    if (caixa.vERRO.isEmpty())
-        CarregarDetalhesProduto(parametros, consultas, estadoExecucao, caixa, caixa.FCodigoProduto);
-    if (caixa.vERRO.isEmpty()) {
-        const qlonglong pecas = inteiro(caixa.FPecas);
-        if (pecas < caixa.peca_minima)
-            caixa.vERRO = mensagens_erro::ERROR_0011;
-        else if (pecas > caixa.peca_maxima)
-            caixa.vERRO = mensagens_erro::ERROR_0012;
-    }
-    if (caixa.vERRO.isEmpty())
-        CalcularPeso(consultas, caixa);
-    if (caixa.vERRO.isEmpty() && !caixa.FCodigoProduto.trimmed().isEmpty() && caixa.utilizaControlePC) {
-        Q_ValidarEtiqueta.close();
-        Q_ValidarEtiqueta.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(caixa.FCodigoProduto.trimmed());
-        Q_ValidarEtiqueta.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
-            .setAsFloat(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
-        Q_ValidarEtiqueta.open();
-        if (inteiro(caixa.FPecas) > Q_ValidarEtiqueta.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat())
-            caixa.vERRO = mensagens_erro::ERROR_0017;
-    }
-    if (caixa.vERRO.isEmpty())
-        SepararLote(consultas, estadoExecucao, caixa);
+void TThreadLeitura::VerificarCaixaNaoUsada()
+{
+    Q_LoteDaPreEtiqueta.close();
+    Q_LoteDaPreEtiqueta.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(caixa.FNumeroCaixa).toDouble());
+    Q_LoteDaPreEtiqueta.open();
+    if (!Q_LoteDaPreEtiqueta.isEmpty())
+        caixa.vERRO = mensagens_erro::ERROR_0005;
+}
 
+void TThreadLeitura::AbrirPreEtiquetaDaCaixa()
+{
+    db::Query &q = Q_PreEtiquetaDaCaixa;
+    q.close();
+    q.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(caixa.FNumeroCaixa).toDouble());
+    q.open();
+    if (q.isEmpty()) {
+        caixa.vERRO = mensagens_erro::ERROR_0004;
+        return;
+    }
+    estadoExecucao.vLinhaProducao = int(q.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
+    caixa.vEmpresa = q.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
+    m_preEtiquetaEncontrada = true;
+    const bool amostraPendente = q.fieldByName(QStringLiteral("amostra")).asString() == QLatin1String("S") &&
+                                 q.fieldByName(QStringLiteral("data_coleta_amostra")).isNull();
+    if (AbrirLinhaProducao(estadoExecucao.vLinhaProducao))
+        vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
+    else
+        caixa.vERRO = mensagens_erro::ERROR_0014;
+    // The sample check comes last and wins over the line check.
+    if (amostraPendente)
+        caixa.vERRO = mensagens_erro::ERROR_0018;
+}
+
+void TThreadLeitura::LerSifDaEmpresa()
+{
+    Q_SifEmpresa.close();
+    Q_SifEmpresa.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(caixa.vEmpresa);
+    Q_SifEmpresa.open();
+    caixa.codigoSIF = int(Q_SifEmpresa.fieldByName(QStringLiteral("sif")).asInteger());
+}
+
+void TThreadLeitura::LerPesoEPecas()
+{
+    caixa.FTemperatura = caixa.FRetorno.mid(19, 1);
+    caixa.FTipoLinha = caixa.FRetorno.mid(20, 1);
+    caixa.FPeso = caixa.FRetorno.mid(25);
+    caixa.FPeso.remove(caixa.FPeso.indexOf(QLatin1Char('g')), caixa.FPeso.contains(QLatin1Char('g')) ? 1 : 0);
+    bool ok = false;
+    const double gramas = caixa.FPeso.toDouble(&ok);
+    caixa.Peso_Gravar = ok ? gramas / 1000 : 0;
+    if (!ok || caixa.Peso_Gravar <= 0)
+        caixa.vERRO = mensagens_erro::ERROR_0002;
+    caixa.FPecas = caixa.FRetorno.mid(22, 2);
+    if (m_vinculo->informaPecas() && (caixa.FPecas.isEmpty() || caixa.FPecas == QLatin1String("00")) && caixa.vERRO.isEmpty())
+        caixa.vERRO = mensagens_erro::ERROR_0010;
+}
+
+void TThreadLeitura::LerOperacaoDaLinha()
+{
+    caixa.Operacao = consultas.Q_LinhaProducao.fieldByName(QStringLiteral("Tipo_Processo")).asString();
+    caixa.v_origem = caixa.Operacao;
+    static const QHash<QString, QString> origens = {{QStringLiteral("D"), QStringLiteral("P")},
+                                                    {QStringLiteral("E"), QStringLiteral("E")},
+                                                    {QStringLiteral("M"), QStringLiteral("M")},
+                                                    {QStringLiteral("I"), QStringLiteral("I")},
+                                                    {QStringLiteral("T"), QStringLiteral("T")}};
+    estadoExecucao.Origem = origens.value(caixa.Operacao, estadoExecucao.Origem);
+    if (parametros.utiliza_rendimento.isNull() || parametros.utiliza_rendimento.toString().isEmpty()) {
+        const QVariant valor = ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
+        parametros.utiliza_rendimento = valor.isNull() ? QVariant(0) : valor;
+    }
+}
+
+void TThreadLeitura::CarregarProdutoDaCaixa()
+{
+    CarregarDetalhesProduto(parametros, consultas, estadoExecucao, caixa, caixa.FCodigoProduto);
+}
+
+void TThreadLeitura::VerificarPecasDoItem()
+{
+    const qlonglong pecas = inteiro(caixa.FPecas);
+    if (pecas < caixa.peca_minima)
+        caixa.vERRO = mensagens_erro::ERROR_0011;
+    else if (pecas > caixa.peca_maxima)
+        caixa.vERRO = mensagens_erro::ERROR_0012;
+}
+
+void TThreadLeitura::CalcularPesoDaCaixa()
+{
+    CalcularPeso(consultas, caixa);
+}
+
+void TThreadLeitura::VerificarPecasRestantes()
+{
+    if (caixa.FCodigoProduto.trimmed().isEmpty() || !caixa.utilizaControlePC)
+        return;
+    Q_ValidarEtiqueta.close();
+    Q_ValidarEtiqueta.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(caixa.FCodigoProduto.trimmed());
+    Q_ValidarEtiqueta.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
+        .setAsFloat(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
+    Q_ValidarEtiqueta.open();
+    if (inteiro(caixa.FPecas) > Q_ValidarEtiqueta.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat())
+        caixa.vERRO = mensagens_erro::ERROR_0017;
+}
+
+void TThreadLeitura::SepararLoteDaCaixa()
+{
+    SepararLote(consultas, estadoExecucao, caixa);
+}
+
+void TThreadLeitura::LerAlmoxarifado()
+{
     // The warehouse is read only for a box to record: a box refused before
     // its line was found has no line row to read it from.
-    if (!caixa.vERRO.isEmpty())
-        return;
     if (estado.Q_Processo.isActive() && !estado.Q_Processo.isEmpty() &&
         estado.Q_Processo.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() > 0)
         caixa.codigo_almoxarifado = estado.Q_Processo.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat();
@@ -222,16 +251,13 @@ void TThreadLeitura::ProcessarCaixa()
         caixa.codigo_almoxarifado = consultas.Q_LinhaProducao.fieldByName(QStringLiteral("codigo_almoxarifado_producao")).asFloat();
     else
         caixa.codigo_almoxarifado = consultas.Q_OrdemProducao.isActive() ? consultas.Q_OrdemProducao.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0;
-    platform::traceStep("consultas");
-    GravarCaixa();
 }
 
 void TThreadLeitura::GravarCaixa()
 {
-    Q_Aux.clearSql();
-    Q_Aux.addLine(QStringLiteral("select nextval('talvo_pcp.sq_lote_entrada') id_lote_entrada from dual"));
-    Q_Aux.open();
-    caixa.vIdLoteEntrada = Q_Aux.fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
+    Q_SequenciaLoteEntrada.close();
+    Q_SequenciaLoteEntrada.open();
+    caixa.vIdLoteEntrada = Q_SequenciaLoteEntrada.fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
 
     const QVariant producaoParametro = estado.Q_Parametros.fieldByName(QStringLiteral("PRODUCAO")).asVariant();
     caixa.v_especieMovimento = BuscaValor(QStringLiteral("TALVO_MAT.TIPO_MOVIMENTACAO"), QStringLiteral("CODIGO_ESPECIE"),
@@ -283,9 +309,7 @@ void TThreadLeitura::GravarCaixa()
     p("id_processo").setAsFloat(caixa.vIdProcesso);
     q.execSql();
     VerificaQuantidadeProduzida(consultas, caixa);
-    GravarProducaoAutomatica(numeroOuNulo(caixa.FNumeroCaixa), caixa.vIdLoteEntrada, caixa.data_producao, caixa.FRetorno,
-                             mensagens_erro::GeradoLoteEntrada, caixa.numero_op.isEmpty() ? QVariant() : QVariant(caixa.numero_op.toDouble()),
-                             estadoExecucao.vLinhaProducao);
+    GravarProducaoAutomatica(RegistroDaCaixa(caixa, estadoExecucao.vLinhaProducao, mensagens_erro::GeradoLoteEntrada));
     transacao.commit();
     platform::traceStep("gravado");
 
@@ -294,8 +318,7 @@ void TThreadLeitura::GravarCaixa()
     // A box whose label failed gets its one reply and row from the refusal step.
     if (!caixa.vERRO.isEmpty())
         return;
-    if (parametros.vEsteira == QLatin1String("Torfresma"))
-        EnviarRespostaEsteira(QStringLiteral("200: Transação OK"));
+    Responder(TDesfechoCaixa::Tipo::Gravada);
     Aguardando();
     ExecutaBotaoAtualizar();
 }
@@ -304,23 +327,18 @@ void TThreadLeitura::RegistrarRecusa()
 {
     // A refusal without a box text (a link failure) is no box: the text of
     // the box before stays the one a repetition is measured against.
-    if (comparaTextoAnterior() && !caixa.FRetorno.isEmpty())
-        FStringAnterior = caixa.FRetorno;
-    const QVariant preEtiqueta = caixa.vERRO == mensagens_erro::ERROR_0004 ? QVariant() : numeroOuNulo(caixa.FNumeroCaixa);
+    m_guarda.lembrar(caixa.FRetorno);
     // Only a box refused after its recording (ERROR_9992) has a lot entry.
-    const QVariant loteEntrada = caixa.vIdLoteEntrada > 0 ? QVariant(caixa.vIdLoteEntrada) : QVariant();
-    const double chave = GravarProducaoAutomatica(preEtiqueta, loteEntrada, caixa.data_producao,
-                                                  textoDaCaixa(), caixa.vERRO,
-                                                  caixa.numero_op.isEmpty() ? QVariant() : QVariant(caixa.numero_op.toDouble()),
-                                                  linhaDaRecusa());
+    RegistroProducaoAutomatica registro = RegistroDaCaixa(caixa, linhaDaRecusa(), caixa.vERRO);
+    if (caixa.vERRO == mensagens_erro::ERROR_0004)
+        registro.idPreEtiqueta.clear();
+    const double chave = GravarProducaoAutomatica(registro);
     if (vImprimiEtiquetaErro == 1)
         ImpressaoErro(1, estadoExecucao.idioma_padrao, QString::number(chave, 'f', 0));
     // A text that is no box is answered as the unexpected error it used to
-    // be, on both server conveyors, but the run goes on.
-    if (esteiraCliente() && caixa.vERRO.startsWith(mensagens_erro::ERROR_9999))
-        EnviarRespostaEsteira(QStringLiteral("500: ") + caixa.vERRO);
-    else if (parametros.vEsteira == QLatin1String("Torfresma"))
-        EnviarRespostaEsteira(QStringLiteral("400: ") + caixa.vERRO);
+    // be, but the run goes on.
+    Responder(caixa.vERRO.startsWith(mensagens_erro::ERROR_9999) ? TDesfechoCaixa::Tipo::ErroGeral : TDesfechoCaixa::Tipo::Recusada,
+              caixa.vERRO);
     Aguardando();
     ExecutaBotaoAtualizar();
 }
@@ -330,11 +348,13 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
     try {
         estado.Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
         caixa.vERRO = mensagens_erro::ERROR_9999;
-        if (esteiraCliente())
-            EnviarRespostaEsteira(QStringLiteral("500: ") + mensagens_erro::erroGeral(mensagem));
+        Responder(TDesfechoCaixa::Tipo::ErroGeral, mensagens_erro::erroGeral(mensagem));
         estado.vErroThread = true;
-        GravarProducaoAutomatica(numeroOuNulo(caixa.FNumeroCaixa), QVariant(), caixa.data_producao, textoDaCaixa(),
-                                 mensagens_erro::erroGeral(mensagem), QVariant(), estadoExecucao.vLinhaProducao);
+        // The turn failed part-way: the row names neither a lot entry nor an order.
+        RegistroProducaoAutomatica registro = RegistroDaCaixa(caixa, estadoExecucao.vLinhaProducao, mensagens_erro::erroGeral(mensagem));
+        registro.idLoteEntrada.clear();
+        registro.idTabelaPcp.clear();
+        GravarProducaoAutomatica(registro);
         ExecutaBotaoAtualizar();
     } catch (const std::exception &e) {
         // The log itself failed: the run ends all the same.
@@ -344,8 +364,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
 
 void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QString &falha)
 {
-    if (comparaTextoAnterior() && !caixa.FRetorno.isEmpty())
-        FStringAnterior = caixa.FRetorno;
+    m_guarda.lembrar(caixa.FRetorno);
     // A recorded box whose label failed keeps that refusal and its lot
     // entry, so it is offered for printing again once the database is back.
     const bool gravada = caixa.vERRO == mensagens_erro::ERROR_9992 && caixa.vIdLoteEntrada > 0;
@@ -353,28 +372,21 @@ void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QSt
         caixa.vERRO = mensagens_erro::ERROR_9999;
     const QString mensagem = gravada ? caixa.vERRO : mensagens_erro::erroGeral(falha);
     estado.Monitoragem(QStringLiteral("ERRO: ") + (gravada ? mensagem + QStringLiteral(" - ") + falha : mensagem));
-    RegistroProducaoAutomatica registro;
+    RegistroProducaoAutomatica registro = RegistroDaCaixa(caixa, linhaDaRecusa(), mensagem);
     registro.dataCriacao = recuperacao.horaDoServidor();
-    registro.idLinhaProducao = linhaDaRecusa();
-    registro.idPreEtiqueta = numeroOuNulo(caixa.FNumeroCaixa);
-    if (gravada)
-        registro.idLoteEntrada = caixa.vIdLoteEntrada;
-    registro.dataProducao = caixa.data_producao;
-    registro.stringPlc = textoDaCaixaNaColuna(textoDaCaixa());
-    registro.mensagemErro = mensagem;
-    registro.idTabelaPcp = caixa.numero_op.isEmpty() ? QVariant() : QVariant(caixa.numero_op.toDouble());
+    if (!gravada)
+        registro.idLoteEntrada.clear();
+    registro.stringPlc = textoDaCaixaNaColuna(registro.stringPlc);
     // The row is on disk before the conveyor hears of the box.
     try {
         recuperacao.guardar(registro);
     } catch (const std::exception &e) {
         estado.Monitoragem(QStringLiteral("ERRO: registro da produção perdido (") + QString::fromUtf8(e.what()) +
-                           QStringLiteral("): ") + mensagem + QStringLiteral(" / ") + textoDaCaixa().toString());
+                           QStringLiteral("): ") + mensagem + QStringLiteral(" / ") + registro.stringPlc.toString());
     }
-    if (esteiraCliente())
-        EnviarRespostaEsteira((gravada ? QStringLiteral("400: ") : QStringLiteral("500: ")) + mensagem);
+    Responder(gravada ? TDesfechoCaixa::Tipo::Recusada : TDesfechoCaixa::Tipo::ErroGeral, mensagem, true);
     // The PLC holds its line until the station is ready again.
-    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get()))
-        asuan->Aguardando();
+    m_vinculo->Pronto();
 }
 
 void TThreadLeitura::FecharLinks()

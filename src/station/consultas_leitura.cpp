@@ -1,6 +1,7 @@
 #include "station/thread_leitura.h"
 
 #include "station/box/consultas_caixa.h"
+#include "station/log/producao_automatica_log.h"
 
 void TThreadLeitura::CriaQuerys()
 {
@@ -20,9 +21,20 @@ void TThreadLeitura::CriaQuerys()
     lista.clearSql();
     lista.addLine(QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY TMP.PORTA) -1 INDICE, TMP.PORTA, TMP.ID_PARAMETRO_BALANCA_ITEM FROM (SELECT PBI.PORTA, MIN(PBI.ID_PARAMETRO_BALANCA_ITEM) ID_PARAMETRO_BALANCA_ITEM FROM TALVO_PCP.PARAMETRO_BALANCA_ITEM PBI, TALVO_PCP.PARAMETRO_BALANCA PB WHERE PBI.ID_PARAMETRO_BALANCA = PB.ID_PARAMETRO_BALANCA AND PB.CODIGO_EMPRESA = :CODIGO_EMPRESA AND PB.ESTACAO = :NOME_ESTACAO GROUP BY PBI.PORTA) TMP ORDER BY TMP.PORTA"));
 
-    db::Query &log = Q_InsereProducao_Automatica;
-    log.clearSql();
-    log.addLine(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, id_tabela_pcp) values (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao, sysdate(), session_user, :string_plc, :mensagem_erro, :id_tabela_pcp)"));
+    prepararProducaoAutomatica(Q_ChaveProducao_Automatica, Q_InsereProducao_Automatica);
+
+    Q_LoteDaPreEtiqueta.clearSql();
+    Q_LoteDaPreEtiqueta.addLine(QStringLiteral("select id_lote_entrada from talvo_pcp.producao_automatica where id_pre_etiqueta = :id_pre_etiqueta and id_lote_entrada is not null"));
+    Q_PreEtiquetaDaCaixa.clearSql();
+    Q_PreEtiquetaDaCaixa.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra, l.codigo_empresa from talvo_pcp.pre_Etiqueta pe, talvo_pcp.linha_producao l where l.id_linha_producao = pe.id_linha_producao and pe.id_pre_etiqueta = :id_pre_etiqueta"));
+    Q_SifEmpresa.clearSql();
+    Q_SifEmpresa.addLine(QStringLiteral("select e.sif from talvo_fis.empresa e where e.codigo_empresa = :codigo_empresa"));
+    Q_SequenciaLoteEntrada.clearSql();
+    Q_SequenciaLoteEntrada.addLine(QStringLiteral("select nextval('talvo_pcp.sq_lote_entrada') id_lote_entrada from dual"));
+    Q_PreEtiquetaIdAlfa.clearSql();
+    Q_PreEtiquetaIdAlfa.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_alfa = :vIdAlfanumerico"));
+    Q_PreEtiquetaNumero.clearSql();
+    Q_PreEtiquetaNumero.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_pre_etiqueta = :id_pre_etiqueta"));
 
     db::Query &lote = Q_InsereLoteEntrada;
     lote.clearSql();

@@ -1,9 +1,65 @@
 #include "station/thread_leitura.h"
 
-#include "station/links/vinculo_esteira.h"
+#include "station/links/mensagens_erro.h"
 
-QString TThreadLeitura::LerRetornoEsteira()
+void TThreadLeitura::LerRetornoEsteira()
 {
-    caixa.vERRO.clear();
-    return m_vinculo->LerRetornoEsteira();
+    const TLeituraEsteira leitura = m_vinculo->LerRetornoEsteira(m_guarda.textoAnterior());
+    caixa.vERRO = leitura.falha;
+    caixa.FTextoRecebido = leitura.recebido;
+    if (leitura.tipoChave == TLeituraEsteira::Chave::Numero)
+        caixa.FNumeroCaixa = leitura.chave;
+    if (leitura.tipoChave == TLeituraEsteira::Chave::Nenhuma || !caixa.vERRO.isEmpty()) {
+        caixa.FRetorno = leitura.texto;
+        return;
+    }
+
+    // The box has its text only once its pre-label was looked up: a lookup
+    // that fails with the database logs the text as it came.
+    const QString numeroPreEtiqueta = LocalizarPreEtiqueta(leitura.tipoChave, leitura.chave);
+    if (leitura.tipoChave == TLeituraEsteira::Chave::Numero) {
+        caixa.FRetorno = leitura.texto;
+        if (caixa.vERRO.isEmpty())
+            PesarCaixa(caixa.FRetorno);
+        return;
+    }
+    if (numeroPreEtiqueta.isEmpty())
+        return;
+    // Read by the pre-label's id: its number takes its place in the text.
+    const QString texto = QString(leitura.texto).replace(9, 10, numeroPreEtiqueta.rightJustified(10, QLatin1Char('0')));
+    // A pre-label on a line it cannot be produced on is still logged with
+    // the box's text.
+    if (caixa.vERRO.isEmpty())
+        caixa.FRetorno = texto;
+    else
+        caixa.FTextoRecebido = texto;
+}
+
+QString TThreadLeitura::LocalizarPreEtiqueta(TLeituraEsteira::Chave chave, const QString &valor)
+{
+    const bool porId = chave == TLeituraEsteira::Chave::IdAlfa;
+    db::Query &q = porId ? Q_PreEtiquetaIdAlfa : Q_PreEtiquetaNumero;
+    q.close();
+    if (porId) {
+        q.paramByName(QStringLiteral("vIdAlfanumerico")).setAsString(valor);
+    } else {
+        bool ok = false;
+        const double numero = valor.toDouble(&ok);
+        q.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(ok ? numero : 0);
+    }
+    q.open();
+    if (q.isEmpty()) {
+        caixa.vERRO = mensagens_erro::ERROR_0004;
+        return QString();
+    }
+    const QString numeroPreEtiqueta = q.fieldByName(QStringLiteral("id_pre_etiqueta")).asString();
+    estadoExecucao.vLinhaProducao = int(q.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
+    m_preEtiquetaEncontrada = true;
+    if (!AbrirLinhaProducao(estadoExecucao.vLinhaProducao)) {
+        caixa.vERRO = mensagens_erro::ERROR_0014;
+        return numeroPreEtiqueta;
+    }
+    vLimite = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("timeout_pesagem")).asInteger());
+    vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
+    return numeroPreEtiqueta;
 }

@@ -1,10 +1,10 @@
 #include "station/thread_leitura.h"
 
 #include "platform/operator_dialogs.h"
-#include "station/form/estado_estacao.h"
 #include "station/links/mensagens_erro.h"
 #include "station/links/vinculo_leitor_serial.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -36,7 +36,7 @@ QString TThreadLeitura::LeituraGenerica(const QString &vString)
         return QString::number(peso, 'g', 15);
     } catch (const std::exception &e) {
         const QString texto = QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + QString::fromUtf8(e.what());
-        QMetaObject::invokeMethod(&estado, [texto] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [texto] {
             platform::messageBox(QMessageBox::Critical, QStringLiteral("Erro"), texto);
         }, Qt::QueuedConnection);
         return QString();

@@ -2,16 +2,13 @@
 
 #include "host/database_routines.h"
 #include "platform/operator_dialogs.h"
-#include "station/form/estado_estacao.h"
-#include "station/links/criar_vinculo_esteira.h"
 #include "station/links/mensagens_erro.h"
-#include "station/links/vinculo_asuan.h"
 #include "station/log/diario_producao.h"
 #include "station/log/impressao_erro.h"
 #include "station/log/posse_diario.h"
 #include "station/log/producao_automatica_log.h"
 
-TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
+TThreadLeitura::TThreadLeitura(TEstacaoExecucao &estado_, QLineEdit *AEdit)
     : estado(estado_), FEdit(AEdit)
 {
     // A run starts from nothing its predecessor received: a text that came
@@ -32,12 +29,95 @@ TThreadLeitura::TThreadLeitura(TEstadoEstacao &estado_, QLineEdit *AEdit)
     vImprimiEtiquetaErro = int(linha.fieldByName(QStringLiteral("IMPRIME_ETIQUETA_ERRO")).asInteger());
     CriaQuerys();
     TomarDiario();
-    if (parametros.vEsteira != QLatin1String("Asuan")) {
-        VerificarPerifericos();
+    if (TipoDoVinculo(parametros.vEsteira) != TipoVinculo::Asuan) {
+        CriarVinculo(VerificarPerifericos());
         return;
     }
-    m_vinculo = CriarVinculoEsteira(*this, parametros.vEsteira, QString(), 0);
-    m_vinculo->Conectar();
+    TPartidaVinculo partida;
+    partida.tags = TagsDoPLC();
+    CriarVinculo(std::move(partida));
+}
+
+void TThreadLeitura::CriarVinculo(TPartidaVinculo partida)
+{
+    m_vinculo = CriarVinculoEsteira(*this, parametros.vEsteira, std::move(partida));
+    try {
+        m_vinculo->Conectar();
+    } catch (const FalhaPartidaVinculo &falha) {
+        FalhaNaPartida(falha.codigo, falha.causa, falha.linhaDoLog);
+        throw AbortoSilencioso{};
+    }
+}
+
+TVinculoAsuan::Tags TThreadLeitura::TagsDoPLC() const
+{
+    db::Query &empresa = estado.Q_Empresa;
+    TVinculoAsuan::Tags tags;
+    tags.linhaSelecionada = int(empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
+    tags.linhaDaExecucao = estadoExecucao.vLinhaProducao;
+    try {
+        db::Query Q_ParametrosPLC;
+        Q_ParametrosPLC.addLine(QStringLiteral("select plc_comunicacao, plc_tag_server, plc_tag_identificador, plc_tag_read_item1, plc_tag_write_item1 from TALVO_PCP.parametro_balanca where codigo_empresa = :codigo_empresa and estacao = :estacao"));
+        Q_ParametrosPLC.paramByName(QStringLiteral("codigo_empresa"))
+            .setAsFloat(empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat());
+        Q_ParametrosPLC.paramByName(QStringLiteral("estacao")).setAsString(estado.estacao);
+        Q_ParametrosPLC.open();
+        if (Q_ParametrosPLC.isEmpty()) {
+            tags.falha = QStringLiteral("a estação ") + estado.estacao + QStringLiteral(" não tem parâmetros de PLC");
+            return tags;
+        }
+        tags.TagServer = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_SERVER")).asString();
+        tags.TagIdent = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_IDENTIFICADOR")).asString();
+        tags.TagRead = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_READ_ITEM1")).asString();
+        tags.TagWrite = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_WRITE_ITEM1")).asString();
+    } catch (const std::exception &e) {
+        tags.falha = QString::fromUtf8(e.what());
+    }
+    return tags;
+}
+
+TVinculoLeitorSerial::Balancas TThreadLeitura::BalancasDaEstacao()
+{
+    const double empresa = estado.Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+    const QString estacao = NomeEstacao();
+    db::Query &balancas = Q_Balanca;
+    balancas.close();
+    balancas.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(estacao);
+    balancas.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+    balancas.open();
+    if (balancas.isEmpty()) {
+        platform::messageBox(QMessageBox::Warning, QStringLiteral("Aviso"),
+                             QStringLiteral("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."));
+        throw AbortoSilencioso{};
+    }
+    TVinculoLeitorSerial::Balancas resultado;
+    parametroPeriferico = CarregarParametrizacaoPeriferico(
+        int(empresa), estacao, int(balancas.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger()));
+    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
+        SetarConfiguracaoBalancaGenerica();
+    pesagemAtiva = false;
+    if (parametroPeriferico.TerminalSemPortaSerial != 0) {
+        platform::messageBox(QMessageBox::Warning, QStringLiteral("Aviso"),
+                             QStringLiteral("ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique."));
+        throw AbortoSilencioso{};
+    }
+
+    db::Query &lista = Q_ListaBalanca;
+    lista.close();
+    lista.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(int(empresa));
+    lista.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(estacao);
+    lista.open();
+    // Each port's parameters are read into a record of their own, so the
+    // reader, the decoder and the scale keep the default item's settings.
+    for (; !lista.eof(); lista.next()) {
+        resultado.comunicacoes << CarregarParametrizacaoPeriferico(
+            int(empresa), estacao, int(lista.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger())).balancaComunicacao;
+    }
+    resultado.indicePadrao = int(balancas.fieldByName(QStringLiteral("INDICE")).asInteger());
+    if (parametroPeriferico.balancaComunicacao == QLatin1String("S"))
+        parametroPeriferico.id_parametro_balanca_item = balancas.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asVariant();
+    resultado.parametros = parametroPeriferico;
+    return resultado;
 }
 
 TThreadLeitura::~TThreadLeitura() = default;
@@ -61,16 +141,6 @@ void TThreadLeitura::TomarDiario()
     }
 }
 
-bool TThreadLeitura::esteiraCliente() const
-{
-    return EsteiraCliente(parametros.vEsteira);
-}
-
-bool TThreadLeitura::comparaTextoAnterior() const
-{
-    return parametros.vEsteira == QLatin1String("Asuan") || esteiraCliente();
-}
-
 bool TThreadLeitura::AbrirLinhaProducao(int idLinhaProducao)
 {
     db::Query &linha = consultas.Q_LinhaProducao;
@@ -90,65 +160,20 @@ void TThreadLeitura::Monitoragem(const QString &linha)
     estado.Monitoragem(linha);
 }
 
-db::Query &TThreadLeitura::linhaSelecionada()
-{
-    return estado.Q_Empresa;
-}
-
-QString TThreadLeitura::estacao() const
-{
-    return estado.estacao;
-}
-
 void TThreadLeitura::FalhaNaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog)
 {
     caixa.vERRO = codigo;
     estado.vErroThread = true;
     estado.Monitoragem(codigo + QStringLiteral(" - ") + causa);
-    if (linhaDoLog)
-        GravarProducaoAutomatica(QVariant(), QVariant(), QVariant(), QVariant(), codigo, QVariant(), *linhaDoLog);
+    if (linhaDoLog) {
+        RegistroProducaoAutomatica registro;
+        registro.idLinhaProducao = *linhaDoLog;
+        registro.mensagemErro = codigo;
+        GravarProducaoAutomatica(registro);
+    }
 }
 
-QString TThreadLeitura::LocalizarPreEtiqueta(ChavePreEtiqueta chave, const QString &valor)
-{
-    Q_Aux.clearSql();
-    if (chave == ChavePreEtiqueta::IdAlfa) {
-        Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_alfa = :vIdAlfanumerico"));
-        Q_Aux.paramByName(QStringLiteral("vIdAlfanumerico")).setAsString(valor);
-    } else {
-        Q_Aux.addLine(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra from talvo_pcp.pre_Etiqueta pe where pe.id_pre_etiqueta = :id_pre_etiqueta"));
-        bool ok = false;
-        const double numero = valor.toDouble(&ok);
-        Q_Aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(ok ? numero : 0);
-    }
-    Q_Aux.open();
-    if (Q_Aux.isEmpty()) {
-        caixa.vERRO = mensagens_erro::ERROR_0004;
-        return QString();
-    }
-    const QString numeroPreEtiqueta = Q_Aux.fieldByName(QStringLiteral("id_pre_etiqueta")).asString();
-    estadoExecucao.vLinhaProducao = int(Q_Aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
-    PreEtiquetaEncontrada();
-    if (!AbrirLinhaProducao(estadoExecucao.vLinhaProducao)) {
-        caixa.vERRO = mensagens_erro::ERROR_0014;
-        return numeroPreEtiqueta;
-    }
-    vLimite = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("timeout_pesagem")).asInteger());
-    vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
-    return numeroPreEtiqueta;
-}
-
-TParametrizacaoPeriferico &TThreadLeitura::Parametrizar(const TParametrizacaoPeriferico &periferico)
-{
-    parametrizado = true;
-    parametroPeriferico = periferico;
-    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
-        SetarConfiguracaoBalancaGenerica();
-    pesagemAtiva = false;
-    return parametroPeriferico;
-}
-
-void TThreadLeitura::VerificarPerifericos()
+TPartidaVinculo TThreadLeitura::VerificarPerifericos()
 {
     const int linhaSelecionada = int(estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
     AbrirLinhaProducao(linhaSelecionada);
@@ -169,21 +194,23 @@ void TThreadLeitura::VerificarPerifericos()
         }
     }
     db::Query &origem = todasLinhas ? *todasLinhas : consultas.Q_LinhaProducao;
-    const QString host = origem.fieldByName(QStringLiteral("host_automatizacao")).asString();
-    const quint16 porta = quint16(origem.fieldByName(QStringLiteral("port_automatizacao")).asInteger());
-
-    m_vinculo = CriarVinculoEsteira(*this, parametros.vEsteira, host, porta);
-    m_vinculo->Conectar();
+    TPartidaVinculo partida;
+    partida.host = origem.fieldByName(QStringLiteral("host_automatizacao")).asString();
+    partida.porta = quint16(origem.fieldByName(QStringLiteral("port_automatizacao")).asInteger());
+    if (TipoDoVinculo(parametros.vEsteira) == TipoVinculo::LeitorSerial)
+        partida.balancas = BalancasDaEstacao();
+    return partida;
 }
 
 void TThreadLeitura::DesconectarThread()
 {
+    pesagemAtiva = false;
     m_vinculo->Desconectar();
 }
 
-void TThreadLeitura::EnviarRespostaEsteira(const QString &texto)
+void TThreadLeitura::Responder(TDesfechoCaixa::Tipo tipo, const QString &mensagem, bool semBanco)
 {
-    m_vinculo->Responder(texto);
+    m_vinculo->Responder(TDesfechoCaixa{tipo, mensagem, semBanco});
 }
 
 void TThreadLeitura::LimparVariaveis()
@@ -195,40 +222,26 @@ void TThreadLeitura::LimparVariaveis()
 
 void TThreadLeitura::Aguardando()
 {
-    // Asuan's tags are written from this thread, before the next poll, so
+    // A PLC's tags are written from this thread, before the next poll, so
     // the PLC never sees the station ready while a box is still open.
-    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get())) {
-        asuan->Aguardando();
-        estado.setStatus(QStringLiteral("ERP Disponível - Aguardando Retorno..."));
-    } else if (parametros.vEsteira == QLatin1String("Aplipack"))
-        estado.setStatus(QStringLiteral("ERP Disponível - Aguardando Retorno Server Aplipack..."));
-    else
-        estado.setStatus(QStringLiteral("ERP Disponível - Aguardando..."));
+    m_vinculo->Pronto();
+    estado.setStatus(m_vinculo->situacaoAguardando());
 }
 
 void TThreadLeitura::Sincronizar()
 {
-    if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get())) {
-        estado.setStatus(QStringLiteral("Processando Retorno..."));
-        asuan->Sincronizar();
-    } else if (parametros.vEsteira == QLatin1String("Aplipack"))
-        estado.setStatus(QStringLiteral("Executando Processo..."));
-    else
-        estado.setStatus(QStringLiteral("Lendo Peso..."));
+    estado.setStatus(m_vinculo->situacaoProcessando());
+    m_vinculo->CaixaTomada();
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar()
 {
-    QMetaObject::invokeMethod(&estado, &TEstadoEstacao::agendarRegistrosNovos, Qt::QueuedConnection);
+    estado.pedirRegistrosNovos();
 }
 
-double TThreadLeitura::GravarProducaoAutomatica(const QVariant &idPreEtiqueta, const QVariant &idLoteEntrada,
-                                                const QVariant &dataProducao, const QVariant &stringPlc,
-                                                const QString &mensagemErro, const QVariant &idTabelaPcp,
-                                                int idLinhaProducao)
+double TThreadLeitura::GravarProducaoAutomatica(const RegistroProducaoAutomatica &registro)
 {
-    return ::GravarProducaoAutomatica(Q_Aux, Q_InsereProducao_Automatica, idPreEtiqueta, idLoteEntrada, dataProducao,
-                                      stringPlc, mensagemErro, idTabelaPcp, idLinhaProducao);
+    return ::GravarProducaoAutomatica(Q_ChaveProducao_Automatica, Q_InsereProducao_Automatica, registro);
 }
 
 bool TThreadLeitura::ImpressaoErro(int qtd, double idiomaEtiqueta, const QString &NumeroCaixa)

@@ -7,7 +7,12 @@
 #include "station/box/consultas_caixa.h"
 #include "station/box/estado_execucao.h"
 #include "station/box/parametros_execucao.h"
+#include "station/links/desfecho_caixa.h"
+#include "station/links/criar_vinculo_esteira.h"
 #include "station/links/execucao_vinculo.h"
+#include "station/estacao_execucao.h"
+#include "station/guarda_repeticao.h"
+#include "station/log/diario_producao.h"
 
 #include <QString>
 #include <QThread>
@@ -15,7 +20,6 @@
 #include <atomic>
 #include <memory>
 
-class TEstadoEstacao;
 class TPosseDiario;
 class TRecuperacaoConexao;
 class TVinculoEsteira;
@@ -31,7 +35,7 @@ class TThreadLeitura : public QThread, public TExecucaoVinculo {
     Q_OBJECT
 public:
     // Throws AbortoSilencioso, or a start-up failure after logging it.
-    TThreadLeitura(TEstadoEstacao &estado, QLineEdit *AEdit = nullptr);
+    TThreadLeitura(TEstacaoExecucao &estado, QLineEdit *AEdit = nullptr);
     ~TThreadLeitura() override;
 
     void DesconectarThread();
@@ -41,11 +45,6 @@ public:
     void pedirParada() { m_parar = true; requestInterruption(); }
     bool paradaPedida() const override { return m_parar.load(); }
 
-    // The conveyor connects to the station's server (Torfresma, WR Automação).
-    bool esteiraCliente() const;
-    // Suppliers whose repeated box text is ignored (Asuan, Torfresma, WR Automação).
-    bool comparaTextoAnterior() const;
-
     // The sample draw of lot separation, seeded for each run; tests seed it
     // again.
     std::mt19937 &geradorAleatorio() { return estadoExecucao.aleatorio; }
@@ -54,10 +53,9 @@ public:
     TVinculoEsteira *vinculo() const { return m_vinculo.get(); }
 
     // --- start-up state
-    TEstadoEstacao &estado;
+    TEstacaoExecucao &estado;
     QLineEdit *FEdit;
     int vImprimiEtiquetaErro = 0;
-    bool parametrizado = false;
     std::atomic<bool> pesagemAtiva{false};
     TParametrizacaoPeriferico parametroPeriferico;
     TBalanca objBalanca;
@@ -73,62 +71,73 @@ public:
     TCamposCaixa caixa;
 
     // --- the cycle's own queries
-    db::Query Q_Balanca, Q_ListaBalanca, Q_Aux, Q_InsereProducao_Automatica, Q_InsereLoteEntrada, Q_ValidarEtiqueta;
+    db::Query Q_Balanca, Q_ListaBalanca, Q_ChaveProducao_Automatica, Q_InsereProducao_Automatica,
+        Q_InsereLoteEntrada, Q_ValidarEtiqueta, Q_LoteDaPreEtiqueta, Q_PreEtiquetaDaCaixa, Q_SifEmpresa,
+        Q_SequenciaLoteEntrada, Q_PreEtiquetaIdAlfa, Q_PreEtiquetaNumero;
 
-    // The text of the box before: a repeated text is not a new box.
-    QString FStringAnterior;
     // The weighing time limit of the line, from the pre-label last found.
     int vLimite = 0;
 
-    // The production log row; returns its key. A null value leaves its column null.
-    double GravarProducaoAutomatica(const QVariant &idPreEtiqueta, const QVariant &idLoteEntrada,
-                                    const QVariant &dataProducao, const QVariant &stringPlc,
-                                    const QString &mensagemErro, const QVariant &idTabelaPcp, int idLinhaProducao);
+    // The production log row; returns its key.
+    double GravarProducaoAutomatica(const RegistroProducaoAutomatica &registro);
     // Error label of a refused box; true when the label generator ran.
     bool ImpressaoErro(int qtd, double idiomaEtiqueta, const QString &NumeroCaixa);
 
-    // The next box text (or empty); may set vERRO.
-    QString LerRetornoEsteira();
+    // Takes what the link read next into a fresh box: its text, the
+    // failure that came instead, and the pre-label it names, found (and,
+    // read by the station's reader, the box weighed) before the box goes on.
+    void LerRetornoEsteira();
     // Opens Q_LinhaProducao for the line; false when it is not an active
     // automated line of the user.
     bool AbrirLinhaProducao(int idLinhaProducao);
-    // A pre-label of this run was found: later refusals carry its line.
-    void PreEtiquetaEncontrada() { m_preEtiquetaEncontrada = true; }
     // Serial station weighing.
     void SetarConfiguracaoBalancaGenerica();
-    void PesarCaixa(QString &resultado) override;
-    // Answers the conveyor on this run's link.
-    void EnviarRespostaEsteira(const QString &texto);
+    // Tells the conveyor, on this run's link, what became of the box.
+    void Responder(TDesfechoCaixa::Tipo tipo, const QString &mensagem = QString(), bool semBanco = false);
 
     // What the run's link sees of it.
     TRetornosVinculo &retornos() override;
     void Monitoragem(const QString &linha) override;
-    void definirErro(const QString &codigo) override { caixa.vERRO = codigo; }
-    bool semErro() const override { return caixa.vERRO.isEmpty(); }
-    QString textoAnterior() const override { return FStringAnterior; }
-    db::Query &linhaSelecionada() override;
-    QString estacao() const override;
-    void FalhaNaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog) override;
-    int linhaDaCaixa() const override { return estadoExecucao.vLinhaProducao; }
-    void definirNumeroCaixa(const QString &numero) override { caixa.FNumeroCaixa = numero; }
-    void definirTextoRecebido(const QString &texto) override { caixa.FTextoRecebido = texto; }
-    QString LocalizarPreEtiqueta(ChavePreEtiqueta chave, const QString &valor) override;
-    db::Query &balancasDaEstacao() override { return Q_Balanca; }
-    db::Query &portasDeBalanca() override { return Q_ListaBalanca; }
-    TParametrizacaoPeriferico &Parametrizar(const TParametrizacaoPeriferico &parametros) override;
-    void InterromperPesagem() override { pesagemAtiva = false; }
 
 protected:
     void run() override;
 
 private:
     void CriaQuerys();
+    // The driver of the run's supplier, with what it reads of the database
+    // at start, opened; a driver that cannot open ends the start.
+    void CriarVinculo(TPartidaVinculo partida);
+    // The station's PLC tags (Asuan) and scales (the station's reader).
+    TVinculoAsuan::Tags TagsDoPLC() const;
+    TVinculoLeitorSerial::Balancas BalancasDaEstacao();
+    // A start that cannot go on: the form's thread-error flag is set and,
+    // with a line, the failure gets its production log row.
+    void FalhaNaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog);
+    // The pre-label a read names, by its alphanumeric id or its number:
+    // selects its line for the box, or sets ERROR_0004 / ERROR_0014.
+    // Returns the pre-label's number.
+    QString LocalizarPreEtiqueta(TLeituraEsteira::Chave chave, const QString &valor);
+    // Appends the weight in grams and "g" to the reader text, or sets ERROR_0002.
+    void PesarCaixa(QString &resultado);
     // Claims this station's journal; a station already running in another
     // process of this computer is refused (AbortoSilencioso, said to the
     // operator).
     void TomarDiario();
-    void VerificarPerifericos();
+    TPartidaVinculo VerificarPerifericos();
     void ProcessarCaixa();
+    // The box steps of ProcessarCaixa, in their order.
+    void LerProdutoEPreEtiqueta();
+    void VerificarCaixaNaoUsada();
+    void AbrirPreEtiquetaDaCaixa();
+    void LerSifDaEmpresa();
+    void LerPesoEPecas();
+    void LerOperacaoDaLinha();
+    void CarregarProdutoDaCaixa();
+    void VerificarPecasDoItem();
+    void CalcularPesoDaCaixa();
+    void VerificarPecasRestantes();
+    void SepararLoteDaCaixa();
+    void LerAlmoxarifado();
     void GravarCaixa();
     void RegistrarRecusa();
     void RegistrarExcecao(const QString &mensagem);
@@ -146,11 +155,11 @@ private:
 
     // The line of the refusal rows before any pre-label of the run was found.
     int linhaDaRecusa() const;
-    // The box text of a row: the normalised text, else the text as received;
-    // null when no box text came.
-    QVariant textoDaCaixa() const;
 
     std::atomic<bool> m_parar{false};
+    // The text of the box handled last: a conveyor that sends it again is
+    // not sending a new box.
+    TGuardaRepeticao m_guarda;
     bool m_preEtiquetaEncontrada = false;
     std::unique_ptr<TVinculoEsteira> m_vinculo;
     // This station's journal, claimed before the links open; the run holds

@@ -17,8 +17,11 @@ CASES = [
     ("box/separacao_lote.cpp", "station/thread_leitura.h", False),
     ("log/impressao_erro.h", "station/box/campos_caixa.h", False),
     ("links/hand_over.h", "station/log/diario_producao.h", False),
+    ("thread_leitura.cpp", "station/form/estado_estacao.h", False),
+    ("guarda_repeticao.h", "station/form/producao_automatizada.h", False),
     ("box/separacao_lote.cpp", "station/log/diario_producao.h", True),
     ("form/estado_estacao.h", "station/box/campos_caixa.h", True),
+    ("form/producao_automatizada.cpp", "station/thread_leitura.h", True),
 ]
 
 

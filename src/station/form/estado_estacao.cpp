@@ -160,6 +160,11 @@ void TEstadoEstacao::agendarRegistrosNovos()
         m_registrosNovosAgendados.start();
 }
 
+void TEstadoEstacao::pedirRegistrosNovos()
+{
+    QMetaObject::invokeMethod(this, &TEstadoEstacao::agendarRegistrosNovos, Qt::QueuedConnection);
+}
+
 void TEstadoEstacao::Monitoragem(const QString &FMsg)
 {
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss:zzz")) +

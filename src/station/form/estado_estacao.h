@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/query.h"
-#include "station/links/retornos_vinculo.h"
+#include "station/estacao_execucao.h"
 
 #include <QDate>
 #include <QObject>
@@ -16,27 +16,19 @@ class TThreadLeitura;
 // the links themselves belong to each run (TVinculoEsteira). Widgets only show it; tests drive the cycle through it.
 // Lives on the user-interface thread; the members marked thread-safe may be
 // used from the reading thread.
-class TEstadoEstacao : public QObject, public TRetornosVinculo {
+class TEstadoEstacao : public QObject, public TEstacaoExecucao {
     Q_OBJECT
 public:
     explicit TEstadoEstacao(QObject *parent = nullptr);
     ~TEstadoEstacao() override;
 
-    // Configuration datasets, opened on the user-interface thread before a
-    // run; they do not move while the process runs.
-    db::Query Q_Empresa;
-    db::Query Q_ValidaTodasLinhasAplipack;
-    db::Query Q_ValidaTodasLinhasTorfresma;
-    db::Query Q_ValidaTodasLinhasWRAutomacao;
-    db::Query Q_Parametros;
-    db::Query Q_ParametrosProducao;
-    db::Query Q_Processo;
+    // The grid's rows; the run's datasets are in TEstacaoExecucao.
     db::Query MainTable;
 
     void AbrirLinhas();
     // Moves Q_Empresa to the line; false when the user has no such line.
     bool SelecionarLinha(int idLinhaProducao);
-    void AbrirParametros(double codigoEmpresa);
+    void AbrirParametros(double codigoEmpresa) override;
     void AbrirParametrosProducao(double codigoEmpresa);
     void AbrirProcessos(double idLinhaProducao);
     // Selects the line and opens what depends on it: its processes, its
@@ -51,15 +43,13 @@ public:
     // so the refresh does not hold the shared connection while queued boxes
     // are being recorded.
     void agendarRegistrosNovos();
+    void pedirRegistrosNovos() override;
 
-    QString estacao;      // the station name shown on the form
     QDate dataProducao;   // the production date picker
 
-    std::atomic<bool> vErroThread{false};
-
     // Monitor log line (thread-safe; performed on the user-interface thread).
-    void Monitoragem(const QString &FMsg);
-    void setStatus(const QString &text);
+    void Monitoragem(const QString &FMsg) override;
+    void setStatus(const QString &text) override;
 
     TThreadLeitura *thread() const { return m_thread; }
     void setThread(TThreadLeitura *thread) { m_thread = thread; }

@@ -58,12 +58,22 @@ void TVinculoAplipack::Desconectar()
     ssClientAutomatizacao->abort();
 }
 
+QString TVinculoAplipack::situacaoAguardando() const
+{
+    return QStringLiteral("ERP Disponível - Aguardando Retorno Server Aplipack...");
+}
+
+QString TVinculoAplipack::situacaoProcessando() const
+{
+    return QStringLiteral("Executando Processo...");
+}
+
 QString TVinculoAplipack::CompletarZeros(const QString &texto, int tamanho)
 {
     return texto.size() >= tamanho ? texto : QString(tamanho - texto.size(), QLatin1Char('0')) + texto;
 }
 
-QString TVinculoAplipack::LerRetornoEsteira()
+TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const QString &)
 {
     TExecucaoVinculo &t = m_execucao;
     TRetornosVinculo &retornos = t.retornos();
@@ -74,62 +84,54 @@ QString TVinculoAplipack::LerRetornoEsteira()
     do {
         texto = retornos.vRetornossClientAutomatizacao.take(parar, nullptr, &recusa).trimmed();
         if (texto.isEmpty() && t.paradaPedida())
-            return QString();
+            return {};
     } while (texto.isEmpty() || (recusa.isEmpty() && texto == retornos.controleValor()));
     t.Monitoragem(QStringLiteral("Retorno PLC: ") + texto);
+    TLeituraEsteira lida;
     if (!recusa.isEmpty()) {
-        t.definirTextoRecebido(texto);
-        t.definirErro(mensagens_erro::erroGeral(recusa));
-        return QString();
+        lida.recebido = texto;
+        lida.falha = mensagens_erro::erroGeral(recusa);
+        return lida;
     }
     retornos.setControleValor(texto);
     if (texto.contains(QLatin1String("NO LEIDO"))) {
-        t.definirErro(mensagens_erro::ERROR_0023);
-        return QString();
+        lida.falha = mensagens_erro::ERROR_0023;
+        return lida;
     }
     if (t.paradaPedida())
-        return QString();
+        return {};
     // From here on the text is a box: whatever stops it is logged with it.
-    t.definirTextoRecebido(texto);
+    lida.recebido = texto;
 
     // A message whose numbers are not numbers is no box: refused on its
     // own, and the line goes on.
-    const auto naoECaixa = [&t](const QString &motivo) {
-        t.definirErro(mensagens_erro::erroGeral(motivo));
-        return QString();
-    };
     bool produtoOk = false;
     const qlonglong produto = texto.mid(10, 6).toLongLong(&produtoOk);
-    if (!produtoOk)
-        return naoECaixa(QStringLiteral("'%1' não é um número inteiro válido").arg(texto.mid(10, 6)));
-
+    if (!produtoOk) {
+        lida.falha = mensagens_erro::erroGeral(QStringLiteral("'%1' não é um número inteiro válido").arg(texto.mid(10, 6)));
+        return lida;
+    }
     const QString idAlfa = texto.mid(2, 7);
     // The weight field always uses "." as its decimal point, whatever the
     // workstation's number format.
     bool pesoOk = false;
     const double quilos = texto.mid(20, 5).trimmed().toDouble(&pesoOk);
-    if (!pesoOk && !texto.mid(20, 5).trimmed().isEmpty())
-        return naoECaixa(QStringLiteral("'%1' não é um valor numérico válido").arg(texto.mid(20, 5)));
-    const QString gramas = QString::number(quilos * 1000, 'g', 15);
-
-    if (idAlfa.isEmpty() || idAlfa == QString(idAlfa.size(), QLatin1Char('0')))
-        t.definirErro(mensagens_erro::ERROR_0001);
-    else if (!pesoOk || quilos == 0)
-        t.definirErro(mensagens_erro::ERROR_0002);
-
-    QString numeroPreEtiqueta;
-    if (t.semErro())
-        numeroPreEtiqueta = t.LocalizarPreEtiqueta(TExecucaoVinculo::ChavePreEtiqueta::IdAlfa, idAlfa);
-    if (numeroPreEtiqueta.isEmpty())
-        return QString();
-
-    const QString normalizado = CompletarZeros(QString::number(produto), 9) + CompletarZeros(numeroPreEtiqueta, 10) +
-                                QStringLiteral("R1") + texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
-    // A pre-label on a line it cannot be produced on is still logged with
-    // the box's normalised text.
-    if (!t.semErro()) {
-        t.definirTextoRecebido(normalizado);
-        return QString();
+    if (!pesoOk && !texto.mid(20, 5).trimmed().isEmpty()) {
+        lida.falha = mensagens_erro::erroGeral(QStringLiteral("'%1' não é um valor numérico válido").arg(texto.mid(20, 5)));
+        return lida;
     }
-    return normalizado;
+    if (idAlfa.isEmpty() || idAlfa == QString(idAlfa.size(), QLatin1Char('0'))) {
+        lida.falha = mensagens_erro::ERROR_0001;
+        return lida;
+    }
+    if (!pesoOk || quilos == 0) {
+        lida.falha = mensagens_erro::ERROR_0002;
+        return lida;
+    }
+    const QString gramas = QString::number(quilos * 1000, 'g', 15);
+    lida.texto = CompletarZeros(QString::number(produto), 9) + QString(10, QLatin1Char('0')) + QStringLiteral("R1") +
+                 texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
+    lida.tipoChave = TLeituraEsteira::Chave::IdAlfa;
+    lida.chave = idAlfa;
+    return lida;
 }

@@ -12,8 +12,12 @@ public:
     TVinculoAplipack(TExecucaoVinculo &execucao, QString host, quint16 porta);
 
     void Conectar() override;
-    QString LerRetornoEsteira() override;
+    // The message with its pre-label's id; the pre-label's number goes
+    // into the box text once the run has found it.
+    TLeituraEsteira LerRetornoEsteira(const QString &textoAnterior) override;
     void Desconectar() override;
+    QString situacaoAguardando() const override;
+    QString situacaoProcessando() const override;
 
     // The text padded with zeros on the left to the width.
     static QString CompletarZeros(const QString &texto, int tamanho);

@@ -1,7 +1,6 @@
 #include "station/links/vinculo_asuan.h"
 
 #include "platform/operator_dialogs.h"
-#include "db/query.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/links/mensagens_erro.h"
 #include "station/links/texto_caixa.h"
@@ -19,59 +18,48 @@ constexpr int pausaAposFalha = 1000;
 
 } // namespace
 
-TVinculoAsuan::TVinculoAsuan(TExecucaoVinculo &execucao) : TVinculoEsteira(execucao) {}
+TVinculoAsuan::TVinculoAsuan(TExecucaoVinculo &execucao, Tags tags)
+    : TVinculoEsteira(execucao), m_tags(std::move(tags))
+{
+}
 
 TVinculoAsuan::~TVinculoAsuan() = default;
 
 void TVinculoAsuan::FalhaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog)
 {
-    m_execucao.FalhaNaPartida(codigo, causa, linhaDoLog);
-    throw AbortoSilencioso{};
+    throw FalhaPartidaVinculo{codigo, causa, linhaDoLog};
 }
 
 void TVinculoAsuan::Conectar()
 {
-    db::Query &empresa = m_execucao.linhaSelecionada();
-    const QString estacao = m_execucao.estacao();
-    const int linhaSelecionada = int(empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
     try {
         const platform::WTClientFuncoes &funcoes = platform::funcoesWTClient();
-        db::Query Q_ParametrosPLC;
-        Q_ParametrosPLC.addLine(QStringLiteral("select plc_comunicacao, plc_tag_server, plc_tag_identificador, plc_tag_read_item1, plc_tag_write_item1 from TALVO_PCP.parametro_balanca where codigo_empresa = :codigo_empresa and estacao = :estacao"));
-        Q_ParametrosPLC.paramByName(QStringLiteral("codigo_empresa"))
-            .setAsFloat(empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat());
-        Q_ParametrosPLC.paramByName(QStringLiteral("estacao")).setAsString(estacao);
-        Q_ParametrosPLC.open();
-        if (Q_ParametrosPLC.isEmpty())
-            throw std::runtime_error(("a estação " + estacao + " não tem parâmetros de PLC").toStdString());
-        TagServer = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_SERVER")).asString();
-        TagIdent = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_IDENTIFICADOR")).asString();
-        TagRead = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_READ_ITEM1")).asString();
-        TagWrite = Q_ParametrosPLC.fieldByName(QStringLiteral("PLC_TAG_WRITE_ITEM1")).asString();
+        if (!m_tags.falha.isEmpty())
+            throw std::runtime_error(m_tags.falha.toStdString());
         m_opc = std::make_unique<TConexaoOPC>(funcoes);
     } catch (const std::exception &e) {
-        FalhaPartida(mensagens_erro::ERROR_9994, QString::fromUtf8(e.what()), linhaSelecionada);
+        FalhaPartida(mensagens_erro::ERROR_9994, QString::fromUtf8(e.what()), m_tags.linhaSelecionada);
     }
 
     bool conectado = false;
     try {
-        conectado = m_opc->ConectarServidorOPC(TagServer);
+        conectado = m_opc->ConectarServidorOPC(m_tags.TagServer);
     } catch (const std::exception &e) {
         FalhaPartida(mensagens_erro::ERROR_9995, QString::fromUtf8(e.what()), std::nullopt);
     }
     if (!conectado) {
         platform::messageBox(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."), mensagens_erro::ERROR_9995);
-        FalhaPartida(mensagens_erro::ERROR_9995, QStringLiteral("ConnectOPC: servidor ") + TagServer + QStringLiteral(" inacessível"),
+        FalhaPartida(mensagens_erro::ERROR_9995, QStringLiteral("ConnectOPC: servidor ") + m_tags.TagServer + QStringLiteral(" inacessível"),
                      std::nullopt);
     }
 
-    const int linhaDoLog = m_execucao.linhaDaCaixa();
+    const int linhaDoLog = m_tags.linhaDaExecucao;
     int escrita = -1, identificador = -1, dadosRegistrados = 0;
     try {
-        escrita = m_opc->AdicionarItemOPC(TagWrite, slotEscrita);
-        identificador = m_opc->AdicionarItemOPC(TagIdent, slotIdentificador);
+        escrita = m_opc->AdicionarItemOPC(m_tags.TagWrite, slotEscrita);
+        identificador = m_opc->AdicionarItemOPC(m_tags.TagIdent, slotIdentificador);
         for (int i = 0; i <= QtdeTagLeitura; ++i)
-            dadosRegistrados += m_opc->AdicionarItemOPC(TagRead + QStringLiteral("[%1]").arg(i), i) != -1;
+            dadosRegistrados += m_opc->AdicionarItemOPC(m_tags.TagRead + QStringLiteral("[%1]").arg(i), i) != -1;
     } catch (const std::exception &e) {
         FalhaPartida(mensagens_erro::ERROR_9996, QString::fromUtf8(e.what()), linhaDoLog);
     }
@@ -79,19 +67,19 @@ void TVinculoAsuan::Conectar()
     // start is refused now, naming the tag at fault.
     const QString semTag = QStringLiteral("AddOPCItem: o servidor não tem a tag ");
     if (identificador == -1)
-        FalhaPartida(mensagens_erro::ERROR_9996, semTag + TagIdent, linhaDoLog);
+        FalhaPartida(mensagens_erro::ERROR_9996, semTag + m_tags.TagIdent, linhaDoLog);
     if (escrita == -1)
-        FalhaPartida(mensagens_erro::ERROR_9998, semTag + TagWrite, linhaDoLog);
+        FalhaPartida(mensagens_erro::ERROR_9998, semTag + m_tags.TagWrite, linhaDoLog);
     if (dadosRegistrados != QtdeTagLeitura + 1)
         FalhaPartida(mensagens_erro::ERROR_9993,
-                     QStringLiteral("%1 de %2 tags %3[i] registradas").arg(dadosRegistrados).arg(QtdeTagLeitura + 1).arg(TagRead),
+                     QStringLiteral("%1 de %2 tags %3[i] registradas").arg(dadosRegistrados).arg(QtdeTagLeitura + 1).arg(m_tags.TagRead),
                      linhaDoLog);
 }
 
 void TVinculoAsuan::Desconectar()
 {
     if (m_opc && m_opc->DesconectarAposEscrever(slotEscrita, QStringLiteral("0")))
-        m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
+        m_execucao.Monitoragem(QStringLiteral("DSR: ") + m_tags.TagWrite + QStringLiteral(" = 0"));
 }
 
 bool TVinculoAsuan::EscreverItemOPC(int slot, const QString &texto)
@@ -106,18 +94,28 @@ bool TVinculoAsuan::EscreverItemOPC(int slot, const QString &texto)
     return false;
 }
 
-void TVinculoAsuan::Aguardando()
+void TVinculoAsuan::Pronto()
 {
     EscreverItemOPC(slotEscrita, QStringLiteral("1"));
-    m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1"));
+    m_execucao.Monitoragem(QStringLiteral("DSR: ") + m_tags.TagWrite + QStringLiteral(" = 1"));
 }
 
-void TVinculoAsuan::Sincronizar()
+void TVinculoAsuan::CaixaTomada()
 {
     EscreverItemOPC(slotEscrita, QStringLiteral("0"));
-    m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
+    m_execucao.Monitoragem(QStringLiteral("DSR: ") + m_tags.TagWrite + QStringLiteral(" = 0"));
     m_identificadorPendente = !EscreverItemOPC(slotIdentificador, QStringLiteral("0"));
-    m_execucao.Monitoragem(QStringLiteral("DTR: ") + TagIdent + QStringLiteral(" = 0"));
+    m_execucao.Monitoragem(QStringLiteral("DTR: ") + m_tags.TagIdent + QStringLiteral(" = 0"));
+}
+
+QString TVinculoAsuan::situacaoAguardando() const
+{
+    return QStringLiteral("ERP Disponível - Aguardando Retorno...");
+}
+
+QString TVinculoAsuan::situacaoProcessando() const
+{
+    return QStringLiteral("Processando Retorno...");
 }
 
 void TVinculoAsuan::Pausa(int ms)
@@ -130,24 +128,25 @@ void TVinculoAsuan::Pausa(int ms)
             50, std::chrono::duration_cast<std::chrono::milliseconds>(fim - Clock::now()).count() + 1)));
 }
 
-QString TVinculoAsuan::FalhaDoVinculo(const QString &codigo, const QString &causa)
+TLeituraEsteira TVinculoAsuan::FalhaDoVinculo(const QString &codigo, const QString &causa)
 {
     // The stop disconnects the link under a running poll: no failure then.
     if (m_execucao.paradaPedida() || m_opc->conexao() == -1)
-        return QString();
+        return {};
     // One row per outage, whatever fails during it and however long it
     // lasts: the reads, the refusal's own "ready" write, the reads again.
+    TLeituraEsteira lida;
     if (m_interrupcao.isEmpty()) {
         m_interrupcao = codigo;
         m_inicioInterrupcao = QDateTime::currentDateTime();
         m_falhasNaInterrupcao = 0;
         m_execucao.Monitoragem(codigo + QStringLiteral(" - ") + causa);
-        m_execucao.definirErro(codigo);
+        lida.falha = codigo;
     }
     ++m_falhasNaInterrupcao;
     m_escritaRetomada = false;
     Pausa(pausaAposFalha);
-    return QString();
+    return lida;
 }
 
 void TVinculoAsuan::EncerrarInterrupcao()
@@ -158,7 +157,7 @@ void TVinculoAsuan::EncerrarInterrupcao()
     m_interrupcao.clear();
 }
 
-QString TVinculoAsuan::LerRetornoEsteira()
+TLeituraEsteira TVinculoAsuan::LerRetornoEsteira(const QString &anterior)
 {
     const bool escritaRecusada = m_falhaEscrita.exchange(false);
     if (escritaRecusada) {
@@ -199,36 +198,38 @@ QString TVinculoAsuan::LerRetornoEsteira()
         } else if (!caixaLevantada) {
             m_escritaRetomada = m_opc->EscreverItemOPC(slotEscrita, QStringLiteral("1"));
             if (m_escritaRetomada)
-                m_execucao.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1"));
+                m_execucao.Monitoragem(QStringLiteral("DSR: ") + m_tags.TagWrite + QStringLiteral(" = 1"));
             Pausa(m_escritaRetomada ? pausaEntreLeituras : pausaAposFalha);
-            return QString();
+            return {};
         } else {
             m_escritaRetomada = true;
         }
     }
     if (!caixaLevantada) {
         Pausa(pausaEntreLeituras);
-        return QString();
+        return {};
     }
-    if (texto == m_execucao.textoAnterior()) {
+    if (texto == anterior) {
         // Still raised because the reset never reached the PLC: the box is
         // taken again, without a row, and the station is ready once more.
         if (m_identificadorPendente) {
             m_execucao.Monitoragem(QStringLiteral("Caixa já tomada lida de novo: ") + texto);
-            Sincronizar();
-            Aguardando();
-            return QString();
+            CaixaTomada();
+            Pronto();
+            return {};
         }
         texto.clear();
     }
+    TLeituraEsteira lida;
+    lida.texto = texto;
     if (texto.isEmpty()) {
-        m_execucao.definirErro(mensagens_erro::ERROR_0001);
+        lida.falha = mensagens_erro::ERROR_0001;
         // Taken all the same, so the raised identifier is refused once and
         // not at every poll.
-        Sincronizar();
+        CaixaTomada();
     } else if (const std::optional<QString> motivo = texto_caixa::motivoNumerosInvalidos(texto)) {
         // Letters where the cycle reads numbers: no box, refused on its own.
-        m_execucao.definirErro(mensagens_erro::erroGeral(*motivo));
+        lida.falha = mensagens_erro::erroGeral(*motivo);
     }
-    return texto;
+    return lida;
 }

@@ -19,16 +19,27 @@ public:
     static constexpr int slotEscrita = TConexaoOPC::slotEscrita;
     static constexpr int slotIdentificador = TConexaoOPC::slotIdentificador;
 
-    explicit TVinculoAsuan(TExecucaoVinculo &execucao);
+    // The station's tags as the run read them at its start.
+    struct Tags {
+        QString TagServer, TagIdent, TagRead, TagWrite;
+        // Why they could not be read; empty when they were.
+        QString falha;
+        // The lines the start's failures are logged on: the line selected on
+        // the form (tags and library) and the run's line (the slots).
+        int linhaSelecionada = 0;
+        int linhaDaExecucao = 0;
+    };
+
+    TVinculoAsuan(TExecucaoVinculo &execucao, Tags tags);
     ~TVinculoAsuan() override;
 
-    // A failure is logged where its code asks for it and abandons the start
-    // (AbortoSilencioso), with the form's thread-error flag set.
+    // A failure abandons the start (FalhaPartidaVinculo) with its code and
+    // the line its row goes on, where its code asks for one.
     void Conectar() override;
     // One poll. A link outage (failed reads, refused handshake writes) is
     // reported once, with its first failure's code, and ends with a monitor
     // line once a poll goes through and the PLC holds "ready" again.
-    QString LerRetornoEsteira() override;
+    TLeituraEsteira LerRetornoEsteira(const QString &textoAnterior) override;
     // "0" on the write tag and the release of the link, as one step: no
     // write of the run reaches the PLC after it.
     void Desconectar() override;
@@ -37,21 +48,24 @@ public:
     // when the PLC took it.
     bool EscreverItemOPC(int slot, const QString &texto);
     // The station is ready for a box: "1" on the write tag.
-    void Aguardando();
+    void Pronto() override;
     // The box was taken: "0" on the write tag, then on the identifier tag.
-    void Sincronizar();
+    void CaixaTomada() override;
+    QString situacaoAguardando() const override;
+    QString situacaoProcessando() const override;
+    bool informaPecas() const override { return true; }
 
     TConexaoOPC &opc() const { return *m_opc; }
 
-    QString TagServer, TagIdent, TagRead, TagWrite;
     int QtdeTagLeitura = 31;
 
 private:
     [[noreturn]] void FalhaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog);
-    QString FalhaDoVinculo(const QString &codigo, const QString &causa);
+    TLeituraEsteira FalhaDoVinculo(const QString &codigo, const QString &causa);
     void EncerrarInterrupcao();
     void Pausa(int ms);
 
+    Tags m_tags;
     std::unique_ptr<TConexaoOPC> m_opc;
     // The outage under way: the code of its first failure (empty while the
     // link answers), when it began and how many failures it has seen.

@@ -1,6 +1,18 @@
 #include "station/links/vinculo_esteira.h"
 
-void TVinculoEsteira::Responder(const QString &)
+// Aplipack and the station's own reader take no answer and no handshake.
+void TVinculoEsteira::Responder(const TDesfechoCaixa &) {}
+
+void TVinculoEsteira::CaixaTomada() {}
+
+void TVinculoEsteira::Pronto() {}
+
+QString TVinculoEsteira::situacaoAguardando() const
 {
-    // Aplipack and the station's own reader take no answer.
+    return QStringLiteral("ERP Disponível - Aguardando...");
+}
+
+QString TVinculoEsteira::situacaoProcessando() const
+{
+    return QStringLiteral("Lendo Peso...");
 }

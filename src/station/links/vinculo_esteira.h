@@ -1,5 +1,8 @@
 #pragma once
 
+#include "station/links/desfecho_caixa.h"
+#include "station/links/leitura_esteira.h"
+
 #include <QObject>
 #include <QString>
 
@@ -16,14 +19,25 @@ public:
 
     // Opens the link (user-interface thread, while the run is constructed).
     virtual void Conectar() = 0;
-    // Waits for the next box text; empty on a stop request or when only an
-    // error of the conveyor arrived, which is reported to the run (definirErro)
-    // (reading thread).
-    virtual QString LerRetornoEsteira() = 0;
+    // Waits for what the conveyor sends next and hands it up as it is: a
+    // box text, or the failure that came instead; nothing on a stop request.
+    // The run gives the text of the box it handled last, so a conveyor
+    // that sends a box again is not taken for a new one (reading thread).
+    virtual TLeituraEsteira LerRetornoEsteira(const QString &textoAnterior) = 0;
     // Releases the link: DesconectarThread (user-interface thread).
     virtual void Desconectar() = 0;
-    // Answers the conveyor where its protocol expects an answer (any thread).
-    virtual void Responder(const QString &texto);
+    // Tells the conveyor what became of the box last read, where its
+    // protocol expects an answer (reading thread).
+    virtual void Responder(const TDesfechoCaixa &desfecho);
+    // The run took the box last read (reading thread).
+    virtual void CaixaTomada();
+    // The station is ready for the next box (reading thread).
+    virtual void Pronto();
+    // The status line while the run waits for a box, and while it handles one.
+    virtual QString situacaoAguardando() const;
+    virtual QString situacaoProcessando() const;
+    // The conveyor counts the pieces of every box: a box without them is refused.
+    virtual bool informaPecas() const { return false; }
 
 protected:
     TExecucaoVinculo &m_execucao;

@@ -2,10 +2,7 @@
 
 #include "devices/deteccao_balanca.h"
 #include "devices/dispositivos.h"
-#include "host/database_routines.h"
-#include "platform/operator_dialogs.h"
 #include "platform/packet_splitter.h"
-#include "db/query.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/links/mensagens_erro.h"
 #include "station/links/retornos_vinculo.h"
@@ -35,31 +32,20 @@ QString AparaTextoSerial(const QString &texto)
     return texto.mid(inicio, fim - inicio);
 }
 
-TVinculoLeitorSerial::TVinculoLeitorSerial(TExecucaoVinculo &execucao) : TVinculoEsteira(execucao) {}
+TVinculoLeitorSerial::TVinculoLeitorSerial(TExecucaoVinculo &execucao, Balancas balancas)
+    : TVinculoEsteira(execucao), m_balancas(std::move(balancas))
+{
+}
 
 void TVinculoLeitorSerial::Conectar()
 {
-    TExecucaoVinculo &t = m_execucao;
-    TRetornosVinculo *retornos = &t.retornos();
-    const double empresa = t.linhaSelecionada().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
-    const QString estacao = NomeEstacao();
+    TRetornosVinculo *retornos = &m_execucao.retornos();
     ComPortLeitor = new QSerialPort(this);
     // The name keeps the reader's settings apart from the scale's in "PORT.INI".
     ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
     DataPacketLeitor = new platform::PacketSplitter(this);
     connect(DataPacketLeitor, &platform::PacketSplitter::packet, this,
             [retornos](const QString &texto) { retornos->vRetornoComPortLeitor.set(AparaTextoSerial(texto)); });
-
-    db::Query &balancas = t.balancasDaEstacao();
-    balancas.close();
-    balancas.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(estacao);
-    balancas.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
-    balancas.open();
-    if (balancas.isEmpty()) {
-        platform::messageBox(QMessageBox::Warning, QStringLiteral("Aviso"),
-                             QStringLiteral("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."));
-        throw AbortoSilencioso{};
-    }
 
     DataPacketBalanca = new platform::PacketSplitter(this);
     connect(DataPacketBalanca, &platform::PacketSplitter::packet, this,
@@ -69,13 +55,6 @@ void TVinculoLeitorSerial::Conectar()
         retornos->vRetornossClientBalanca.set(QString::fromLatin1(ssClientBalanca->readAll()));
     });
 
-    m_parametros = &t.Parametrizar(CarregarParametrizacaoPeriferico(
-        int(empresa), estacao, int(balancas.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger())));
-    if (m_parametros->TerminalSemPortaSerial != 0) {
-        platform::messageBox(QMessageBox::Warning, QStringLiteral("Aviso"),
-                             QStringLiteral("ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique."));
-        throw AbortoSilencioso{};
-    }
     CriaListaBalanca();
     SetarConfiguracaoLeitor();
     SetarConfiguracaoBalanca();
@@ -83,38 +62,26 @@ void TVinculoLeitorSerial::Conectar()
 
 void TVinculoLeitorSerial::CriaListaBalanca()
 {
-    db::Query &lista = m_execucao.portasDeBalanca();
-    const int empresa = int(m_execucao.linhaSelecionada().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
-    const QString estacao = NomeEstacao();
-    lista.close();
-    lista.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(empresa);
-    lista.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(estacao);
-    lista.open();
-    // Each port's parameters are read into a record of their own, so the
-    // reader, the decoder and the scale keep the default item's settings.
-    for (; !lista.eof(); lista.next()) {
-        const TParametrizacaoPeriferico item = CarregarParametrizacaoPeriferico(
-            empresa, estacao, int(lista.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger()));
-        if (item.balancaComunicacao == QLatin1String("S")) {
+    for (const QString &comunicacao : std::as_const(m_balancas.comunicacoes)) {
+        if (comunicacao == QLatin1String("S")) {
             auto *porta = new QSerialPort(this);
             porta->setObjectName(QStringLiteral("ComPortBalanca"));
             FListaDeBalanca.append(porta);
-        } else if (item.balancaComunicacao == QLatin1String("I"))
+        } else if (comunicacao == QLatin1String("I"))
             FListaDeBalanca.append(new QTcpSocket(this));
     }
 }
 
 void TVinculoLeitorSerial::SetarConfiguracaoLeitor()
 {
-    AbrirPortaLeitor(ComPortLeitor, DataPacketLeitor, *m_parametros);
+    AbrirPortaLeitor(ComPortLeitor, DataPacketLeitor, m_balancas.parametros);
 }
 
 void TVinculoLeitorSerial::SetarConfiguracaoBalanca()
 {
-    TParametrizacaoPeriferico &parametros = *m_parametros;
-    db::Query &balancas = m_execucao.balancasDaEstacao();
+    const TParametrizacaoPeriferico &parametros = m_balancas.parametros;
     if (parametros.balancaComunicacao == QLatin1String("S")) {
-        const int indice = int(balancas.fieldByName(QStringLiteral("INDICE")).asInteger());
+        const int indice = m_balancas.indicePadrao;
         if (indice < 0 || indice >= FListaDeBalanca.size())
             throw std::runtime_error(QStringLiteral("Balança %1 não encontrada na lista de portas.").arg(indice).toStdString());
         ComPortBalanca = qobject_cast<QSerialPort *>(FListaDeBalanca[indice]);
@@ -124,7 +91,6 @@ void TVinculoLeitorSerial::SetarConfiguracaoBalanca()
         DataPacketBalanca->setStartString(caractere(parametros.CaracterInicio));
         DataPacketBalanca->setStopString(caractere(parametros.CaracterFim));
         AbrirPortaBalanca(ComPortBalanca, parametros);
-        parametros.id_parametro_balanca_item = balancas.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asVariant();
         DetectarPortaBalanca(parametros, *ComPortBalanca);
     } else if (parametros.balancaComunicacao == QLatin1String("I")) {
         AbrirPortaBalanca(ssClientBalanca, parametros);
@@ -134,13 +100,12 @@ void TVinculoLeitorSerial::SetarConfiguracaoBalanca()
 
 void TVinculoLeitorSerial::Desconectar()
 {
-    m_execucao.InterromperPesagem();
     FecharDispositivo(ComPortLeitor);
     FecharDispositivo(ComPortBalanca);
     FecharDispositivo(ssClientBalanca);
 }
 
-void TVinculoLeitorSerial::LimparBuffersSerial()
+void TVinculoLeitorSerial::Pronto()
 {
     QMetaObject::invokeMethod(
         this,
@@ -153,27 +118,22 @@ void TVinculoLeitorSerial::LimparBuffersSerial()
         Qt::QueuedConnection);
 }
 
-QString TVinculoLeitorSerial::LerRetornoEsteira()
+TLeituraEsteira TVinculoLeitorSerial::LerRetornoEsteira(const QString &)
 {
     TExecucaoVinculo &t = m_execucao;
     const QString leitura = t.retornos().vRetornoComPortLeitor.waitNotEmpty([&t] { return t.paradaPedida(); }).trimmed();
+    TLeituraEsteira lida;
     if (leitura.isEmpty())
-        return QString();
-    QString resultado = leitura;
+        return lida;
     if (leitura.size() != 25) {
-        resultado = placeholderLeitor;
-        t.definirErro(mensagens_erro::ERROR_0019 + QStringLiteral(": ") + leitura);
+        lida.texto = placeholderLeitor;
+        lida.falha = mensagens_erro::ERROR_0019 + QStringLiteral(": ") + leitura;
+        return lida;
     }
-    if (resultado != placeholderLeitor) {
-        const QString numeroCaixa = resultado.mid(9, 10);
-        t.definirNumeroCaixa(numeroCaixa);
-        if (numeroCaixa.isEmpty() || numeroCaixa == QLatin1String("0000000000"))
-            t.definirErro(mensagens_erro::ERROR_0001);
-        if (t.semErro())
-            t.LocalizarPreEtiqueta(TExecucaoVinculo::ChavePreEtiqueta::Numero, numeroCaixa);
-        if (t.semErro())
-            t.PesarCaixa(resultado);
-    }
-    LimparBuffersSerial();
-    return resultado;
+    lida.texto = leitura;
+    lida.tipoChave = TLeituraEsteira::Chave::Numero;
+    lida.chave = leitura.mid(9, 10);
+    if (lida.chave.isEmpty() || lida.chave == QLatin1String("0000000000"))
+        lida.falha = mensagens_erro::ERROR_0001;
+    return lida;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "devices/parametrizacao_periferico.h"
 #include "station/links/vinculo_esteira.h"
 
 #include <QList>
+#include <QStringList>
 
-struct TParametrizacaoPeriferico;
 class QSerialPort;
 class QTcpSocket;
 namespace platform {
@@ -14,25 +15,35 @@ class PacketSplitter;
 // A line without a conveyor supplier: the station reads the pre-label with
 // its own serial barcode reader and weighs the box on its serial or network
 // scale. Every port, socket and packet splitter belongs to this run.
+// The reader's text is handed up with the pre-label number it names; the
+// run finds the pre-label and weighs the box.
 class TVinculoLeitorSerial : public TVinculoEsteira {
     Q_OBJECT
 public:
-    explicit TVinculoLeitorSerial(TExecucaoVinculo &execucao);
+    // The station's scales as the run read them at its start.
+    struct Balancas {
+        // The default scale's peripheral parameters, with its item.
+        TParametrizacaoPeriferico parametros;
+        // The default scale's place among the ports below.
+        int indicePadrao = 0;
+        // Each scale port of the station, in order: "S" serial, "I" network.
+        QStringList comunicacoes;
+    };
 
-    // Throws AbortoSilencioso when the station has no scale or no serial port.
+    TVinculoLeitorSerial(TExecucaoVinculo &execucao, Balancas balancas);
+
     void Conectar() override;
-    // The reader's text, with the box's weight appended once it is weighed.
-    QString LerRetornoEsteira() override;
+    TLeituraEsteira LerRetornoEsteira(const QString &textoAnterior) override;
     void Desconectar() override;
+    // The next box starts from empty ports.
+    void Pronto() override;
 
 private:
     void CriaListaBalanca();
     void SetarConfiguracaoLeitor();
     void SetarConfiguracaoBalanca();
-    void LimparBuffersSerial();
 
-    // The run's peripheral parameters, taken while the link opens.
-    TParametrizacaoPeriferico *m_parametros = nullptr;
+    Balancas m_balancas;
     QSerialPort *ComPortLeitor = nullptr;
     platform::PacketSplitter *DataPacketLeitor = nullptr;
     QSerialPort *ComPortBalanca = nullptr;

@@ -164,8 +164,24 @@ void TVinculoServidorEsteira::Desconectar()
         cliente->abort();
 }
 
-void TVinculoServidorEsteira::Responder(const QString &texto)
+void TVinculoServidorEsteira::Responder(const TDesfechoCaixa &desfecho)
 {
+    QString texto;
+    switch (desfecho.tipo) {
+    case TDesfechoCaixa::Tipo::Gravada:
+        if (!m_torfresma)
+            return;
+        texto = QStringLiteral("200: Transação OK");
+        break;
+    case TDesfechoCaixa::Tipo::Recusada:
+        if (!m_torfresma && !desfecho.semBanco)
+            return;
+        texto = QStringLiteral("400: ") + desfecho.mensagem;
+        break;
+    case TDesfechoCaixa::Tipo::ErroGeral:
+        texto = QStringLiteral("500: ") + desfecho.mensagem;
+        break;
+    }
     // Taken now, on the reading thread that took the text being answered.
     const quint64 conexao = m_conexaoDaCaixa;
     m_ultimaResposta = texto;
@@ -208,13 +224,14 @@ void TVinculoServidorEsteira::enviarResposta(const QString &texto, quint64 conex
         m_execucao.Monitoragem(QStringLiteral("Resposta não enviada, a conexão da esteira que enviou a caixa foi fechada: ") + texto);
 }
 
-QString TVinculoServidorEsteira::LerRetornoEsteira()
+TLeituraEsteira TVinculoServidorEsteira::LerRetornoEsteira(const QString &anterior)
 {
     TExecucaoVinculo &t = m_execucao;
     TRetornosVinculo &retornos = t.retornos();
     const bool torfresma = m_torfresma;
     TextQueue &entrada = retornos.vRetornossServerAutomatizacao;
     const auto parar = [&t] { return t.paradaPedida(); };
+    TLeituraEsteira lida;
     QString texto;
     quint64 conexao = 0;
     for (;;) {
@@ -222,34 +239,32 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
         texto = entrada.take(parar, &conexao, &recusa).trimmed();
         if (texto.isEmpty()) {
             if (t.paradaPedida())
-                return QString();
+                return {};
             continue;
         }
         if (!recusa.isEmpty()) {
             // Bytes the link refused: no box, but one row holding their start.
             m_conexaoDaCaixa = conexao;
             m_ultimaResposta.clear();
-            t.definirErro(mensagens_erro::erroGeral(recusa));
-            return texto;
+            lida.texto = texto;
+            lida.falha = mensagens_erro::erroGeral(recusa);
+            return lida;
         }
-        QString falha;
         if (torfresma) {
             if (texto.contains(QLatin1String("ERRO1")))
-                falha = mensagens_erro::ERROR_0024;
+                lida.falha = mensagens_erro::ERROR_0024;
             else if (texto.contains(QLatin1String("ERRO2")))
-                falha = mensagens_erro::ERROR_0025;
+                lida.falha = mensagens_erro::ERROR_0025;
             else if (texto.contains(QLatin1String("ERRO3")))
-                falha = mensagens_erro::ERROR_0026;
+                lida.falha = mensagens_erro::ERROR_0026;
             else if (texto.contains(QLatin1String("ERRO4")))
-                falha = mensagens_erro::ERROR_0027;
+                lida.falha = mensagens_erro::ERROR_0027;
         } else if (texto.contains(QLatin1String("NO READ"))) {
-            falha = mensagens_erro::ERROR_0028;
+            lida.falha = mensagens_erro::ERROR_0028;
         }
-        if (!falha.isEmpty()) {
-            // A failure report always counts, even when the same one follows.
-            t.definirErro(falha);
+        // A failure report always counts, even when the same one follows.
+        if (!lida.falha.isEmpty())
             retornos.setControleValor(QString());
-        }
         if (texto != retornos.controleValor())
             break;
         responderDeNovo(conexao);
@@ -257,15 +272,15 @@ QString TVinculoServidorEsteira::LerRetornoEsteira()
     m_conexaoDaCaixa = conexao;
     m_ultimaResposta.clear();
     m_conexaoRespondidaDeNovo = 0;
-    const QString anterior = t.textoAnterior();
-    const QString resultado = texto == anterior ? QString() : texto;
+    if (texto != anterior)
+        lida.texto = texto;
     retornos.setControleValor(texto);
     t.Monitoragem(QStringLiteral("FStringAnterior   = ") + anterior);
     t.Monitoragem(QStringLiteral("String Lida Atual = ") + texto);
     // A whole text that is not a box is refused on its own; the line goes on.
-    if (!resultado.isEmpty() && t.semErro()) {
+    if (!lida.texto.isEmpty() && lida.falha.isEmpty()) {
         if (const std::optional<QString> motivo = texto_caixa::motivoNaoCaixa(texto))
-            t.definirErro(mensagens_erro::erroGeral(*motivo));
+            lida.falha = mensagens_erro::erroGeral(*motivo);
     }
-    return resultado;
+    return lida;
 }

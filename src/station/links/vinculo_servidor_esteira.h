@@ -28,12 +28,15 @@ public:
     TVinculoServidorEsteira(TExecucaoVinculo &execucao, bool torfresma, QString host, quint16 porta);
 
     void Conectar() override;
-    QString LerRetornoEsteira() override;
+    TLeituraEsteira LerRetornoEsteira(const QString &textoAnterior) override;
     // Stops listening and drops every conveyor connected to this run.
     void Desconectar() override;
-    // To the connection of the text last taken, in Windows-1252, without
-    // terminator; before any text, to the first conveyor still connected.
-    void Responder(const QString &texto) override;
+    // Torfresma hears "200", "400" or "500" with the message, WR Automação
+    // only the general error (and, while the database is out of reach, every
+    // refusal); to the connection of the text last taken, in Windows-1252,
+    // without terminator; before any text, to the first conveyor still
+    // connected.
+    void Responder(const TDesfechoCaixa &desfecho) override;
 
     // The port the server listens on (the line's, or the one chosen for port 0).
     quint16 portaEscuta() const;

@@ -8,7 +8,10 @@
 // One row of the production log (talvo_pcp.producao_automatica) as the
 // station writes it; a null value leaves its column null.
 struct RegistroProducaoAutomatica {
-    QDateTime dataCriacao; // when the box was handled, on the database's clock, whole seconds
+    // When the box was handled, on the database's clock, whole seconds: set
+    // for a row kept in the journal; a row written at once takes the time of
+    // its writing.
+    QDateTime dataCriacao;
     int idLinhaProducao = 0;
     QVariant idPreEtiqueta;
     QVariant idLoteEntrada;

@@ -9,26 +9,31 @@ QVariant textoDaCaixaNaColuna(const QVariant &texto)
     return texto.toString().left(texto_caixa::larguraColuna);
 }
 
-double GravarProducaoAutomatica(db::Query &Q_Aux, db::Query &Q_InsereProducao_Automatica, const QVariant &idPreEtiqueta,
-                                const QVariant &idLoteEntrada, const QVariant &dataProducao, const QVariant &stringPlc,
-                                const QString &mensagemErro, const QVariant &idTabelaPcp, int idLinhaProducao)
+void prepararProducaoAutomatica(db::Query &chave, db::Query &insere)
 {
-    Q_Aux.clearSql();
-    Q_Aux.addLine(QStringLiteral("select nextval('talvo_pcp.sq_producao_automatica') id_producao_automatica from dual"));
-    Q_Aux.open();
-    const double chave = Q_Aux.fieldByName(QStringLiteral("id_producao_automatica")).asFloat();
+    chave.clearSql();
+    chave.addLine(QStringLiteral("select nextval('talvo_pcp.sq_producao_automatica') id_producao_automatica from dual"));
+    insere.clearSql();
+    insere.addLine(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, id_tabela_pcp) values (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao, coalesce(cast(:data_criacao as timestamp(0)), sysdate()), session_user, :string_plc, :mensagem_erro, :id_tabela_pcp)"));
+}
+
+double GravarProducaoAutomatica(db::Query &chave, db::Query &insere, const RegistroProducaoAutomatica &r)
+{
+    chave.close();
+    chave.open();
+    const double id = chave.fieldByName(QStringLiteral("id_producao_automatica")).asFloat();
 
     // The production date and the order travel typed rather than as text in
     // the workstation's formats.
-    db::Query &q = Q_InsereProducao_Automatica;
-    q.paramByName(QStringLiteral("id_producao_automatica")).setAsFloat(chave);
-    q.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(idLinhaProducao);
-    q.paramByName(QStringLiteral("id_pre_etiqueta")).setAsVariant(idPreEtiqueta, db::ParamType::Double);
-    q.paramByName(QStringLiteral("id_lote_entrada")).setAsVariant(idLoteEntrada, db::ParamType::Double);
-    q.paramByName(QStringLiteral("data_producao")).setAsVariant(dataProducao, db::ParamType::DateTime);
-    q.paramByName(QStringLiteral("string_plc")).setAsVariant(textoDaCaixaNaColuna(stringPlc), db::ParamType::Text);
-    q.paramByName(QStringLiteral("mensagem_erro")).setAsString(mensagemErro);
-    q.paramByName(QStringLiteral("id_tabela_pcp")).setAsVariant(idTabelaPcp, db::ParamType::Double);
-    q.execSql();
-    return chave;
+    insere.paramByName(QStringLiteral("id_producao_automatica")).setAsFloat(id);
+    insere.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(r.idLinhaProducao);
+    insere.paramByName(QStringLiteral("id_pre_etiqueta")).setAsVariant(r.idPreEtiqueta, db::ParamType::Double);
+    insere.paramByName(QStringLiteral("id_lote_entrada")).setAsVariant(r.idLoteEntrada, db::ParamType::Double);
+    insere.paramByName(QStringLiteral("data_producao")).setAsVariant(r.dataProducao, db::ParamType::DateTime);
+    insere.paramByName(QStringLiteral("data_criacao")).setAsDateTime(r.dataCriacao);
+    insere.paramByName(QStringLiteral("string_plc")).setAsVariant(textoDaCaixaNaColuna(r.stringPlc), db::ParamType::Text);
+    insere.paramByName(QStringLiteral("mensagem_erro")).setAsString(r.mensagemErro);
+    insere.paramByName(QStringLiteral("id_tabela_pcp")).setAsVariant(r.idTabelaPcp, db::ParamType::Double);
+    insere.execSql();
+    return id;
 }

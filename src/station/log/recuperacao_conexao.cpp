@@ -5,6 +5,7 @@
 #include "db/transaction.h"
 #include "host/database_routines.h"
 #include "platform/local_clock.h"
+#include "station/log/producao_automatica_log.h"
 
 #include <chrono>
 #include <map>
@@ -26,24 +27,6 @@ std::mutex &mutexDiario()
 {
     static std::mutex mutex;
     return mutex;
-}
-
-// The production log insert for a row kept in the journal: as the cycle's,
-// but with the time the box was handled instead of the time of writing.
-void inserir(db::Query &chave, db::Query &insere, const RegistroProducaoAutomatica &r)
-{
-    chave.open();
-    insere.paramByName(QStringLiteral("id_producao_automatica"))
-        .setAsFloat(chave.fieldByName(QStringLiteral("id_producao_automatica")).asFloat());
-    insere.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(r.idLinhaProducao);
-    insere.paramByName(QStringLiteral("id_pre_etiqueta")).setAsVariant(r.idPreEtiqueta, db::ParamType::Double);
-    insere.paramByName(QStringLiteral("id_lote_entrada")).setAsVariant(r.idLoteEntrada, db::ParamType::Double);
-    insere.paramByName(QStringLiteral("data_producao")).setAsVariant(r.dataProducao, db::ParamType::DateTime);
-    insere.paramByName(QStringLiteral("data_criacao")).setAsDateTime(r.dataCriacao);
-    insere.paramByName(QStringLiteral("string_plc")).setAsVariant(r.stringPlc, db::ParamType::Text);
-    insere.paramByName(QStringLiteral("mensagem_erro")).setAsString(r.mensagemErro);
-    insere.paramByName(QStringLiteral("id_tabela_pcp")).setAsVariant(r.idTabelaPcp, db::ParamType::Double);
-    insere.execSql();
 }
 
 // A row of the journal may already be in the table when the commit that
@@ -232,9 +215,8 @@ bool TRecuperacaoConexao::gravarDiario()
                 presentes.emplace(chave, jaGravados(consulta, registro));
         }
         db::Query chave(m_banco);
-        chave.addLine(QStringLiteral("select nextval('talvo_pcp.sq_producao_automatica') id_producao_automatica from dual"));
         db::Query insere(m_banco);
-        insere.addLine(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, id_tabela_pcp) values (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao, :data_criacao, session_user, :string_plc, :mensagem_erro, :id_tabela_pcp)"));
+        prepararProducaoAutomatica(chave, insere);
         int gravados = 0;
         for (const RegistroProducaoAutomatica &registro : registros) {
             int &presente = presentes[chaveRegistro(registro)];
@@ -244,7 +226,7 @@ bool TRecuperacaoConexao::gravarDiario()
                                      registro.mensagemErro + QStringLiteral(" / ") + registro.stringPlc.toString());
                 continue;
             }
-            inserir(chave, insere, registro);
+            GravarProducaoAutomatica(chave, insere, registro);
             ++gravados;
         }
         transacao.commit();
