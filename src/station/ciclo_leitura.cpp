@@ -86,10 +86,9 @@ void TThreadLeitura::run()
                 if (!caixa.vERRO.isEmpty())
                     RegistrarRecusa();
             } catch (const std::exception &e) {
-                const QString falha = QString::fromUtf8(e.what());
-                if (!recuperacao.conexaoPerdida(falha))
+                if (!recuperacao.conexaoPerdida(e))
                     throw;
-                RecusarSemBanco(recuperacao, falha);
+                RecusarSemBanco(recuperacao, QString::fromUtf8(e.what()));
             }
         }
     } catch (const std::exception &e) {
@@ -363,6 +362,7 @@ void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QSt
     registro.stringPlc = textoDaCaixaNaColuna(textoDaCaixa());
     registro.mensagemErro = mensagem;
     registro.idTabelaPcp = caixa.numero_op.isEmpty() ? QVariant() : QVariant(caixa.numero_op.toDouble());
+    registro.idCaixa = identidadeDaLinha(caixa.idCaixa, mensagem);
     // The row is on disk before the conveyor hears of the box.
     try {
         recuperacao.guardar(registro);

@@ -22,7 +22,7 @@ void TThreadLeitura::CriaQuerys()
 
     db::Query &log = Q_InsereProducao_Automatica;
     log.clearSql();
-    log.addLine(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, id_tabela_pcp) values (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao, sysdate(), session_user, :string_plc, :mensagem_erro, :id_tabela_pcp)"));
+    log.addLine(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, id_tabela_pcp, id_caixa) values (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao, sysdate(), session_user, :string_plc, :mensagem_erro, :id_tabela_pcp, cast(:id_caixa as uuid))"));
 
     db::Query &lote = Q_InsereLoteEntrada;
     lote.clearSql();

@@ -228,7 +228,8 @@ double TThreadLeitura::GravarProducaoAutomatica(const QVariant &idPreEtiqueta, c
                                                 int idLinhaProducao)
 {
     return ::GravarProducaoAutomatica(Q_Aux, Q_InsereProducao_Automatica, idPreEtiqueta, idLoteEntrada, dataProducao,
-                                      stringPlc, mensagemErro, idTabelaPcp, idLinhaProducao);
+                                      stringPlc, mensagemErro, idTabelaPcp, idLinhaProducao,
+                                      identidadeDaLinha(caixa.idCaixa, mensagemErro));
 }
 
 bool TThreadLeitura::ImpressaoErro(int qtd, double idiomaEtiqueta, const QString &NumeroCaixa)

@@ -80,7 +80,8 @@ public:
     // The weighing time limit of the line, from the pre-label last found.
     int vLimite = 0;
 
-    // The production log row; returns its key. A null value leaves its column null.
+    // The production log row of the box in progress (its identity); returns
+    // its key. A null value leaves its column null.
     double GravarProducaoAutomatica(const QVariant &idPreEtiqueta, const QVariant &idLoteEntrada,
                                     const QVariant &dataProducao, const QVariant &stringPlc,
                                     const QString &mensagemErro, const QVariant &idTabelaPcp, int idLinhaProducao);
