@@ -354,7 +354,7 @@ TEST_F(QuedaBanco, ServidorQueCaiOuNaoRespondeComAEstacaoOciosaEUmaQuedaEALinhaC
         SCOPED_TRACE(c.caso);
         c.cair();
         auto volta = qScopeGuard([&c] { c.voltar(); });
-        const QByteArray durante = caixa("102", c.durante);
+        const QByteArray durante = testsupport::textoCaixa("102", c.durante, "05", "18345");
         enviar(durante);
         // Answered while the server is away, and kept on disk.
         EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
@@ -367,7 +367,7 @@ TEST_F(QuedaBanco, ServidorQueCaiOuNaoRespondeComAEstacaoOciosaEUmaQuedaEALinhaC
         EXPECT_TRUE(linhas.last().mensagem.startsWith(mensagens_erro::ERROR_9999 + QLatin1Char('-'))) << qPrintable(linhas.last().mensagem);
         EXPECT_TRUE(QTest::qWaitFor([&] { return linhasDoDiario() == 0; }, 30000));
 
-        const QByteArray depois = caixa("102", c.depois);
+        const QByteArray depois = testsupport::textoCaixa("102", c.depois, "05", "18345");
         enviar(depois);
         EXPECT_EQ(aguardarResposta(), QStringLiteral("200: Transação OK"));
         linhas = aguardarLog(++linhasEsperadas);
