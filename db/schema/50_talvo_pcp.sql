@@ -405,8 +405,12 @@ create table talvo_pcp.producao_automatica (
   string_plc             varchar(4000),
   mensagem_erro          varchar(4000),
   id_tabela_pcp          numeric,
-  origem_automatica      numeric default 1
+  origem_automatica      numeric default 1,
+  -- The box's identity, given when the station took its text: a journaled
+  -- row and a commit whose answer was lost are found again by it.
+  id_caixa               uuid
 );
+create unique index producao_automatica_caixa on talvo_pcp.producao_automatica (id_caixa) where id_caixa is not null;
 create index producao_automatica_pre_etiqueta on talvo_pcp.producao_automatica (id_pre_etiqueta);
 create index producao_automatica_criacao on talvo_pcp.producao_automatica (data_criacao);
 create index producao_automatica_linha_criacao on talvo_pcp.producao_automatica (id_linha_producao, data_criacao);

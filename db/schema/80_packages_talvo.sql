@@ -93,7 +93,8 @@ $$;
 
 -- Revision of this schema, checked by `talvo-host --check` against the one the
 -- station library works with; raised with every change that an older station
--- or an older database could not work with (2: salted role password hash).
+-- or an older database could not work with (2: salted role password hash;
+-- 3: the box's identity on the production log).
 create function talvo.versao_esquema() returns integer
   language sql immutable
-as $$ select 2 $$;
+as $$ select 3 $$;

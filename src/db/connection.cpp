@@ -5,7 +5,11 @@
 
 #include <libpq-fe.h>
 
+#include <cerrno>
+#include <chrono>
 #include <map>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace db {
 
@@ -39,11 +43,23 @@ QString technicalText(const QString &message, const PGresult *result)
     return text;
 }
 
-QString sqlState(const PGresult *result)
+// The server's code; libpq sends none for a link it lost itself (a closed
+// socket, a reset, no answer), which is given the standard code of a
+// connection failure so callers tell an outage from a refusal by code alone.
+QString sqlState(const PGresult *result, PGconn *conn)
 {
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    return state ? QString::fromLatin1(state) : QString();
+    if (state && *state)
+        return QString::fromLatin1(state);
+    return PQstatus(conn) != CONNECTION_OK ? QStringLiteral("08006") : QString();
 }
+
+// A server that disappears from the network without closing anything (a
+// power cut, a dropped link) is noticed within about a minute, idle or
+// not, unless the connection string names its own values.
+const char *const KeepaliveKeywords[] = {"keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                                         "tcp_user_timeout", "dbname", nullptr};
+const char *const KeepaliveDefaults[] = {"1", "30", "10", "3", "60000"};
 
 // Parameter types and text values in the layout libpq takes them.
 struct WireParams {
@@ -64,6 +80,34 @@ struct WireParams {
     QVector<QByteArray> values;
     QVector<const char *> pointers;
 };
+
+// How long a statement or a reconnection may go without an answer; 0 waits
+// for ever.
+std::atomic<int> statementBoundMs{0};
+
+QString noAnswerMessage(int boundMs)
+{
+    return QStringLiteral("O banco de dados não respondeu em %1 s; conexão abandonada.").arg(boundMs / 1000.0);
+}
+
+// Waits until the socket is ready for `events` or the deadline passes;
+// false when it passed.
+bool waitForSocket(PGconn *conn, short events, std::chrono::steady_clock::time_point deadline, int boundMs)
+{
+    for (;;) {
+        int timeout = -1;
+        if (boundMs > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            timeout = int(left.count());
+        }
+        pollfd ready{PQsocket(conn), events, 0};
+        const int n = ::poll(&ready, 1, timeout);
+        if (n >= 0 || errno != EINTR)
+            return true;
+    }
+}
 
 // Names are unique in the process, so a host handle adopted again never
 // meets a name it already holds.
@@ -92,7 +136,12 @@ std::shared_ptr<Connection> Connection::adopt(PGconn *hostHandle)
 
 std::shared_ptr<Connection> Connection::open(const QString &conninfo)
 {
-    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    const QByteArray info = conninfo.toUtf8();
+    // The connection string comes last and is expanded, so its own settings
+    // override the defaults before it.
+    const char *values[] = {KeepaliveDefaults[0], KeepaliveDefaults[1], KeepaliveDefaults[2], KeepaliveDefaults[3],
+                            KeepaliveDefaults[4], info.constData(), nullptr};
+    PGconn *conn = PQconnectdbParams(KeepaliveKeywords, values, 1);
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         PQfinish(conn);
@@ -115,8 +164,8 @@ ResultHandle Connection::execute(const QString &text, const QVector<const Param 
 
     std::lock_guard lock(m_mutex);
     ++m_statementCount;
-    return checked(PQexecParams(m_handle, statement.constData(), wire.count(), wire.types.constData(),
-                                wire.pointers.constData(), nullptr, nullptr, 0));
+    return checked(awaitResult(PQsendQueryParams(m_handle, statement.constData(), wire.count(), wire.types.constData(),
+                                                 wire.pointers.constData(), nullptr, nullptr, 0)));
 }
 
 ResultHandle Connection::executePrepared(const QString &text, const QVector<const Param *> &params)
@@ -127,8 +176,8 @@ ResultHandle Connection::executePrepared(const QString &text, const QVector<cons
     std::lock_guard lock(m_mutex);
     const QByteArray name = preparedStatement(statement, wire.types);
     ++m_statementCount;
-    return checked(PQexecPrepared(m_handle, name.constData(), wire.count(), wire.pointers.constData(), nullptr,
-                                  nullptr, 0));
+    return checked(awaitResult(PQsendQueryPrepared(m_handle, name.constData(), wire.count(), wire.pointers.constData(),
+                                                   nullptr, nullptr, 0)));
 }
 
 QByteArray Connection::preparedStatement(const QByteArray &text, const QVector<unsigned int> &types)
@@ -141,7 +190,7 @@ QByteArray Connection::preparedStatement(const QByteArray &text, const QVector<u
         return found.value();
 
     const QByteArray name = "talvo_" + QByteArray::number(nextStatementNumber++);
-    checked(PQprepare(m_handle, name.constData(), text.constData(), int(types.size()), types.constData()));
+    checked(awaitResult(PQsendPrepare(m_handle, name.constData(), text.constData(), int(types.size()), types.constData())));
     m_prepared.insert(key, name);
     return name;
 }
@@ -164,7 +213,7 @@ ResultHandle Connection::checked(PGresult *raw)
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QString message = serverMessage(raw, m_handle);
-        throw DatabaseError(message, sqlState(raw), technicalText(message, raw));
+        throw DatabaseError(message, sqlState(raw, m_handle), technicalText(message, raw));
     }
     return result;
 }
@@ -174,16 +223,67 @@ void Connection::executeCommand(const QString &text)
     execute(text, {});
 }
 
+void Connection::setStatementBound(std::chrono::milliseconds bound)
+{
+    statementBoundMs = int(bound.count());
+}
+
+PGresult *Connection::awaitResult(int sent)
+{
+    if (!sent)
+        return nullptr;
+    const int boundMs = statementBoundMs.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (PQisBusy(m_handle)) {
+        if (!waitForSocket(m_handle, POLLIN, deadline, boundMs)) {
+            // A server that holds the statement and says nothing (stopped,
+            // its storage stalled, the network dropping packets) is given
+            // up on, so the caller takes it as an outage and a new
+            // connection is made. The server, once awake, finds its client
+            // gone and rolls back what was not committed; a commit already
+            // sent may still land, which the box's identity tells later.
+            ::shutdown(PQsocket(m_handle), SHUT_RDWR);
+            PQconsumeInput(m_handle);
+            while (PGresult *rest = PQgetResult(m_handle))
+                PQclear(rest);
+            throw DatabaseError(noAnswerMessage(boundMs), QStringLiteral("08006"));
+        }
+        if (!PQconsumeInput(m_handle))
+            break;
+    }
+    // As PQexec does: the last result, or the first error.
+    PGresult *result = nullptr;
+    while (PGresult *next = PQgetResult(m_handle)) {
+        if (result && PQresultStatus(result) == PGRES_FATAL_ERROR) {
+            PQclear(next);
+            continue;
+        }
+        if (result)
+            PQclear(result);
+        result = next;
+    }
+    return result;
+}
+
 bool Connection::isBroken()
 {
     std::lock_guard lock(m_mutex);
-    return PQstatus(m_handle) == CONNECTION_BAD;
+    return PQstatus(m_handle) != CONNECTION_OK;
 }
 
 void Connection::reset()
 {
     std::lock_guard lock(m_mutex);
-    PQreset(m_handle);
+    // Bounded as a statement is: a server that accepts the connection and
+    // never answers must not hold the connection's lock for ever.
+    const int boundMs = statementBoundMs.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    PostgresPollingStatusType polling = PQresetStart(m_handle) ? PGRES_POLLING_WRITING : PGRES_POLLING_FAILED;
+    while (polling == PGRES_POLLING_READING || polling == PGRES_POLLING_WRITING) {
+        if (!waitForSocket(m_handle, polling == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline, boundMs))
+            throw DatabaseError(noAnswerMessage(boundMs), QStringLiteral("08001"));
+        polling = PQresetPoll(m_handle);
+    }
     if (PQstatus(m_handle) != CONNECTION_OK)
         throw DatabaseError(QString::fromUtf8(PQerrorMessage(m_handle)).trimmed());
     // Statements prepared on the old session went with it.

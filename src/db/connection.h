@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -47,8 +48,14 @@ public:
     // A statement without parameters (transaction control, session settings).
     void executeCommand(const QString &text);
 
-    // True once libpq has seen the link to the server break.
+    // True once libpq has seen the link to the server break (or while a
+    // reconnection has not finished).
     bool isBroken();
+    // How long a statement, and a reconnection, may wait for the server's
+    // answer on any connection of the process; zero waits for ever. A
+    // statement past it fails as a broken connection (SQLSTATE 08006) and
+    // the connection is given up, to be reset.
+    static void setStatementBound(std::chrono::milliseconds bound);
     // Reconnects a broken connection on the same handle (the host's handle
     // stays valid for the host) and, for an adopted handle, restores the
     // role and session settings it had when it was handed over. Throws
@@ -75,6 +82,9 @@ private:
     // Server name of the prepared statement for text and types; prepares it
     // when this connection has not yet. Runs under the mutex.
     QByteArray preparedStatement(const QByteArray &text, const QVector<unsigned int> &types);
+    // The result of a statement just sent (sent: what PQsend* returned),
+    // waiting at most the statement bound. Runs under the mutex.
+    PGresult *awaitResult(int sent);
     // Owns the result; throws DatabaseError with the server's message unless it succeeded.
     ResultHandle checked(PGresult *raw);
 

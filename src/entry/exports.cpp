@@ -1,9 +1,11 @@
 #include "entry/exports.h"
 
 #include "entry/library.h"
+#include "host/database_routines.h"
 #include "platform/version.h"
 #include "search/pesquisa_externa.h"
 #include "station/form/reimpressao_etiquetas.h"
+#include "station/log/separados_diario.h"
 #include "station/verificacao_instalacao.h"
 
 #include <QCoreApplication>
@@ -59,6 +61,23 @@ int TalvoCheck(int line, void (*report)(const char *text, void *context), void *
         failures += item.ok ? 0 : 1;
     }
     return failures;
+}
+
+int TalvoWriteSetAside(int line, void (*report)(const char *text, void *context), void *context)
+{
+    library::load();
+    int restantes = 0;
+    for (const QString &diario : DiariosDaEstacao(NomeEstacao(), line < 0 ? std::nullopt : std::optional<int>(line))) {
+        QString dito;
+        try {
+            dito = RegravarSeparados(diario, restantes);
+        } catch (const std::exception &e) {
+            dito = diario + QStringLiteral(".separado: ") + QString::fromUtf8(e.what());
+            ++restantes;
+        }
+        report(dito.toUtf8().constData(), context);
+    }
+    return restantes;
 }
 
 const char *TalvoLibraryVersion()

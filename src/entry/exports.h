@@ -25,6 +25,14 @@ __attribute__((visibility("default"))) bool Ex_PesquisaGlobal(const char *sql, i
 __attribute__((visibility("default"))) int TalvoCheck(int line, void (*report)(const char *text, void *context),
                                                       void *context);
 
+// Not called by the host ERP: the stand-in host's --write-set-aside. After
+// DBSync, writes again the production log rows set aside in this station's
+// journals (of one line, or of all when line < 0), passing one line per
+// journal to report; returns the rows still set aside plus the journals it
+// could not take (the station running).
+__attribute__((visibility("default"))) int TalvoWriteSetAside(int line, void (*report)(const char *text, void *context),
+                                                              void *context);
+
 // Not called by the host ERP: this library's own version, for the stand-in
 // host's --version and for whoever asks which release a plant PC runs.
 __attribute__((visibility("default"))) const char *TalvoLibraryVersion();

@@ -1,5 +1,6 @@
 #include "host/datamodule_library.h"
 
+#include "db/connection.h"
 #include "db/query.h"
 #include "platform/control_text.h"
 
@@ -12,6 +13,7 @@ TDataModule_Library *DataModule_Library = nullptr;
 
 TDataModule_Library::TDataModule_Library(const DeploymentSettings &settings) : m_settings(settings)
 {
+    db::Connection::setStatementBound(std::chrono::seconds(m_settings.databaseStatementBoundS));
     Database1.setParams(defaultParams());
     Database1.setOwnLoginConninfo(m_settings.ownLoginConninfo);
     Database1.setAfterConnect([this](db::Database &sender) { Database1AfterConnect(sender); });

@@ -61,6 +61,8 @@ DeploymentSettings DeploymentSettings::load()
                                                   settings.conveyorQuietGapMs);
     settings.conveyorIdleTimeoutS = positiveSetting(file, "TALVO_CONVEYOR_IDLE_TIMEOUT_S", QStringLiteral("conveyor/idle_timeout_s"),
                                                     settings.conveyorIdleTimeoutS);
+    settings.databaseStatementBoundS = positiveSetting(file, "TALVO_DB_STATEMENT_BOUND_S", QStringLiteral("database/statement_bound_s"),
+                                                       settings.databaseStatementBoundS);
     if (settings.stateFolder.isEmpty())
         settings.stateFolder = defaultStateFolder();
     return settings;

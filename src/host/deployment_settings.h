@@ -19,6 +19,11 @@ struct DeploymentSettings {
     // without sending a whole text.
     int conveyorQuietGapMs = 1000;
     int conveyorIdleTimeoutS = 900;
+    // How long a database statement may go unanswered before the station
+    // takes the server as gone: well past the few seconds a busy server
+    // takes for the station's indexed statements, well short of the half
+    // minute a conveyor waits for its reply.
+    int databaseStatementBoundS = 15;
     // The file these settings came from, and why it could not be read when it
     // exists but could not (permissions, not an INI file); empty when it was
     // read or is absent. A station must not start on the defaults then: its

@@ -71,10 +71,9 @@ void TThreadLeitura::run()
                 if (!caixa.vERRO.isEmpty())
                     RegistrarRecusa();
             } catch (const std::exception &e) {
-                const QString falha = QString::fromUtf8(e.what());
-                if (!recuperacao.conexaoPerdida(falha))
+                if (!recuperacao.conexaoPerdida(e))
                     throw;
-                RecusarSemBanco(recuperacao, falha);
+                RecusarSemBanco(recuperacao, QString::fromUtf8(e.what()));
             }
         }
     } catch (const std::exception &e) {

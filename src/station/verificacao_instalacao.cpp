@@ -9,6 +9,7 @@
 #include "station/links/conexao_opc.h"
 #include "station/links/criar_vinculo_esteira.h"
 #include "station/log/arquivo_estado.h"
+#include "station/log/separados_diario.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,21 @@ ItemVerificado pastaEstado()
     if (::fsync(teste.handle()) != 0)
         return {item, false, pasta + QStringLiteral(": ") + qt_error_string(errno)};
     return {item, true, pasta};
+}
+
+// Log rows the database refused when the journal was written: a supervisor
+// mends the cause, then writes them again (talvo-host --write-set-aside).
+ItemVerificado separados(std::optional<int> linha)
+{
+    const QString item = QStringLiteral("set-aside rows");
+    const QStringList linhas = ListarSeparados(DiariosDaEstacao(NomeEstacao(), linha));
+    if (linhas.isEmpty())
+        return {item, true, QStringLiteral("none")};
+    return {item, false,
+            QStringLiteral("%1 log row(s) refused by the database; mend the cause, then write them again with "
+                           "talvo-host --write-set-aside\n  %2")
+                .arg(linhas.size())
+                .arg(linhas.join(QStringLiteral("\n  ")))};
 }
 
 db::Query parametrosEstacao(double empresa)
@@ -163,6 +179,7 @@ QList<ItemVerificado> VerificarInstalacao(std::optional<int> linha)
     QList<ItemVerificado> itens;
     itens.append(verificar(QStringLiteral("schema"), esquema));
     itens.append(verificar(QStringLiteral("state folder"), pastaEstado));
+    itens.append(verificar(QStringLiteral("set-aside rows"), [&] { return separados(linha); }));
 
     double empresa = DataModule_Library->Database1.paramValue(QStringLiteral("DEFAULT COMPANY")).toDouble();
     std::optional<db::Query> dadosLinha;

@@ -263,8 +263,9 @@ TEST_F(InstallationCheck, GoodSetUpPassesEveryItem)
         QStringLiteral("settings: OK ") + folder.filePath(QStringLiteral("absent.ini")) + QStringLiteral(" (absent, defaults used)"),
         QStringLiteral("database: OK "),
         QStringLiteral("application role: OK talvo_user active"),
-        QStringLiteral("schema: OK version 2"),
+        QStringLiteral("schema: OK version 3"),
         QStringLiteral("state folder: OK ") + folder.filePath(QStringLiteral("state")),
+        QStringLiteral("set-aside rows: OK none"),
         QStringLiteral("line: OK 102 "),
         QStringLiteral("station: OK ESTACAO-DEMO"),
         QStringLiteral("printer: OK ") + printerFile(),
@@ -310,6 +311,18 @@ TEST_F(InstallationCheck, EachBrokenItemNamesItsCause)
                             .arg(occupied.serverPort()));
          },
          QStringLiteral("conveyor port: FAILED port %1: ").arg(occupied.serverPort())},
+        // Last: the row stays set aside for the cases after it.
+        {"a log row the database refused",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("state"))));
+             QFile separado(folder.filePath(QStringLiteral("state/producao_automatica-ESTACAO-DEMO-linha102.diario.separado")));
+             ASSERT_TRUE(separado.open(QIODevice::WriteOnly));
+             separado.write(R"({"data_criacao":"2001-03-04T10:00:00.000","id_linha_producao":102,"id_pre_etiqueta":null,"id_lote_entrada":null,)"
+                            R"("data_producao":null,"string_plc":"TEXTO-DA-CAIXA","mensagem_erro":"ERROR_9999: Erro geral-x","id_tabela_pcp":null,)"
+                            R"("id_caixa":"0190a0b0-0000-7000-8000-000000000001","motivo":"recusado pela regra do site"})" "\n");
+         },
+         QStringLiteral("set-aside rows: FAILED 1 log row(s) refused by the database; mend the cause, then write them again with "
+                        "talvo-host --write-set-aside")},
     };
     const QProcessEnvironment good = environment;
     for (const auto &c : cases) {

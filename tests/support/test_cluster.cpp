@@ -1,9 +1,14 @@
 #include "support/test_cluster.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <stdexcept>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace testsupport {
@@ -50,6 +55,56 @@ QString clusterIndisponivel()
 void pararCluster()
 {
     pgCtl({QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+}
+
+void pararClusterImediatamente()
+{
+    pgCtl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+}
+
+namespace {
+
+// The postmaster (first line of postmaster.pid) and its children.
+QList<pid_t> processosDoCluster()
+{
+    QFile arquivo(QDir(pastaDados()).filePath(QStringLiteral("postmaster.pid")));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw std::runtime_error("postmaster.pid not readable: " + arquivo.errorString().toStdString());
+    const pid_t postmaster = pid_t(arquivo.readLine().trimmed().toInt());
+    QList<pid_t> processos{postmaster};
+    for (const QString &nome : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numero = false;
+        const pid_t pid = pid_t(nome.toInt(&numero));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(nome));
+        if (!numero || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const QByteArray texto = stat.readAll();
+        const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+        if (campos.size() > 1 && pid_t(campos[1].toInt()) == postmaster)
+            processos.append(pid);
+    }
+    return processos;
+}
+
+void sinalizar(int sinal)
+{
+    for (const pid_t pid : processosDoCluster()) {
+        if (::kill(pid, sinal) != 0 && errno != ESRCH)
+            throw std::runtime_error("kill " + std::to_string(pid) + ": " + std::strerror(errno));
+    }
+}
+
+} // namespace
+
+void congelarCluster()
+{
+    sinalizar(SIGSTOP);
+}
+
+void descongelarCluster()
+{
+    sinalizar(SIGCONT);
 }
 
 void iniciarCluster()

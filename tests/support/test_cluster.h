@@ -13,7 +13,15 @@ QString clusterIndisponivel();
 // Each waits until pg_ctl reports the cluster stopped or accepting
 // connections; throws with pg_ctl's output when it fails.
 void pararCluster();
+// Stops it as a power cut would: every server process ends at once, no
+// checkpoint; the next start recovers.
+void pararClusterImediatamente();
 void iniciarCluster();
+// Stops (SIGSTOP) and continues (SIGCONT) every process of the running
+// cluster: a server whose machine is paused, whose storage stalls or whose
+// network drops packets, while the kernel still takes every byte sent.
+void congelarCluster();
+void descongelarCluster();
 void reiniciarCluster();
 
 } // namespace testsupport

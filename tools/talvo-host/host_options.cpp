@@ -26,9 +26,12 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
                                    QStringLiteral("without opening the station, check the settings, the database and role, the schema, "
                                                   "the state folder, the printer and, with --line, the line's conveyor or PLC; "
                                                   "one line per item, exit status 1 when any failed"));
+    const QCommandLineOption writeSetAside(QStringLiteral("write-set-aside"),
+                                           QStringLiteral("as --check, then write again the log rows the database refused (listed by --check "
+                                                          "as set aside) once their cause is mended, each once; the station must be stopped"));
     // Taken by main before the application starts; listed here for --help.
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("print the versions of talvo-host and of the station library, then exit"));
-    parser.addOptions({version, check, db, language, company, modeless, line, date, start, reprintFailed, echo, quitAfter, unattended, screenshot});
+    parser.addOptions({version, check, writeSetAside, db, language, company, modeless, line, date, start, reprintFailed, echo, quitAfter, unattended, screenshot});
     addSearchOptions(parser);
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -78,7 +81,8 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
         }
     }
     options.unattended = parser.isSet(unattended);
-    options.check = parser.isSet(check);
+    options.writeSetAside = parser.isSet(writeSetAside);
+    options.check = parser.isSet(check) || options.writeSetAside;
     options.screenshot = parser.value(screenshot);
     if (!readSearchOptions(parser, options.search, error))
         return std::nullopt;

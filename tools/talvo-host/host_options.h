@@ -18,6 +18,8 @@ struct HostOptions {
     std::optional<double> quitAfterSeconds;
     bool unattended = false;
     bool check = false;
+    // With check: the rows set aside are written again after the items.
+    bool writeSetAside = false;
     QString screenshot;
     std::optional<SearchOptions> search;
 };

@@ -50,6 +50,13 @@ void checkThroughLibrary(Report &report, const HostOptions &options, PGconn *con
     try {
         plugin.DBSync(nullptr, conn, nullptr);
         report.add(check(options.line.value_or(-1), printLine, nullptr));
+        if (options.writeSetAside) {
+            const auto write = reinterpret_cast<CheckFn>(plugin.symbol("TalvoWriteSetAside"));
+            if (write)
+                report.add(write(options.line.value_or(-1), printLine, nullptr));
+            else
+                report.item(QStringLiteral("set-aside rows"), QStringLiteral("no TalvoWriteSetAside export"));
+        }
     } catch (const std::exception &e) {
         report.item(QStringLiteral("station library"), QString::fromUtf8(e.what()));
     }

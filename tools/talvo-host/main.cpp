@@ -133,7 +133,8 @@ int main(int argc, char **argv)
     if (hasArgument(argc, argv, "--help") || hasArgument(argc, argv, "-h"))
         return printHelp(argc, argv);
     // A check shows nothing, so it needs no display.
-    if (hasArgument(argc, argv, "--check") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if ((hasArgument(argc, argv, "--check") || hasArgument(argc, argv, "--write-set-aside")) &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station/log/identidade_caixa.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -9,6 +11,8 @@
 // cycle fills the fields of the box text; the steps fill the rest in the
 // order they run.
 struct TCamposCaixa {
+    // Given as the run takes the box's text (the box is made fresh just before).
+    QUuid idCaixa = novaIdentidadeCaixa();
     QString FRetorno;
     // The box text as the link received it, for the rows of a box that
     // failed before the link could hand over its normalised text.

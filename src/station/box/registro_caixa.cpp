@@ -1,5 +1,7 @@
 #include "station/box/registro_caixa.h"
 
+#include "station/log/identidade_caixa.h"
+
 QVariant numeroOuNulo(const QString &texto)
 {
     bool ok = false;
@@ -19,6 +21,7 @@ RegistroProducaoAutomatica RegistroDaCaixa(const TCamposCaixa &caixa, int idLinh
     if (!texto.isEmpty())
         r.stringPlc = texto;
     r.mensagemErro = mensagem;
+    r.idCaixa = identidadeDaLinha(caixa.idCaixa, mensagem);
     if (!caixa.numero_op.isEmpty())
         r.idTabelaPcp = caixa.numero_op.toDouble();
     return r;

@@ -43,7 +43,7 @@ QVariant numero(const QJsonValue &v)
 
 QByteArray linha(const RegistroProducaoAutomatica &r)
 {
-    const QJsonObject objeto{{QStringLiteral("data_criacao"), valor(r.dataCriacao)},
+    QJsonObject objeto{{QStringLiteral("data_criacao"), valor(r.dataCriacao)},
                              {QStringLiteral("id_linha_producao"), r.idLinhaProducao},
                              {QStringLiteral("id_pre_etiqueta"), valor(r.idPreEtiqueta)},
                              {QStringLiteral("id_lote_entrada"), valor(r.idLoteEntrada)},
@@ -51,6 +51,8 @@ QByteArray linha(const RegistroProducaoAutomatica &r)
                              {QStringLiteral("string_plc"), valor(r.stringPlc)},
                              {QStringLiteral("mensagem_erro"), r.mensagemErro},
                              {QStringLiteral("id_tabela_pcp"), valor(r.idTabelaPcp)}};
+    if (!r.idCaixa.isNull())
+        objeto.insert(QStringLiteral("id_caixa"), r.idCaixa.toString(QUuid::WithoutBraces));
     return QJsonDocument(objeto).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -104,6 +106,9 @@ QString lerLinha(const QByteArray &texto, RegistroProducaoAutomatica &r)
         if (!motivo.isEmpty())
             return motivo;
     }
+    const QJsonValue idCaixa = o.value(QStringLiteral("id_caixa"));
+    if (!idCaixa.isUndefined() && !idCaixa.isNull() && QUuid::fromString(idCaixa.toString()).isNull())
+        return motivoNaoCabe(QStringLiteral("id_caixa"), idCaixa);
     const double linha = o.value(QStringLiteral("id_linha_producao")).toDouble();
     if (linha != std::trunc(linha) || linha < std::numeric_limits<int>::min() || linha > std::numeric_limits<int>::max())
         return motivoNaoCabe(QStringLiteral("id_linha_producao"), QString::number(linha, 'g', 17));
@@ -116,6 +121,7 @@ QString lerLinha(const QByteArray &texto, RegistroProducaoAutomatica &r)
     r.stringPlc = stringPlc.isNull() ? QVariant() : QVariant(stringPlc.toString());
     r.mensagemErro = o.value(QStringLiteral("mensagem_erro")).toString();
     r.idTabelaPcp = numero(o.value(QStringLiteral("id_tabela_pcp")));
+    r.idCaixa = QUuid::fromString(idCaixa.toString());
     return QString();
 }
 
@@ -383,4 +389,49 @@ void TDiarioProducao::separar()
         return;
     guardarSeparado(m_caminho, texto);
     esvaziar();
+}
+
+TDiarioProducao::Separado TDiarioProducao::paraSeparar(const RegistroProducaoAutomatica &registro, const QString &motivo)
+{
+    QJsonObject objeto = QJsonDocument::fromJson(linha(registro)).object();
+    objeto.insert(QStringLiteral("motivo"), motivo);
+    return {QJsonDocument(objeto).toJson(QJsonDocument::Compact), motivo, registro};
+}
+
+void TDiarioProducao::separar(const QList<std::pair<RegistroProducaoAutomatica, QString>> &recusados) const
+{
+    QByteArray texto;
+    for (const auto &[registro, motivo] : recusados)
+        texto += paraSeparar(registro, motivo).linha + '\n';
+    if (!texto.isEmpty())
+        guardarSeparado(m_caminho, texto);
+}
+
+QList<TDiarioProducao::Separado> TDiarioProducao::separados() const
+{
+    QList<Separado> lidos;
+    const QByteArray texto = conteudo(m_caminho + QStringLiteral(".separado"));
+    for (const QByteArray &lida : texto.split('\n')) {
+        const QByteArray linhaLida = lida.trimmed();
+        if (linhaLida.isEmpty())
+            continue;
+        Separado separado{linhaLida, QString(), std::nullopt};
+        RegistroProducaoAutomatica registro;
+        const QString ilegivel = lerLinha(linhaLida, registro);
+        if (ilegivel.isEmpty())
+            separado.registro = registro;
+        const QString motivo = QJsonDocument::fromJson(linhaLida).object().value(QStringLiteral("motivo")).toString();
+        separado.motivo = !motivo.isEmpty() ? motivo : !ilegivel.isEmpty() ? ilegivel : QStringLiteral("recusado pelo banco de dados");
+        lidos.append(separado);
+    }
+    return lidos;
+}
+
+void TDiarioProducao::manterSeparados(const QList<Separado> &restantes) const
+{
+    const QString separado = m_caminho + QStringLiteral(".separado");
+    QByteArray texto;
+    for (const Separado &s : restantes)
+        texto += s.linha + '\n';
+    substituir(separado, texto);
 }

@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUuid>
 #include <QVariant>
+#include <optional>
+#include <utility>
 
 // One row of the production log (talvo_pcp.producao_automatica) as the
 // station writes it; a null value leaves its column null.
@@ -19,6 +22,8 @@ struct RegistroProducaoAutomatica {
     QVariant stringPlc;
     QString mensagemErro;
     QVariant idTabelaPcp;
+    // The box's identity; null on lines journaled before boxes had one.
+    QUuid idCaixa;
 };
 
 // The production log rows the station could not write while its database
@@ -64,6 +69,22 @@ public:
     // Moves every row to the ".separado" file, where they stay for the
     // support team when the database refuses them.
     void separar();
+    // Appends rows the database refused to the ".separado" file, each with
+    // the reason it was refused; nothing when the list is empty. Throws with
+    // the file's error.
+    void separar(const QList<std::pair<RegistroProducaoAutomatica, QString>> &recusados) const;
+    // A line of the ".separado" file: the row when it can be read, and why
+    // it was set aside.
+    struct Separado {
+        QByteArray linha;
+        QString motivo;
+        std::optional<RegistroProducaoAutomatica> registro;
+    };
+    // The line a refused row is kept as, with its reason.
+    static Separado paraSeparar(const RegistroProducaoAutomatica &registro, const QString &motivo);
+    QList<Separado> separados() const;
+    // Replaces the ".separado" file by these lines.
+    void manterSeparados(const QList<Separado> &restantes) const;
 
 private:
     QString m_caminho;

@@ -1,10 +1,13 @@
 #include "station/log/recuperacao_conexao.h"
 
 #include "db/database.h"
+#include "db/database_error.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "db/failure_class.h"
 #include "host/database_routines.h"
 #include "platform/local_clock.h"
+#include "station/links/mensagens_erro.h"
 #include "station/log/producao_automatica_log.h"
 
 #include <chrono>
@@ -29,9 +32,16 @@ std::mutex &mutexDiario()
     return mutex;
 }
 
-// A row of the journal may already be in the table when the commit that
-// wrote it lost its result: the same line, box text, message and creation
-// time (to the second, as the column keeps it) name it.
+void comandoNoBanco(const QString &banco, const QString &comando)
+{
+    db::Query q(banco);
+    q.addLine(comando);
+    q.execSql();
+}
+
+// A row journaled before boxes had an identity may already be in the table
+// when the commit that wrote it lost its result: the same line, box text,
+// message and creation time (to the second, as the column keeps it) name it.
 using ChaveRegistro = std::tuple<int, qint64, QString, bool, QString>;
 
 ChaveRegistro chaveRegistro(const RegistroProducaoAutomatica &r)
@@ -75,7 +85,7 @@ TRecuperacaoConexao::~TRecuperacaoConexao()
 bool TRecuperacaoConexao::emRecuperacao() const
 {
     std::lock_guard lock(mutexDiario());
-    return m_perdida || m_diario.quantidade() > 0;
+    return m_perdida || m_diario.quantidade() > m_jaGravados;
 }
 
 QString TRecuperacaoConexao::falha() const
@@ -84,18 +94,21 @@ QString TRecuperacaoConexao::falha() const
     return m_falha;
 }
 
-bool TRecuperacaoConexao::conexaoPerdida(const QString &falha)
+bool TRecuperacaoConexao::conexaoPerdida(const std::exception &falha)
 {
-    // Asked before taking the journal's lock (see the lock order).
-    const bool quebrada = db::registry::get(m_banco).connection()->isBroken();
+    // The failure's code, not the connection's state now: another thread
+    // may already have reconnected it.
+    const bool quebrada = db::failureClass(falha) == db::FailureClass::Passing ||
+                          db::registry::get(m_banco).connection()->isBroken();
+    const QString texto = QString::fromUtf8(falha.what());
     std::lock_guard lock(mutexDiario());
     if (m_perdida)
         return true;
     if (!quebrada)
         return false;
     m_perdida = true;
-    m_falha = falha;
-    m_avisos.Monitoragem(QStringLiteral("Conexão com o banco de dados perdida: ") + falha);
+    m_falha = texto;
+    m_avisos.Monitoragem(QStringLiteral("Conexão com o banco de dados perdida: ") + texto);
     m_avisos.setStatus(Reconectando);
     m_condicao.notify_all();
     return true;
@@ -185,76 +198,152 @@ void TRecuperacaoConexao::executar()
             medirRelogio();
             lock.lock();
         }
+        const bool novos = m_diario.quantidade() > m_jaGravados;
         lock.unlock();
-        const bool gravado = gravarDiario();
-        if (gravado)
+        const bool gravado = novos ? gravarDiario() : esvaziarDiario();
+        if (gravado && novos)
             m_recuperada();
         lock.lock();
-        if (!gravado && !m_perdida)
+        // Passing failures and a journal that cannot be emptied are tried
+        // again after a pause.
+        if ((!gravado || m_jaGravados > 0) && !m_perdida)
             aguardarPausa(lock);
+        else if (gravado)
+            m_pausaMs = PausaInicialMs;
     }
+}
+
+void TRecuperacaoConexao::dizerFalhaDoDiario(const QString &estado, const QString &linha)
+{
+    if (estado == m_estadoDiario)
+        return;
+    m_estadoDiario = estado;
+    if (!linha.isEmpty())
+        m_avisos.Monitoragem(linha);
+}
+
+bool TRecuperacaoConexao::esvaziarDiario()
+{
+    std::lock_guard lock(mutexDiario());
+    return esvaziarSobTrava();
+}
+
+bool TRecuperacaoConexao::esvaziarSobTrava()
+{
+    try {
+        m_diario.esvaziar();
+    } catch (const std::exception &e) {
+        // Its rows are in the database: the run goes on live, and a replay
+        // of them later finds them by their identities.
+        dizerFalhaDoDiario(QStringLiteral("esvaziar"),
+                           QStringLiteral("ERRO: diário da produção gravado no banco de dados mas não esvaziado (") +
+                               QString::fromUtf8(e.what()) + QStringLiteral("); nova tentativa em seguida."));
+        return false;
+    }
+    if (m_estadoDiario == QLatin1String("esvaziar"))
+        m_avisos.Monitoragem(QStringLiteral("Diário da produção esvaziado: ") + m_diario.caminho());
+    m_jaGravados = 0;
+    dizerFalhaDoDiario(QString(), QString());
+    return true;
 }
 
 bool TRecuperacaoConexao::gravarDiario()
 {
     try {
         db::Transaction transacao(m_banco);
+        // Held until the journal is emptied: a row the run journals
+        // meanwhile waits, and is never emptied unwritten.
         std::lock_guard lock(mutexDiario());
         QStringList separadas;
-        const QList<RegistroProducaoAutomatica> registros = m_diario.registros(separadas);
+        const QList<RegistroProducaoAutomatica> todos = m_diario.registros(separadas);
         for (const QString &linha : std::as_const(separadas))
             m_avisos.Monitoragem(QStringLiteral("Linha do diário da produção guardada à parte ") + linha);
-        // Rows already in the table are counted before anything is written,
-        // so two equal rows of the journal are told from one written twice.
+        // Rows written before whose journal could not be emptied are not
+        // offered again.
+        const QList<RegistroProducaoAutomatica> registros = todos.mid(std::min<qsizetype>(m_jaGravados, todos.size()));
+        // Rows without an identity already in the table are counted before
+        // anything is written, so two equal rows of the journal are told
+        // from one written twice.
         db::Query consulta(m_banco);
-        consulta.addLine(QStringLiteral("select count(*) quantidade from talvo_pcp.producao_automatica where id_linha_producao = :id_linha_producao and data_criacao = cast(:data_criacao as timestamp(0)) and string_plc is not distinct from :string_plc and mensagem_erro = :mensagem_erro"));
+        consulta.addLine(QStringLiteral("select count(*) quantidade from talvo_pcp.producao_automatica where id_linha_producao = :id_linha_producao and data_criacao = cast(:data_criacao as timestamp(0)) and string_plc is not distinct from :string_plc and mensagem_erro = :mensagem_erro and id_caixa is null"));
         std::map<ChaveRegistro, int> presentes;
         for (const RegistroProducaoAutomatica &registro : registros) {
             const ChaveRegistro chave = chaveRegistro(registro);
-            if (presentes.find(chave) == presentes.end())
+            if (registro.idCaixa.isNull() && presentes.find(chave) == presentes.end())
                 presentes.emplace(chave, jaGravados(consulta, registro));
         }
-        db::Query chave(m_banco);
-        db::Query insere(m_banco);
-        prepararProducaoAutomatica(chave, insere);
+        TGravacaoDiario gravacao(m_banco);
+        QList<std::pair<RegistroProducaoAutomatica, QString>> recusados;
         int gravados = 0;
+        const auto repetido = [this](const RegistroProducaoAutomatica &r) {
+            m_avisos.Monitoragem(QStringLiteral("Registro do diário da produção já gravado no banco de dados, não repetido: ") +
+                                 r.mensagemErro + QStringLiteral(" / ") + r.stringPlc.toString());
+        };
         for (const RegistroProducaoAutomatica &registro : registros) {
-            int &presente = presentes[chaveRegistro(registro)];
-            if (presente > 0) {
-                --presente;
-                m_avisos.Monitoragem(QStringLiteral("Registro do diário da produção já gravado no banco de dados, não repetido: ") +
-                                     registro.mensagemErro + QStringLiteral(" / ") + registro.stringPlc.toString());
-                continue;
+            if (registro.idCaixa.isNull()) {
+                int &presente = presentes[chaveRegistro(registro)];
+                if (presente > 0) {
+                    --presente;
+                    repetido(registro);
+                    continue;
+                }
             }
-            GravarProducaoAutomatica(chave, insere, registro);
-            ++gravados;
+            // A row the database refuses for its data is set aside alone;
+            // any other failure leaves the whole journal for a later try.
+            comandoNoBanco(m_banco, QStringLiteral("savepoint registro_diario"));
+            try {
+                if (gravacao.gravar(registro)) {
+                    ++gravados;
+                } else {
+                    repetido(registro);
+                    if (gravacao.rastrearEtiquetaNaoImpressa(registro))
+                        m_avisos.Monitoragem(QStringLiteral("Caixa gravada apesar da confirmação perdida, sem etiqueta: registrado %1, caixa oferecida para reimpressão / %2")
+                                                 .arg(mensagens_erro::ERROR_9992, registro.stringPlc.toString()));
+                }
+                comandoNoBanco(m_banco, QStringLiteral("release savepoint registro_diario"));
+            } catch (const std::exception &e) {
+                if (db::failureClass(e) != db::FailureClass::Refused)
+                    throw;
+                comandoNoBanco(m_banco, QStringLiteral("rollback to savepoint registro_diario"));
+                recusados.append({registro, QString::fromUtf8(e.what())});
+            }
         }
         transacao.commit();
-        m_diario.esvaziar();
         if (gravados > 0)
-            m_avisos.Monitoragem(QStringLiteral("Diário da produção gravado no banco de dados: %1 registro(s).")
-                                     .arg(gravados));
+            m_avisos.Monitoragem(QStringLiteral("Diário da produção gravado no banco de dados: %1 registro(s).").arg(gravados));
+        try {
+            m_diario.separar(recusados);
+        } catch (const std::exception &e) {
+            // Kept in the journal until they can be set aside; the rows
+            // written meanwhile are found by their identities next time.
+            m_jaGravados = 0;
+            dizerFalhaDoDiario(QStringLiteral("separar"),
+                               QStringLiteral("ERRO: registros recusados pelo banco de dados não guardados à parte: ") +
+                                   QString::fromUtf8(e.what()));
+            return false;
+        }
+        for (const auto &[registro, motivo] : std::as_const(recusados))
+            m_avisos.Monitoragem(QStringLiteral("Registro do diário da produção recusado pelo banco de dados, guardado em %1.separado (%2): %3 / %4")
+                                     .arg(m_diario.caminho(), motivo, registro.mensagemErro, registro.stringPlc.toString()));
+        m_jaGravados = int(todos.size());
+        esvaziarSobTrava();
         return true;
     } catch (const std::exception &e) {
         const QString erro = QString::fromUtf8(e.what());
         const bool quebrada = db::registry::get(m_banco).connection()->isBroken();
+        const auto *falha = dynamic_cast<const db::DatabaseError *>(&e);
+        const QString codigo = falha ? falha->sqlState() : QString();
         std::lock_guard lock(mutexDiario());
-        if (quebrada) {
+        // A server gone, or one that does not write yet (a standby not yet
+        // promoted), is reached again through a new connection.
+        if (quebrada || codigo.startsWith(QLatin1String("08")) || codigo.startsWith(QLatin1String("57P0")) ||
+            codigo == QLatin1String("25006")) {
             m_perdida = true;
             m_falha = erro;
-            return false;
         }
-        // Rows the database refuses would hold the line for good: they are
-        // kept aside on disk and the station carries on.
-        try {
-            m_diario.separar();
-            m_avisos.Monitoragem(QStringLiteral("O banco de dados recusou o diário da produção (%1); registros guardados em %2.separado")
-                                     .arg(erro, m_diario.caminho()));
-            return true;
-        } catch (const std::exception &separacao) {
-            m_avisos.Monitoragem(QStringLiteral("ERRO: diário da produção não gravado: ") + erro + QStringLiteral(" / ") +
-                                 QString::fromUtf8(separacao.what()));
-            return false;
-        }
+        dizerFalhaDoDiario(QStringLiteral("gravar ") + codigo,
+                           QStringLiteral("Diário da produção não gravado, mantido para nova tentativa%1: %2")
+                               .arg(codigo.isEmpty() ? QString() : QStringLiteral(" (") + codigo + QLatin1Char(')'), erro));
+        return false;
     }
 }

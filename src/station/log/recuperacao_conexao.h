@@ -6,6 +6,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <thread>
 
@@ -38,9 +39,11 @@ public:
     bool emRecuperacao() const;
     // The failure the boxes are refused with meanwhile.
     QString falha() const;
-    // Takes a failure of the turn: true when the connection is lost (the
-    // recovery then runs in the background), false for any other failure.
-    bool conexaoPerdida(const QString &falha);
+    // Takes a failure of the turn: true when the database is gone or cannot
+    // take the box now (a passing failure by its SQLSTATE, or a broken
+    // connection; the recovery then runs in the background), false for any
+    // other failure.
+    bool conexaoPerdida(const std::exception &falha);
     // Makes sure the journal can be kept (its folder created when missing);
     // when it cannot, says so in the monitor log and the status line.
     void verificarDiario();
@@ -55,9 +58,17 @@ public:
 private:
     void executar();
     void medirRelogio();
-    // True once the journal is empty again (written, or set aside when the
-    // database refuses its rows).
+    // Writes the journal's rows not yet written in one transaction, a
+    // savepoint each: a row refused for its data goes to ".separado" alone
+    // with its reason, any other failure leaves the journal as it was. True
+    // once its rows are in the database; the journal is then emptied.
     bool gravarDiario();
+    // Empties a journal whose rows are in the database; false when it
+    // cannot (said once, tried again after a pause).
+    bool esvaziarDiario();
+    bool esvaziarSobTrava();
+    // Says a failure of the journal's writing once per change of state.
+    void dizerFalhaDoDiario(const QString &estado, const QString &linha);
     void aguardarPausa(std::unique_lock<std::mutex> &lock);
 
     TAvisosRecuperacao m_avisos;
@@ -68,6 +79,10 @@ private:
     bool m_perdida = false;
     bool m_parar = false;
     QString m_falha;
+    // Rows at the head of the journal already in the database: emptying it
+    // failed after their commit.
+    int m_jaGravados = 0;
+    QString m_estadoDiario;
     int m_pausaMs;
     std::atomic<qint64> m_desvioRelogioMs{0};
     std::thread m_trabalho;

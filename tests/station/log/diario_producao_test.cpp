@@ -3,7 +3,10 @@
 // happened although its result never came back.
 #include "../planos_sessao.h"
 #include "station/form/estado_estacao.h"
+#include "station/links/mensagens_erro.h"
 #include "station/log/diario_producao.h"
+#include "station/log/identidade_caixa.h"
+#include "station/log/separados_diario.h"
 #include "station/log/recuperacao_conexao.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
@@ -11,6 +14,8 @@
 #include "support/test_database.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +23,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -143,9 +149,43 @@ protected:
         return int(std::count_if(monitor.begin(), monitor.end(), [&](const QString &l) { return l.contains(trecho); }));
     }
 
+    void TearDown() override { fixture.exec(QStringLiteral("drop trigger if exists recusa_teste on talvo_pcp.producao_automatica")); }
+
+    // A trigger that refuses the rows whose box text matches `padrao` with
+    // the SQLSTATE `codigo`, as a full server, a cancel or a site's rule
+    // would.
+    void recusar(const QString &padrao, const QString &codigo)
+    {
+        fixture.exec(QStringLiteral("create or replace function talvo_pcp.recusa_teste() returns trigger language plpgsql as $$ "
+                                    "begin if new.string_plc like '%1' then raise exception 'recusado no teste' using errcode = '%2'; end if; "
+                                    "return new; end $$").arg(padrao, codigo));
+        fixture.exec(QStringLiteral("drop trigger if exists recusa_teste on talvo_pcp.producao_automatica"));
+        fixture.exec(QStringLiteral("create trigger recusa_teste before insert on talvo_pcp.producao_automatica "
+                                    "for each row execute function talvo_pcp.recusa_teste()"));
+    }
+
+    QString porIdentidade(const QUuid &id)
+    {
+        return fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_caixa = '%1'")
+                                  .arg(id.toString(QUuid::WithoutBraces)));
+    }
+
+    TAvisosRecuperacao avisos()
+    {
+        return {[this](const QString &linha) { estado.Monitoragem(linha); }, [this](const QString &texto) { estado.setStatus(texto); }};
+    }
+
+    static DeploymentSettings pastaDeEstado(const QString &pasta)
+    {
+        DeploymentSettings settings;
+        settings.stateFolder = pasta;
+        return settings;
+    }
+
     QTemporaryDir pasta;
     testsupport::Connection fixture;
-    BoundDataModule dataModule;
+    // The stations' journals are kept in the test's folder.
+    BoundDataModule dataModule{pastaDeEstado(pasta.path())};
     TEstadoEstacao estado;
     QStringList monitor;
 };
@@ -213,6 +253,172 @@ TEST_F(ReposicaoDiario, SeparaOQueNaoCabeENaoRepeteOQueJaEstaNaTabela)
         EXPECT_FALSE(varreTabela(plano.value(QLatin1String("Plan")).toObject()));
     }
     EXPECT_GT(consultas, 0);
+}
+
+RegistroProducaoAutomatica comIdentidade(const QString &stringPlc)
+{
+    RegistroProducaoAutomatica r = registro(stringPlc, QDateTime(QDate(2001, 3, 4), QTime(10, 0, 0)));
+    r.idCaixa = novaIdentidadeCaixa();
+    return r;
+}
+
+TEST_F(ReposicaoDiario, CaixasIguaisSaoDuasEACaixaJaGravadaPelaIdentidadeNaoSeRepete)
+{
+    // Two stations of one line in one outage journal two boxes with the same
+    // text, message and second; a third box's commit landed although its
+    // answer was lost, so its row is there already under its identity.
+    const RegistroProducaoAutomatica primeira = comIdentidade(QStringLiteral("DIARIO-IGUAL"));
+    RegistroProducaoAutomatica segunda = primeira;
+    segunda.idCaixa = novaIdentidadeCaixa();
+    const RegistroProducaoAutomatica gravada = comIdentidade(QStringLiteral("DIARIO-GRAVADA"));
+    fixture.exec(QStringLiteral("insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_lote_entrada, data_criacao, string_plc, mensagem_erro, id_caixa) "
+                                "values (nextval('talvo_pcp.sq_producao_automatica'), 102, 987654, '2001-03-04 10:00:00', 'DIARIO-GRAVADA', '%1', '%2')")
+                     .arg(mensagens_erro::GeradoLoteEntrada, gravada.idCaixa.toString(QUuid::WithoutBraces)));
+    TDiarioProducao diario(pasta.filePath(QStringLiteral("producao_automatica.diario")));
+    for (const RegistroProducaoAutomatica &r : {primeira, segunda, gravada})
+        diario.acrescentar(r);
+
+    // Twice, as a journal that could not be emptied is offered again.
+    for (int vez = 0; vez < 2; ++vez) {
+        std::atomic_bool gravado{false};
+        TRecuperacaoConexao recuperacao(avisos(), TDiarioProducao(diario.caminho()), [&] { gravado = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gravado.load(); }, 30000));
+        if (vez == 0)
+            for (const RegistroProducaoAutomatica &r : {primeira, segunda, gravada})
+                diario.acrescentar(r);
+    }
+    EXPECT_EQ(linhasNaTabela(QStringLiteral("DIARIO-IGUAL")), 2);
+    EXPECT_EQ(porIdentidade(primeira.idCaixa), QStringLiteral("1"));
+    EXPECT_EQ(porIdentidade(segunda.idCaixa), QStringLiteral("1"));
+    // The box recorded although its commit's answer was lost keeps its row
+    // and gets the label failure's trace, once, with its lot entry: it is
+    // offered for reprint.
+    EXPECT_EQ(porIdentidade(gravada.idCaixa), QStringLiteral("1"));
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select string_agg(mensagem_erro || '/' || id_lote_entrada, ',' order by id_producao_automatica) "
+                                            "from talvo_pcp.producao_automatica where string_plc = 'DIARIO-GRAVADA'")),
+              mensagens_erro::GeradoLoteEntrada + QStringLiteral("/987654,") + mensagens_erro::ERROR_9992 + QStringLiteral("/987654"));
+    EXPECT_EQ(linhasDoMonitor(QStringLiteral("sem etiqueta: registrado")), 1);
+    EXPECT_EQ(diario.quantidade(), 0);
+    EXPECT_FALSE(QFileInfo::exists(diario.caminho() + QStringLiteral(".separado")));
+}
+
+TEST_F(ReposicaoDiario, FalhasPassageirasDeixamODiarioComoEstaAteACausaPassar)
+{
+    // A full server, a cancelled statement, a deadlock, a server still
+    // read-only during a failover.
+    for (const char *codigo : {"53100", "57014", "40P01", "25006"}) {
+        SCOPED_TRACE(codigo);
+        monitor.clear();
+        recusar(QStringLiteral("DIARIO-%"), QString::fromLatin1(codigo));
+        TDiarioProducao diario(pasta.filePath(QStringLiteral("passageira-%1.diario").arg(QLatin1String(codigo))));
+        const RegistroProducaoAutomatica a = comIdentidade(QStringLiteral("DIARIO-PASSAGEIRA-A"));
+        const RegistroProducaoAutomatica b = comIdentidade(QStringLiteral("DIARIO-PASSAGEIRA-B"));
+        diario.acrescentar(a);
+        diario.acrescentar(b);
+        std::atomic_bool gravado{false};
+        {
+            TRecuperacaoConexao recuperacao(avisos(), diario, [&] { gravado = true; });
+            const QString falha = QStringLiteral("mantido para nova tentativa (%1)").arg(QLatin1String(codigo));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return linhasDoMonitor(falha) > 0; }, 30000)) << qPrintable(monitor.join(QLatin1Char('\n')));
+            EXPECT_EQ(diario.quantidade(), 2);
+            EXPECT_TRUE(recuperacao.emRecuperacao());
+            EXPECT_EQ(porIdentidade(a.idCaixa), QStringLiteral("0"));
+            fixture.exec(QStringLiteral("drop trigger recusa_teste on talvo_pcp.producao_automatica"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gravado.load(); }, 30000));
+            // Said once however often it was tried.
+            EXPECT_EQ(linhasDoMonitor(falha), 1);
+        }
+        EXPECT_EQ(porIdentidade(a.idCaixa), QStringLiteral("1"));
+        EXPECT_EQ(porIdentidade(b.idCaixa), QStringLiteral("1"));
+        EXPECT_EQ(diario.quantidade(), 0);
+        EXPECT_FALSE(QFileInfo::exists(diario.caminho() + QStringLiteral(".separado")));
+    }
+}
+
+TEST_F(ReposicaoDiario, LinhaRecusadaFicaAParteSozinhaEEGravadaDepoisPelaOpcao)
+{
+    recusar(QStringLiteral("DIARIO-RECUSADA"), QStringLiteral("23514"));
+    qputenv("ClientName", "ESTACAO-SEPARADOS");
+    const auto nome = qScopeGuard([] { qunsetenv("ClientName"); });
+    TDiarioProducao diario(TDiarioProducao::caminhoDaEstacao(QStringLiteral("ESTACAO-SEPARADOS"), 102));
+    const RegistroProducaoAutomatica antes = comIdentidade(QStringLiteral("DIARIO-ANTES"));
+    const RegistroProducaoAutomatica recusada = comIdentidade(QStringLiteral("DIARIO-RECUSADA"));
+    const RegistroProducaoAutomatica depois = comIdentidade(QStringLiteral("DIARIO-DEPOIS"));
+    for (const RegistroProducaoAutomatica &r : {antes, recusada, depois})
+        diario.acrescentar(r);
+    std::atomic_bool gravado{false};
+    {
+        TRecuperacaoConexao recuperacao(avisos(), diario, [&] { gravado = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gravado.load(); }, 30000));
+    }
+    EXPECT_EQ(porIdentidade(antes.idCaixa), QStringLiteral("1"));
+    EXPECT_EQ(porIdentidade(depois.idCaixa), QStringLiteral("1"));
+    EXPECT_EQ(porIdentidade(recusada.idCaixa), QStringLiteral("0"));
+    EXPECT_EQ(diario.quantidade(), 0);
+    EXPECT_EQ(linhasDoMonitor(QStringLiteral("recusado pelo banco de dados, guardado em")), 1);
+
+    // What a supervisor is shown: the row, its file and the server's reason.
+    const QStringList diarios = DiariosDaEstacao(QStringLiteral("ESTACAO-SEPARADOS"), std::nullopt);
+    ASSERT_EQ(diarios, QStringList{diario.caminho()});
+    const QStringList listados = ListarSeparados(diarios);
+    ASSERT_EQ(listados.size(), 1);
+    EXPECT_TRUE(listados[0].contains(QStringLiteral("recusado no teste"))) << qPrintable(listados[0]);
+    EXPECT_TRUE(listados[0].contains(QStringLiteral("DIARIO-RECUSADA"))) << qPrintable(listados[0]);
+
+    // Written again while the cause stands: kept, said so.
+    int restantes = 0;
+    RegravarSeparados(diario.caminho(), restantes);
+    EXPECT_EQ(restantes, 1);
+    EXPECT_EQ(ListarSeparados(diarios).size(), 1);
+
+    // Mended: written once, and a second pass writes nothing twice.
+    fixture.exec(QStringLiteral("drop trigger recusa_teste on talvo_pcp.producao_automatica"));
+    restantes = 0;
+    const QString dito = RegravarSeparados(diario.caminho(), restantes);
+    EXPECT_EQ(restantes, 0);
+    EXPECT_TRUE(dito.contains(QStringLiteral("1 registro(s) gravado(s)"))) << qPrintable(dito);
+    EXPECT_EQ(porIdentidade(recusada.idCaixa), QStringLiteral("1"));
+    EXPECT_TRUE(ListarSeparados(diarios).isEmpty());
+    RegravarSeparados(diario.caminho(), restantes);
+    EXPECT_EQ(restantes, 0);
+    EXPECT_EQ(porIdentidade(recusada.idCaixa), QStringLiteral("1"));
+}
+
+TEST_F(ReposicaoDiario, DiarioQueNaoSeEsvaziaNaoSeguraALinhaNemCresce)
+{
+    TDiarioProducao diario(pasta.filePath(QStringLiteral("producao_automatica.diario")));
+    const RegistroProducaoAutomatica primeira = comIdentidade(QStringLiteral("DIARIO-SO-ACRESCENTA"));
+    diario.acrescentar(primeira);
+    // An append-only journal: rows are added, never taken away.
+    const QByteArray caminho = QFile::encodeName(diario.caminho());
+    if (std::system(("chattr +a '" + caminho + "' 2>/dev/null").constData()) != 0)
+        GTEST_SKIP() << "chattr +a needs root on a file system that keeps the flag";
+    const auto solta = qScopeGuard([&] { (void)std::system(("chattr -a '" + caminho + "'").constData()); });
+    std::atomic_int recuperadas{0};
+    {
+        TRecuperacaoConexao recuperacao(avisos(), diario, [&] { ++recuperadas; });
+        const QString naoEsvaziado = QStringLiteral("não esvaziado");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recuperadas.load() == 1; }, 30000));
+        EXPECT_EQ(linhasDoMonitor(naoEsvaziado), 1);
+        EXPECT_EQ(porIdentidade(primeira.idCaixa), QStringLiteral("1"));
+        // The run records live: nothing of the journal waits for the database.
+        EXPECT_FALSE(recuperacao.emRecuperacao());
+
+        // A later outage's row joins the journal and is written alone.
+        const RegistroProducaoAutomatica segunda = comIdentidade(QStringLiteral("DIARIO-SO-ACRESCENTA"));
+        recuperacao.guardar(segunda);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recuperadas.load() == 2; }, 30000));
+        EXPECT_EQ(porIdentidade(segunda.idCaixa), QStringLiteral("1"));
+        EXPECT_EQ(linhasNaTabela(QStringLiteral("DIARIO-SO-ACRESCENTA")), 2);
+        EXPECT_EQ(linhasDoMonitor(naoEsvaziado), 1);
+        EXPECT_FALSE(QFileInfo::exists(diario.caminho() + QStringLiteral(".separado")));
+
+        ASSERT_EQ(std::system(("chattr -a '" + caminho + "'").constData()), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return diario.quantidade() == 0; }, 30000));
+    }
+    EXPECT_EQ(linhasNaTabela(QStringLiteral("DIARIO-SO-ACRESCENTA")), 2);
+    EXPECT_EQ(linhasDoMonitor(QStringLiteral("Diário da produção esvaziado")), 1);
+    EXPECT_FALSE(QFileInfo::exists(diario.caminho() + QStringLiteral(".separado")));
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // role with day-first dates, which must come back with the connection.
 #include "../esteira_torfresma.h"
 #include "station/log/diario_producao.h"
+#include "db/connection.h"
 #include "db/query.h"
+#include "host/deployment_settings.h"
 #include "platform/local_clock.h"
 #include "station/form/reimpressao_etiquetas.h"
 #include "station/links/mensagens_erro.h"
@@ -326,6 +328,61 @@ TEST_F(DiarioIndisponivel, ODizNoInicioNoMonitorENaBarraDeStatus)
     EXPECT_TRUE(std::any_of(monitor.begin(), monitor.end(), [&](const QString &l) {
         return l.contains(QStringLiteral("ERRO: Não foi possível criar a pasta do diário da produção")) && l.contains(motivo);
     })) << qPrintable(monitor.join(QLatin1Char('\n')));
+}
+
+TEST_F(QuedaBanco, ServidorQueCaiOuNaoRespondeComAEstacaoOciosaEUmaQuedaEALinhaContinua)
+{
+    // A short bound, so the frozen server's case need not wait the default.
+    db::Connection::setStatementBound(std::chrono::seconds(2));
+    const auto limite = qScopeGuard([] { db::Connection::setStatementBound(std::chrono::seconds(DeploymentSettings().databaseStatementBoundS)); });
+    const struct {
+        const char *caso;
+        void (*cair)();
+        void (*voltar)();
+        const char *durante;
+        const char *depois;
+    } casos[] = {
+        // Killed as by a power cut: the waiting session hears of it only
+        // with the next box's first statement.
+        {"crash", testsupport::pararClusterImediatamente, testsupport::iniciarCluster, "1020002", "1020004"},
+        // Every server process stopped: nothing closes, nothing answers.
+        {"frozen", testsupport::congelarCluster, testsupport::descongelarCluster, "1020006", "1020008"},
+    };
+    iniciarComMonitor();
+    int linhasEsperadas = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        c.cair();
+        auto volta = qScopeGuard([&c] { c.voltar(); });
+        const QByteArray durante = testsupport::textoCaixa("102", c.durante, "05", "18345");
+        enviar(durante);
+        // Answered while the server is away, and kept on disk.
+        EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
+        EXPECT_EQ(linhasDoDiario(), 1);
+        volta.dismiss();
+        c.voltar();
+        QList<LinhaProducao> linhas = aguardarLog(++linhasEsperadas);
+        ASSERT_EQ(linhas.size(), linhasEsperadas);
+        EXPECT_EQ(linhas.last().stringPlc, QString::fromLatin1(durante));
+        EXPECT_TRUE(linhas.last().mensagem.startsWith(mensagens_erro::ERROR_9999 + QLatin1Char('-'))) << qPrintable(linhas.last().mensagem);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return linhasDoDiario() == 0; }, 30000));
+
+        const QByteArray depois = testsupport::textoCaixa("102", c.depois, "05", "18345");
+        enviar(depois);
+        EXPECT_EQ(aguardarResposta(), QStringLiteral("200: Transação OK"));
+        linhas = aguardarLog(++linhasEsperadas);
+        ASSERT_EQ(linhas.size(), linhasEsperadas);
+        EXPECT_EQ(linhas.last().stringPlc, QString::fromLatin1(depois));
+        EXPECT_EQ(linhas.last().mensagem, mensagens_erro::GeradoLoteEntrada);
+        EXPECT_TRUE(thread->isRunning());
+        EXPECT_FALSE(estado.vErroThread);
+    }
+    EXPECT_TRUE(monitor(QStringLiteral("except on E : Exception do")).isEmpty());
+    EXPECT_FALSE(monitor(QStringLiteral("O banco de dados não respondeu em 2 s")).isEmpty());
+    // Every row carries its own box's identity.
+    testsupport::Connection fixture;
+    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(distinct id_caixa) from talvo_pcp.producao_automatica where id_pre_etiqueta in (1020002, 1020004, 1020006, 1020008)")),
+              QStringLiteral("4"));
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+#include "station/log/identidade_caixa.h"
+
+#include "station/links/mensagens_erro.h"
+
+#include <QDateTime>
+
+QUuid novaIdentidadeCaixa()
+{
+    // Version 4 supplies the random bits; the time and the version replace
+    // its first bits, its variant stays.
+    QByteArray bytes = QUuid::createUuid().toRfc4122();
+    const quint64 ms = quint64(QDateTime::currentMSecsSinceEpoch());
+    for (int i = 0; i < 6; ++i)
+        bytes[i] = char((ms >> (8 * (5 - i))) & 0xff);
+    bytes[6] = char((bytes[6] & 0x0f) | 0x70);
+    return QUuid::fromRfc4122(bytes);
+}
+
+QUuid identidadeDaLinha(const QUuid &idCaixa, const QString &mensagemErro)
+{
+    if (idCaixa.isNull() || mensagemErro != mensagens_erro::ERROR_9992)
+        return idCaixa;
+    return QUuid::createUuidV5(idCaixa, mensagens_erro::ERROR_9992);
+}
