@@ -332,6 +332,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
         caixa.vERRO = mensagens_erro::ERROR_9999;
         if (esteiraCliente())
             EnviarRespostaEsteira(QStringLiteral("500: ") + mensagens_erro::erroGeral(mensagem));
+        estado.respostasGuardadas.esquecer(m_caixaDaResposta);
         estado.vErroThread = true;
         GravarProducaoAutomatica(numeroOuNulo(caixa.FNumeroCaixa), QVariant(), caixa.data_producao, textoDaCaixa(),
                                  mensagens_erro::erroGeral(mensagem), QVariant(), estadoExecucao.vLinhaProducao);
@@ -372,6 +373,9 @@ void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QSt
     }
     if (esteiraCliente())
         EnviarRespostaEsteira((gravada ? QStringLiteral("400: ") : QStringLiteral("500: ")) + mensagem);
+    // Refused only because the database was out: sent again, it is a new box.
+    if (!gravada)
+        estado.respostasGuardadas.esquecer(m_caixaDaResposta);
     // The PLC holds its line until the station is ready again.
     if (auto *asuan = qobject_cast<TVinculoAsuan *>(m_vinculo.get()))
         asuan->Aguardando();

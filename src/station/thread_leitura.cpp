@@ -183,6 +183,8 @@ void TThreadLeitura::DesconectarThread()
 
 void TThreadLeitura::EnviarRespostaEsteira(const QString &texto)
 {
+    if (!m_caixaDaResposta.isEmpty())
+        estado.respostasGuardadas.guardar(m_caixaDaResposta, texto);
     m_vinculo->Responder(texto);
 }
 

@@ -77,6 +77,8 @@ public:
 
     // The text of the box before: a repeated text is not a new box.
     QString FStringAnterior;
+    // The text of the box being answered, whose reply is kept for a resend.
+    QString m_caixaDaResposta;
     // The weighing time limit of the line, from the pre-label last found.
     int vLimite = 0;
 

@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "station/links/retornos_vinculo.h"
+#include "station/respostas_guardadas.h"
 
 #include <QDate>
 #include <QObject>
@@ -56,6 +57,9 @@ public:
     QDate dataProducao;   // the production date picker
 
     std::atomic<bool> vErroThread{false};
+    // The replies of the last boxes, for a controller that sends them again
+    // (thread-safe); they outlive each run.
+    TRespostasGuardadas respostasGuardadas;
 
     // Monitor log line (thread-safe; performed on the user-interface thread).
     void Monitoragem(const QString &FMsg);
