@@ -296,7 +296,9 @@ TEST_F(CicloEsteira, AplipackMontaAsMensagensDosPedacosERecusaAQueNaoEhCaixa)
 TEST_F(CicloEsteira, AplipackEnquadraCadaMensagemPorSeus25Caracteres)
 {
     QStringList monitor;
-    QObject::connect(&estado, &TEstadoEstacao::monitorLine, [&](const QString &linha) { monitor << linha; });
+    // Gone with the list: the run still logs while the fixture stops it.
+    const QObject escuta;
+    QObject::connect(&estado, &TEstadoEstacao::monitorLine, &escuta, [&](const QString &linha) { monitor << linha; });
     QTcpServer servidor;
     QTcpSocket *cliente = nullptr;
     ASSERT_NO_FATAL_FAILURE(iniciarAplipack(servidor, cliente));
@@ -329,7 +331,9 @@ TEST_F(CicloEsteira, AplipackEnquadraCadaMensagemPorSeus25Caracteres)
             EXPECT_EQ(linha.stringPlc, c.linhas[i].second);
         }
     }
-    EXPECT_EQ(monitor.filter(QStringLiteral("Aplipack: 1 bytes fora de uma mensagem ignorados: ?")).size(), 1) << qPrintable(monitor.join('\n'));
+    const QString ignorado = QStringLiteral("Aplipack: 1 bytes fora de uma mensagem ignorados: ?");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !monitor.filter(ignorado).isEmpty(); }, 5000));
+    EXPECT_EQ(monitor.filter(ignorado).size(), 1) << qPrintable(monitor.join('\n'));
     EXPECT_TRUE(thread->isRunning());
     EXPECT_FALSE(estado.vErroThread);
 }

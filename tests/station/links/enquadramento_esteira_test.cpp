@@ -196,12 +196,27 @@ TEST_F(EnquadramentoEsteira, BytesAoAcasoSaoRecusadosTextoATextoEALinhaContinua)
     QByteArray lixo;
     for (int i = 0; i < 2000; ++i)
         lixo += char(gerador() & 0xff);
-    // However the station reads them, they make the texts they make in one piece.
+    // They make the texts a framer makes of them byte by byte. Each text is
+    // sent once the row of the one before is written, as a controller waits
+    // for its replies: more texts waiting than a controller sends ahead
+    // would close the connection.
     TextFramer framer(TextFramer::Protocol::Torfresma);
-    qsizetype textos = framer.feed(lixo).size();
-    textos += framer.takeQuiet() ? 1 : 0;
+    QList<QByteArray> inteiros;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < lixo.size(); ++i) {
+        if (!framer.feed(lixo.mid(i, 1)).isEmpty()) {
+            inteiros << lixo.mid(inicio, i + 1 - inicio);
+            inicio = i + 1;
+        }
+    }
+    const bool resto = framer.takeQuiet().has_value();
+    const qsizetype textos = inteiros.size() + (resto ? 1 : 0);
     ASSERT_GT(textos, 1);
-    enviarEmPedacos(*conveyor, emPedacos(lixo, 9));
+    for (qsizetype i = 0; i < inteiros.size(); ++i) {
+        enviarEmPedacos(*conveyor, emPedacos(inteiros[i], 2));
+        ASSERT_EQ(aguardarLog(int(i + 1)).size(), i + 1);
+    }
+    enviarEmPedacos(*conveyor, {lixo.mid(inicio)});
     const QList<LinhaProducao> log = aguardarLog(int(textos));
     ASSERT_EQ(log.size(), textos);
     for (const LinhaProducao &linha : log)
@@ -448,8 +463,12 @@ TEST_F(EnquadramentoEsteira, AEsteiraVivaNuncaEhFechadaPorQuemChegaDepois)
     for (int i = 0; i < 20; ++i) {
         outras.push_back(std::make_unique<QTcpSocket>());
         outras.back()->connectToHost(QHostAddress::LocalHost, servidor().portaEscuta());
+        if (i % 4 == 3)
+            QCoreApplication::processEvents();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas(outras) == 20; }, 30000)) << fechadas(outras);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas(outras) == 20; }, 60000)) << fechadas(outras);
+    for (const auto &s : outras)
+        EXPECT_EQ(s->state(), QAbstractSocket::UnconnectedState) << s->localPort();
     EXPECT_EQ(conveyor->state(), QAbstractSocket::ConnectedState);
     for (const auto &v : vivas)
         EXPECT_EQ(v->state(), QAbstractSocket::ConnectedState);

@@ -75,23 +75,7 @@ TEST(TextFramer, VariosTextosNumPedacoSaoTextosEmOrdem)
         {"Aplipack's fixed length", Protocol::Aplipack, {"xxAB12345y000123005x01.25xxAB12346y0001", "23005x01.25"},
          {"xxAB12345y000123005x01.25", "xxAB12346y000123005x01.25"}},
         {"Aplipack's unread pre-label", Protocol::Aplipack, {"  NO LEIDO  xxAB12345y000123005x01.25"}, {"NO LEIDO", "xxAB12345y000123005x01.25"}},
-    };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.caso);
-        QString silencio;
-        EXPECT_EQ(enquadrar(c.protocolo, c.pedacos, &silencio), c.esperados);
-        EXPECT_TRUE(silencio.isEmpty()) << qPrintable(silencio);
-    }
-}
-
-TEST(TextFramer, UmFimCortadoEntreDuasLeiturasEhAchado)
-{
-    const struct {
-        const char *caso;
-        Protocol protocolo;
-        QList<QByteArray> pedacos;
-        QStringList esperados;
-    } casos[] = {
+        // The search for an end resumes where the last read left it.
         {"a marker cut in two", Protocol::Torfresma, {"ERR", "O3", caixa1}, {"ERRO3", caixa1}},
         {"WR's marker cut in three", Protocol::WRAutomacao, {"NO", " RE", "AD" + caixa2}, {"NO READ", caixa2}},
         {"a line end after many reads", Protocol::Torfresma, {"0000", "0010", "10", "\n"}, {"0000001010"}},
