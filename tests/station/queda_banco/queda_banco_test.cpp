@@ -166,7 +166,9 @@ TEST_F(QuedaBanco, CaixaRecusadaNaQuedaEhTomadaDeNovoQuandoOBancoVolta)
     EXPECT_TRUE(linhas[0].mensagem.startsWith(mensagens_erro::ERROR_9999 + QLatin1Char('-'))) << qPrintable(linhas[0].mensagem);
     EXPECT_EQ(linhas[1].mensagem, mensagens_erro::GeradoLoteEntrada);
     EXPECT_EQ(linhas[1].stringPlc, QString::fromLatin1(texto));
-    EXPECT_EQ(fixture.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_pre_etiqueta = 1020061 and id_lote_entrada is not null")),
+    // A connection of its own: the fixture's went down with the cluster.
+    testsupport::Connection consulta;
+    EXPECT_EQ(consulta.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_pre_etiqueta = 1020061 and id_lote_entrada is not null")),
               QStringLiteral("1"));
     EXPECT_EQ(monitor(QStringLiteral("respondida de novo")).size(), 1);
     EXPECT_TRUE(thread->isRunning());
