@@ -348,6 +348,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
         estado.Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
         caixa.vERRO = mensagens_erro::ERROR_9999;
         Responder(TDesfechoCaixa::Tipo::ErroGeral, mensagens_erro::erroGeral(mensagem));
+        estado.respostasGuardadas.esquecer(m_caixaDaResposta);
         estado.vErroThread = true;
         // The turn failed part-way: the row names neither a lot entry nor an order.
         RegistroProducaoAutomatica registro = RegistroDaCaixa(caixa, estadoExecucao.vLinhaProducao, mensagens_erro::erroGeral(mensagem));
@@ -384,6 +385,9 @@ void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QSt
                            QStringLiteral("): ") + mensagem + QStringLiteral(" / ") + registro.stringPlc.toString());
     }
     Responder(gravada ? TDesfechoCaixa::Tipo::Recusada : TDesfechoCaixa::Tipo::ErroGeral, mensagem, true);
+    // Refused only because the database was out: sent again, it is a new box.
+    if (!gravada)
+        estado.respostasGuardadas.esquecer(m_caixaDaResposta);
     // The PLC holds its line until the station is ready again.
     m_vinculo->Pronto();
 }

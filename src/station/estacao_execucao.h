@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "station/links/retornos_vinculo.h"
+#include "station/respostas_guardadas.h"
 
 #include <QString>
 #include <atomic>
@@ -26,6 +27,10 @@ public:
 
     // A run could not start or ended on an error.
     std::atomic<bool> vErroThread{false};
+
+    // The replies of the last boxes, for a controller that sends them again
+    // (thread-safe); they outlive each run.
+    TRespostasGuardadas respostasGuardadas;
 
     // Reopens Q_Parametros for a company.
     virtual void AbrirParametros(double codigoEmpresa) = 0;

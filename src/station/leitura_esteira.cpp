@@ -5,6 +5,17 @@
 void TThreadLeitura::LerRetornoEsteira()
 {
     const TLeituraEsteira leitura = m_vinculo->LerRetornoEsteira(m_guarda.textoAnterior());
+    m_caixaDaResposta.clear();
+    // A box taken before is answered again as it was, never taken twice; a
+    // text the link refused is a new event each time.
+    if (esteiraCliente() && !leitura.texto.isEmpty() && leitura.falha.isEmpty()) {
+        if (const std::optional<TDesfechoCaixa> desfecho = estado.respostasGuardadas.resposta(leitura.texto)) {
+            estado.Monitoragem(QStringLiteral("Caixa reenviada pela esteira, respondida de novo: ") + leitura.texto);
+            m_vinculo->Responder(*desfecho);
+            return;
+        }
+        m_caixaDaResposta = leitura.texto;
+    }
     caixa.vERRO = leitura.falha;
     caixa.FTextoRecebido = leitura.recebido;
     if (leitura.tipoChave == TLeituraEsteira::Chave::Numero)

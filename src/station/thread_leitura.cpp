@@ -210,7 +210,10 @@ void TThreadLeitura::DesconectarThread()
 
 void TThreadLeitura::Responder(TDesfechoCaixa::Tipo tipo, const QString &mensagem, bool semBanco)
 {
-    m_vinculo->Responder(TDesfechoCaixa{tipo, mensagem, semBanco});
+    const TDesfechoCaixa desfecho{tipo, mensagem, semBanco};
+    if (!m_caixaDaResposta.isEmpty())
+        estado.respostasGuardadas.guardar(m_caixaDaResposta, desfecho);
+    m_vinculo->Responder(desfecho);
 }
 
 void TThreadLeitura::LimparVariaveis()

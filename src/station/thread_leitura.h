@@ -75,6 +75,8 @@ public:
         Q_InsereLoteEntrada, Q_ValidarEtiqueta, Q_LoteDaPreEtiqueta, Q_PreEtiquetaDaCaixa, Q_SifEmpresa,
         Q_SequenciaLoteEntrada, Q_PreEtiquetaIdAlfa, Q_PreEtiquetaNumero;
 
+    // The text of the box being answered, whose outcome is kept for a resend.
+    QString m_caixaDaResposta;
     // The weighing time limit of the line, from the pre-label last found.
     int vLimite = 0;
 

@@ -191,7 +191,7 @@ TEST_F(ExecucoesDaEstacao, CaixasQueChegamDuranteUmaImpressaoEsperamSuaVez)
     enviar(*esteira, caixaDesconhecida(31));
     aguardarLog(1);
     // Box 31's error label waits for the printer while the conveyor goes on;
-    // the repeated 33 is the same box sent twice and is taken once.
+    // the repeated 33 is the same box sent twice: taken once, answered twice.
     TextQueue &entrada = form->estado.vRetornossServerAutomatizacao;
     QStringList esperados;
     for (int n : {32, 33, 33}) {
@@ -204,11 +204,11 @@ TEST_F(ExecucoesDaEstacao, CaixasQueChegamDuranteUmaImpressaoEsperamSuaVez)
                                 QString::fromLatin1(caixaDesconhecida(33))};
     EXPECT_EQ(aguardarLog(3), textos);
     QByteArray respostas;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (respostas += esteira->readAll()).count("400: ERROR_0004") >= 3; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (respostas += esteira->readAll()).count("400: ERROR_0004") >= 4; }, 10000))
         << respostas.constData();
     QTest::qWait(300);
     respostas += esteira->readAll();
-    EXPECT_EQ(respostas.count("400: "), 3) << respostas.constData();
+    EXPECT_EQ(respostas.count("400: "), 4) << respostas.constData();
     EXPECT_EQ(textosDoLog(fixture, inicioLog), textos);
 }
 

@@ -13,6 +13,7 @@ LeitorTextos::LeitorTextos(QTcpSocket *socket, TextFramer::Protocol protocolo, s
     m_silencio.setInterval(silencio);
     connect(&m_silencio, &QTimer::timeout, this, &LeitorTextos::aoSilenciar);
     connect(m_socket, &QTcpSocket::readyRead, this, &LeitorTextos::ler);
+    connect(m_socket, &QTcpSocket::disconnected, this, &LeitorTextos::aoFechar);
 }
 
 std::chrono::milliseconds LeitorTextos::silencioConfigurado()
@@ -26,6 +27,8 @@ void LeitorTextos::ler()
 {
     for (const TextFramer::Text &texto : m_framer.feed(m_socket->readAll()))
         emit textoRecebido(texto.text, texto.refusal);
+    if (const QByteArray ignorados = m_framer.takeSkipped(); !ignorados.isEmpty())
+        emit bytesIgnorados(ignorados);
     if (m_framer.hasPending())
         m_silencio.start();
     else
@@ -36,4 +39,12 @@ void LeitorTextos::aoSilenciar()
 {
     if (const std::optional<TextFramer::Text> texto = m_framer.takeQuiet())
         emit textoRecebido(texto->text, texto->refusal);
+}
+
+void LeitorTextos::aoFechar()
+{
+    // Nothing more can complete what the peer left: it is what it is now.
+    ler();
+    m_silencio.stop();
+    aoSilenciar();
 }

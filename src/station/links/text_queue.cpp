@@ -1,5 +1,6 @@
 #include "station/links/text_queue.h"
 
+#include <algorithm>
 #include <chrono>
 
 void TextQueue::push(const QString &text, quint64 origin, const QString &refusal)
@@ -41,4 +42,10 @@ QStringList TextQueue::pending() const
     for (const auto &entry : m_texts)
         texts << entry.text;
     return texts;
+}
+
+qsizetype TextQueue::pendingFrom(quint64 origin) const
+{
+    std::lock_guard lock(m_mutex);
+    return std::count_if(m_texts.begin(), m_texts.end(), [origin](const Entry &entry) { return entry.origin == origin; });
 }

@@ -23,6 +23,8 @@ public:
     QString take(const std::function<bool()> &stopRequested, quint64 *origin = nullptr, QString *refusal = nullptr);
     void clear();
     QStringList pending() const;
+    // How many texts from `origin` wait to be taken.
+    qsizetype pendingFrom(quint64 origin) const;
 
 private:
     mutable std::mutex m_mutex;

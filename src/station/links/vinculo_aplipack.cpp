@@ -44,6 +44,11 @@ void TVinculoAplipack::Conectar()
             ssClientAutomatizacao->abort();
         }
     });
+    connect(leitor, &LeitorTextos::bytesIgnorados, this, [this](const QByteArray &bytes) {
+        m_execucao.Monitoragem(QStringLiteral("Aplipack: %1 bytes fora de uma mensagem ignorados: %2")
+                                   .arg(bytes.size())
+                                   .arg(QString::fromLatin1(bytes.left(80))));
+    });
     ssClientAutomatizacao->connectToHost(m_host, m_porta);
     if (!verificarConexaoSocket(ssClientAutomatizacao)) {
         platform::messageBox(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
@@ -82,10 +87,11 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const QString &)
     QString texto;
     QString recusa;
     do {
-        texto = retornos.vRetornossClientAutomatizacao.take(parar, nullptr, &recusa).trimmed();
-        if (texto.isEmpty() && t.paradaPedida())
+        // A message keeps its blanks: its fields are read by position.
+        texto = retornos.vRetornossClientAutomatizacao.take(parar, nullptr, &recusa);
+        if (texto.trimmed().isEmpty() && t.paradaPedida())
             return {};
-    } while (texto.isEmpty() || (recusa.isEmpty() && texto == retornos.controleValor()));
+    } while (texto.trimmed().isEmpty() || (recusa.isEmpty() && texto == retornos.controleValor()));
     t.Monitoragem(QStringLiteral("Retorno PLC: ") + texto);
     TLeituraEsteira lida;
     if (!recusa.isEmpty()) {

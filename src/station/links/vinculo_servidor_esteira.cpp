@@ -17,8 +17,10 @@
 
 namespace {
 
-// The number each accepted connection carries.
+// The number each accepted connection carries, and when it last sent a
+// whole text (the server's clock, in ms).
 constexpr const char *propriedadeConexao = "conexaoEsteira";
+constexpr const char *propriedadeUltimoTexto = "ultimoTextoEsteira";
 // Connections the kernel completes before the station takes them: enough
 // for a controller that reconnects a few times in a burst; a flood waits
 // outside instead of filling the station.
@@ -46,6 +48,7 @@ void TVinculoServidorEsteira::Conectar()
         const QHostAddress endereco(m_host);
         m_pontasPermitidas = endereco.isNull() ? QHostInfo::fromName(m_host).addresses() : QList<QHostAddress>{endereco};
     }
+    m_relogio.start();
     ssServerAutomatizacao = new QTcpServer(this);
     connect(ssServerAutomatizacao, &QTcpServer::newConnection, this, &TVinculoServidorEsteira::aoReceberCliente);
     ssServerAutomatizacao->setListenBacklogSize(filaDeEscuta);
@@ -100,41 +103,65 @@ void TVinculoServidorEsteira::aoReceberCliente()
             continue;
         }
         // The line's conveyor connects again while its old connection still
-        // looks open (a restart that sent no FIN): the old one is dead, and
-        // an answer sent there would never arrive.
+        // looks open (a restart that sent no FIN): an old one that sends
+        // nothing is dead. One that is live keeps its boxes and their replies.
         if (!m_host.isEmpty()) {
             for (QTcpSocket *anterior : conexoesAceitas()) {
+                if (conexaoViva(anterior))
+                    continue;
                 m_execucao.Monitoragem(QStringLiteral("Nova conexão da esteira %1: a conexão anterior foi fechada")
                                            .arg(textoDoEndereco(ponta)));
                 anterior->abort();
                 anterior->deleteLater();
             }
         }
+        if (!abrirEspaco()) {
+            if (!m_recusandoNovas) {
+                m_recusandoNovas = true;
+                m_execucao.Monitoragem(QStringLiteral("Conexões novas recusadas (a primeira de %1): as %2 conexões abertas estão ativas")
+                                           .arg(nomeDaConexao(cliente))
+                                           .arg(maximoConexoes));
+            }
+            cliente->abort();
+            cliente->deleteLater();
+            continue;
+        }
+        m_recusandoNovas = false;
         const quint64 conexao = ++m_ultimaConexao;
         cliente->setProperty(propriedadeConexao, conexao);
-        // Stopped by the connection's first whole text.
+        // Started again by every read: a connection silent for the idle
+        // time is closed, whether or not it spoke before.
         auto *ocioso = new QTimer(cliente);
         ocioso->setSingleShot(true);
         connect(ocioso, &QTimer::timeout, this, [this, cliente] {
-            fecharConexao(cliente, QStringLiteral("nenhum texto inteiro em %1 s").arg(m_ociosidade.count()));
+            fecharConexao(cliente, cliente->property(propriedadeUltimoTexto).isValid()
+                                       ? QStringLiteral("em silêncio por %1 s").arg(m_ociosidade.count())
+                                       : QStringLiteral("nenhum texto inteiro em %1 s").arg(m_ociosidade.count()));
         });
         ocioso->start(m_ociosidade);
+        connect(cliente, &QTcpSocket::readyRead, ocioso, [this, ocioso] { ocioso->start(m_ociosidade); });
         auto *leitor = new LeitorTextos(cliente, m_torfresma ? TextFramer::Protocol::Torfresma : TextFramer::Protocol::WRAutomacao,
                                         m_silencio);
-        connect(leitor, &LeitorTextos::textoRecebido, this,
-                [this, cliente, ocioso, conexao](const QString &texto, const QString &recusa) {
-                    ocioso->stop();
-                    aoReceberTexto(cliente, conexao, texto, recusa);
-                });
+        connect(leitor, &LeitorTextos::textoRecebido, this, [this, cliente, conexao](const QString &texto, const QString &recusa) {
+            aoReceberTexto(cliente, conexao, texto, recusa);
+        });
         connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
-        limitarConexoes();
     }
 }
 
-void TVinculoServidorEsteira::aoReceberTexto(QTcpSocket *cliente, quint64 conexao, const QString &texto, const QString &recusa)
+void TVinculoServidorEsteira::aoReceberTexto(QTcpSocket *cliente, quint64 conexao, QString texto, QString recusa)
 {
+    // A connection closed for its bytes: nothing after them is read.
+    if (m_conexoesRecusadas.contains(conexao))
+        return;
     platform::traceStep("texto");
-    m_execucao.retornos().vRetornossServerAutomatizacao.push(texto, conexao, recusa);
+    cliente->setProperty(propriedadeUltimoTexto, m_relogio.elapsed());
+    TextQueue &entrada = m_execucao.retornos().vRetornossServerAutomatizacao;
+    if (recusa.isEmpty() && entrada.pendingFrom(conexao) >= maximoTextosPendentes) {
+        recusa = QStringLiteral("mais de %1 textos à espera de uma conexão").arg(maximoTextosPendentes);
+        texto = texto.left(texto_caixa::larguraColuna);
+    }
+    entrada.push(texto, conexao, recusa);
     if (!recusa.isEmpty()) {
         m_conexoesRecusadas.insert(conexao);
         fecharConexao(cliente, recusa);
@@ -148,11 +175,27 @@ void TVinculoServidorEsteira::fecharConexao(QTcpSocket *cliente, const QString &
     cliente->deleteLater();
 }
 
-void TVinculoServidorEsteira::limitarConexoes()
+bool TVinculoServidorEsteira::conexaoViva(const QTcpSocket *cliente) const
+{
+    const QVariant ultimoTexto = cliente->property(propriedadeUltimoTexto);
+    if (ultimoTexto.isValid() && m_relogio.elapsed() - ultimoTexto.toLongLong() < std::chrono::milliseconds(m_ociosidade).count())
+        return true;
+    const auto *leitor = cliente->findChild<LeitorTextos *>(QString(), Qt::FindDirectChildrenOnly);
+    return leitor && leitor->textoEmAndamento();
+}
+
+bool TVinculoServidorEsteira::abrirEspaco()
 {
     const QList<QTcpSocket *> abertas = conexoesAceitas();
-    for (qsizetype i = 0; i + maximoConexoes < abertas.size(); ++i)
-        fecharConexao(abertas[i], QStringLiteral("mais de %1 conexões abertas, ficam as mais novas").arg(maximoConexoes));
+    if (abertas.size() < maximoConexoes)
+        return true;
+    for (QTcpSocket *cliente : abertas) {
+        if (!conexaoViva(cliente)) {
+            fecharConexao(cliente, QStringLiteral("mais de %1 conexões abertas, fica a mais nova").arg(maximoConexoes));
+            return true;
+        }
+    }
+    return false;
 }
 
 void TVinculoServidorEsteira::Desconectar()
@@ -184,19 +227,7 @@ void TVinculoServidorEsteira::Responder(const TDesfechoCaixa &desfecho)
     }
     // Taken now, on the reading thread that took the text being answered.
     const quint64 conexao = m_conexaoDaCaixa;
-    m_ultimaResposta = texto;
     QMetaObject::invokeMethod(this, [this, texto, conexao] { enviarResposta(texto, conexao); }, Qt::QueuedConnection);
-}
-
-void TVinculoServidorEsteira::responderDeNovo(quint64 conexao)
-{
-    // Within one connection a repeat is the same box sent twice: ignored.
-    if (m_ultimaResposta.isEmpty() || conexao == m_conexaoDaCaixa || conexao == m_conexaoRespondidaDeNovo)
-        return;
-    m_conexaoRespondidaDeNovo = conexao;
-    m_execucao.Monitoragem(QStringLiteral("Caixa reenviada pela esteira em nova conexão, respondida de novo: ") + m_ultimaResposta);
-    QMetaObject::invokeMethod(this, [this, texto = m_ultimaResposta, conexao] { enviarResposta(texto, conexao); },
-                              Qt::QueuedConnection);
 }
 
 QList<QTcpSocket *> TVinculoServidorEsteira::conexoesAceitas() const
@@ -234,46 +265,37 @@ TLeituraEsteira TVinculoServidorEsteira::LerRetornoEsteira(const QString &anteri
     TLeituraEsteira lida;
     QString texto;
     quint64 conexao = 0;
-    for (;;) {
-        QString recusa;
+    QString recusa;
+    while (texto.isEmpty()) {
         texto = entrada.take(parar, &conexao, &recusa).trimmed();
-        if (texto.isEmpty()) {
-            if (t.paradaPedida())
-                return {};
-            continue;
-        }
-        if (!recusa.isEmpty()) {
-            // Bytes the link refused: no box, but one row holding their start.
-            m_conexaoDaCaixa = conexao;
-            m_ultimaResposta.clear();
-            lida.texto = texto;
-            lida.falha = mensagens_erro::erroGeral(recusa);
-            return lida;
-        }
-        if (torfresma) {
-            if (texto.contains(QLatin1String("ERRO1")))
-                lida.falha = mensagens_erro::ERROR_0024;
-            else if (texto.contains(QLatin1String("ERRO2")))
-                lida.falha = mensagens_erro::ERROR_0025;
-            else if (texto.contains(QLatin1String("ERRO3")))
-                lida.falha = mensagens_erro::ERROR_0026;
-            else if (texto.contains(QLatin1String("ERRO4")))
-                lida.falha = mensagens_erro::ERROR_0027;
-        } else if (texto.contains(QLatin1String("NO READ"))) {
-            lida.falha = mensagens_erro::ERROR_0028;
-        }
-        // A failure report always counts, even when the same one follows.
-        if (!lida.falha.isEmpty())
-            retornos.setControleValor(QString());
-        if (texto != retornos.controleValor())
-            break;
-        responderDeNovo(conexao);
+        if (texto.isEmpty() && t.paradaPedida())
+            return {};
     }
     m_conexaoDaCaixa = conexao;
-    m_ultimaResposta.clear();
-    m_conexaoRespondidaDeNovo = 0;
-    if (texto != anterior)
+    if (!recusa.isEmpty()) {
+        // Bytes the link refused: no box, but one row holding their start.
         lida.texto = texto;
+        lida.falha = mensagens_erro::erroGeral(recusa);
+        return lida;
+    }
+    if (torfresma) {
+        if (texto.contains(QLatin1String("ERRO1")))
+            lida.falha = mensagens_erro::ERROR_0024;
+        else if (texto.contains(QLatin1String("ERRO2")))
+            lida.falha = mensagens_erro::ERROR_0025;
+        else if (texto.contains(QLatin1String("ERRO3")))
+            lida.falha = mensagens_erro::ERROR_0026;
+        else if (texto.contains(QLatin1String("ERRO4")))
+            lida.falha = mensagens_erro::ERROR_0027;
+    } else if (texto.contains(QLatin1String("NO READ"))) {
+        lida.falha = mensagens_erro::ERROR_0028;
+    }
+    // A failure report always counts; the same one again is logged without
+    // a box text. A box sent again is the run's to answer from its kept
+    // reply.
+    lida.texto = texto;
+    if (!lida.falha.isEmpty() && texto == anterior)
+        lida.texto.clear();
     retornos.setControleValor(texto);
     t.Monitoragem(QStringLiteral("FStringAnterior   = ") + anterior);
     t.Monitoragem(QStringLiteral("String Lida Atual = ") + texto);

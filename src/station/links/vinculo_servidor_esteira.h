@@ -2,6 +2,7 @@
 
 #include "station/links/vinculo_esteira.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QSet>
@@ -14,12 +15,17 @@ class QTcpSocket;
 // Torfresma and WR Automação: the conveyor connects to the station's server
 // and sends one text per box; Torfresma is answered on the connection the
 // box came on. When the line names its conveyor's host, no other peer is
-// taken, and a new connection from it replaces the older ones (the
-// conveyor's controller reconnected). Each connection's bytes become texts
-// through its own framer. One line has one controller: the server keeps a
-// few connections, the newest, and closes one that sends no whole text for
-// the idle time; each connection or peer it turns away is named once in the
-// monitor log.
+// taken, and a new connection from it replaces the older ones that are not
+// live (the conveyor's controller reconnected). Each connection's bytes
+// become texts through its own framer; what arrived whole is taken even when
+// its connection has closed meanwhile. One line has one controller: the
+// server keeps a few connections and never closes a live one (it sent a
+// whole text within the idle time, or a text of it is arriving) to make room:
+// those that never sent a whole text go first, oldest first, and when every
+// kept connection is live the newcomer is refused. A connection silent for
+// the idle time is closed, and so is one with more texts waiting than a
+// controller ever sends ahead. Each connection or peer it turns away is
+// named once in the monitor log, a burst of refused newcomers once.
 class TVinculoServidorEsteira : public TVinculoEsteira {
     Q_OBJECT
 public:
@@ -41,17 +47,20 @@ public:
     // The port the server listens on (the line's, or the one chosen for port 0).
     quint16 portaEscuta() const;
 
-    // Connections kept open at once; the oldest goes first.
+    // Connections kept open at once.
     static constexpr int maximoConexoes = 4;
+    // Texts of one connection waiting to be taken: a controller sends a box
+    // or two ahead; more is a flood, refused with one row.
+    static constexpr qsizetype maximoTextosPendentes = 8;
 
 private:
     void aoReceberCliente();
-    void aoReceberTexto(QTcpSocket *cliente, quint64 conexao, const QString &texto, const QString &recusa);
-    void limitarConexoes();
+    void aoReceberTexto(QTcpSocket *cliente, quint64 conexao, QString texto, QString recusa);
+    // Makes room for a newcomer; false when every kept connection is live.
+    bool abrirEspaco();
+    // Sent a whole text within the idle time, or a text is arriving.
+    bool conexaoViva(const QTcpSocket *cliente) const;
     void fecharConexao(QTcpSocket *cliente, const QString &motivo);
-    // The box last taken again on another connection: its controller lost
-    // the reply and resent it (reading thread).
-    void responderDeNovo(quint64 conexao);
     bool pontaPermitida(const QHostAddress &ponta) const;
     void enviarResposta(const QString &texto, quint64 conexao);
     // The conveyors taken, oldest first.
@@ -66,15 +75,15 @@ private:
     std::chrono::milliseconds m_silencio;
     std::chrono::seconds m_ociosidade;
     QTcpServer *ssServerAutomatizacao = nullptr;
-    // Peers refused, each named once (user-interface thread).
+    // Peers refused, each named once, and whether newcomers are being
+    // refused since the last one taken (user-interface thread).
     QSet<QString> m_pontasRecusadas;
+    bool m_recusandoNovas = false;
+    // When each connection last sent a whole text.
+    QElapsedTimer m_relogio;
     // Connections closed for their bytes: their box's reply has nowhere to
     // go, and the closing already said so (user-interface thread).
     QSet<quint64> m_conexoesRecusadas;
-    // The reply of the box last taken and the connection it was answered on
-    // again, if any (reading thread).
-    QString m_ultimaResposta;
-    quint64 m_conexaoRespondidaDeNovo = 0;
     // The number of the last connection accepted (user-interface thread),
     // and the connection of the text the reading thread took last.
     quint64 m_ultimaConexao = 0;

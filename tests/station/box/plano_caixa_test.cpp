@@ -143,9 +143,11 @@ TEST_F(PlanoCaixa, NenhumaInstrucaoDaCaixaVarreOHistorico)
         return QByteArray(produto).rightJustified(9, '0') + QByteArray::number(preEtiqueta).rightJustified(10, '0') +
                "R1005%12345g";
     };
+    // The last one reads a pre-label already used, with a weight of its own:
+    // the same text again would be a resend, answered without a look-up.
     const QByteArray caixas[] = {caixa("101", 1028001), caixa("101", 1028002), caixa("104", 1028004),
                                  caixa("104", 1028005), caixa("104", 1028006), caixa("101", 9999999),
-                                 caixa("101", 1028001)};
+                                 caixa("101", 1028001).replace("12345g", "12346g")};
     for (const QByteArray &texto : caixas) {
         esteira.write(texto);
         esteira.flush();

@@ -137,16 +137,17 @@ TEST_F(CicloEsteira, RecusasDaTorfresmaSaoRegistradasERespondidas)
     EXPECT_EQ(registro.linhas().first().linha, QStringLiteral("102"));
 }
 
-TEST_F(CicloEsteira, TextoRepetidoEhIgnoradoEFalhaRepetidaEhRegistradaDuasVezes)
+TEST_F(CicloEsteira, TextoRepetidoRecebeSuaRespostaEFalhaRepetidaEhRegistradaDuasVezes)
 {
     iniciar(102);
     conectarEsteira();
     const QByteArray texto = testsupport::textoCaixa("101", "9999998", "05", "12345");
     enviar(texto);
     registro.aguardar(1);
-    aguardarResposta();
+    const QString resposta = aguardarResposta();
+    // The same box again is answered as it was, and not taken again.
     enviar(texto);
-    QTest::qWait(300);
+    EXPECT_EQ(aguardarResposta(), resposta);
     EXPECT_EQ(registro.linhas().size(), 1);
 
     enviar("ERRO2");
@@ -285,6 +286,54 @@ TEST_F(CicloEsteira, AplipackMontaAsMensagensDosPedacosERecusaAQueNaoEhCaixa)
     EXPECT_EQ(linhas[3].mensagem, mensagens_erro::ERROR_9999 + QStringLiteral("-'ABC123' não é um número inteiro válido"));
     EXPECT_EQ(linhas[3].stringPlc, QStringLiteral("xxZY00004yABC123005x01.25"));
     EXPECT_EQ(linhas[4].mensagem, mensagens_erro::ERROR_0023);
+    EXPECT_TRUE(thread->isRunning());
+    EXPECT_FALSE(estado.vErroThread);
+}
+
+// Aplipack's message is 25 characters whatever it holds: an unread
+// pre-label is one row, and a stray byte costs no message. The pre-labels
+// do not exist, so each box is one ERROR_0004 row.
+TEST_F(CicloEsteira, AplipackEnquadraCadaMensagemPorSeus25Caracteres)
+{
+    QStringList monitor;
+    // Gone with the list: the run still logs while the fixture stops it.
+    const QObject escuta;
+    QObject::connect(&estado, &TEstadoEstacao::monitorLine, &escuta, [&](const QString &linha) { monitor << linha; });
+    QTcpServer servidor;
+    QTcpSocket *cliente = nullptr;
+    ASSERT_NO_FATAL_FAILURE(iniciarAplipack(servidor, cliente));
+    const QByteArray caixa1 = "xxZY00011y000123005x01.25";
+    const QByteArray caixa2 = "xxZY00012y000123005x01.25";
+    const QByteArray caixa3 = "xxZY00013y000123005x01.25";
+    const QByteArray naoLido = "xxNO LEIDO000000000x00.00";
+    const struct {
+        const char *caso;
+        QByteArray bytes;
+        // The rows' messages and box texts.
+        QList<QPair<QString, QString>> linhas;
+    } casos[] = {
+        {"NO LEIDO in the middle of its message, then a box", naoLido + caixa1,
+         {{mensagens_erro::ERROR_0023, QStringLiteral("<null>")}, {mensagens_erro::ERROR_0004, QString::fromLatin1(caixa1)}}},
+        {"one stray byte before two boxes", "?" + caixa2 + caixa3,
+         {{mensagens_erro::ERROR_0004, QString::fromLatin1(caixa2)}, {mensagens_erro::ERROR_0004, QString::fromLatin1(caixa3)}}},
+    };
+    int linhas = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        cliente->write(c.bytes);
+        cliente->flush();
+        linhas += int(c.linhas.size());
+        const QList<LinhaProducao> log = registro.aguardar(linhas);
+        ASSERT_EQ(log.size(), linhas);
+        for (qsizetype i = 0; i < c.linhas.size(); ++i) {
+            const LinhaProducao &linha = log[linhas - c.linhas.size() + i];
+            EXPECT_EQ(linha.mensagem, c.linhas[i].first);
+            EXPECT_EQ(linha.stringPlc, c.linhas[i].second);
+        }
+    }
+    const QString ignorado = QStringLiteral("Aplipack: 1 bytes fora de uma mensagem ignorados: ?");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !monitor.filter(ignorado).isEmpty(); }, 5000));
+    EXPECT_EQ(monitor.filter(ignorado).size(), 1) << qPrintable(monitor.join('\n'));
     EXPECT_TRUE(thread->isRunning());
     EXPECT_FALSE(estado.vErroThread);
 }

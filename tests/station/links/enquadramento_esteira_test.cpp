@@ -196,12 +196,27 @@ TEST_F(EnquadramentoEsteira, BytesAoAcasoSaoRecusadosTextoATextoEALinhaContinua)
     QByteArray lixo;
     for (int i = 0; i < 2000; ++i)
         lixo += char(gerador() & 0xff);
-    // However the station reads them, they make the texts they make in one piece.
+    // They make the texts a framer makes of them byte by byte. Each text is
+    // sent once the row of the one before is written, as a controller waits
+    // for its replies: more texts waiting than a controller sends ahead
+    // would close the connection.
     TextFramer framer(TextFramer::Protocol::Torfresma);
-    qsizetype textos = framer.feed(lixo).size();
-    textos += framer.takeQuiet() ? 1 : 0;
+    QList<QByteArray> inteiros;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < lixo.size(); ++i) {
+        if (!framer.feed(lixo.mid(i, 1)).isEmpty()) {
+            inteiros << lixo.mid(inicio, i + 1 - inicio);
+            inicio = i + 1;
+        }
+    }
+    const bool resto = framer.takeQuiet().has_value();
+    const qsizetype textos = inteiros.size() + (resto ? 1 : 0);
     ASSERT_GT(textos, 1);
-    enviarEmPedacos(*conveyor, emPedacos(lixo, 9));
+    for (qsizetype i = 0; i < inteiros.size(); ++i) {
+        enviarEmPedacos(*conveyor, emPedacos(inteiros[i], 2));
+        ASSERT_EQ(aguardarLog(int(i + 1)).size(), i + 1);
+    }
+    enviarEmPedacos(*conveyor, {lixo.mid(inicio)});
     const QList<LinhaProducao> log = aguardarLog(int(textos));
     ASSERT_EQ(log.size(), textos);
     for (const LinhaProducao &linha : log)
@@ -285,51 +300,212 @@ protected:
     ConexaoOciosa() { idleTimeoutS = 3; }
 };
 
-TEST_F(ConexaoOciosa, QuemNuncaEnviouUmTextoEhFechadoQuemEnviouFica)
+TEST_F(ConexaoOciosa, QuemFicaCaladoPeloTempoOciosoEhFechadoTenhaFaladoOuNao)
 {
     ASSERT_NO_FATAL_FAILURE(iniciarLinha());
     std::unique_ptr<QTcpSocket> calada = conectar();
+    // The silent one is taken before the conveyor speaks: its wait runs out first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return servidor().findChildren<QTcpSocket *>().size() == 2; }, 5000));
     conveyor->write(caixaDesconhecida(43));
+    QByteArray lidas;
+    EXPECT_EQ(aguardarRespostas(*conveyor, lidas, 1).value(0), recusaCaixa);
     ASSERT_EQ(aguardarLog(1).size(), 1);
-    // The silent one started its wait after the conveyor; once it is closed,
-    // the conveyor's would have run out too.
     EXPECT_TRUE(QTest::qWaitFor([&] { return calada->state() == QAbstractSocket::UnconnectedState; }, 30000));
-    EXPECT_EQ(conveyor->state(), QAbstractSocket::ConnectedState);
-    EXPECT_EQ(monitor.filter(QStringLiteral("nenhum texto inteiro em 3 s")).size(), 1) << qPrintable(monitor.join('\n'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conveyor->state() == QAbstractSocket::UnconnectedState; }, 30000));
+    const QStringList fechadas = monitor.filter(QStringLiteral("fechada: "));
+    ASSERT_EQ(fechadas.size(), 2) << qPrintable(monitor.join('\n'));
+    EXPECT_TRUE(fechadas[0].endsWith(QStringLiteral("nenhum texto inteiro em 3 s"))) << qPrintable(fechadas[0]);
+    EXPECT_TRUE(fechadas[1].endsWith(QStringLiteral("em silêncio por 3 s"))) << qPrintable(fechadas[1]);
     EXPECT_TRUE(executando());
 }
 
-TEST_F(EnquadramentoEsteira, CaixaReenviadaEmNovaConexaoRecebeDeNovoSuaResposta)
+// A controller that resends boxes whose replies it lost, on the connection
+// they came on or on a new one, before or after a stop of the station:
+// each box is one row, one label, and each sending of it one reply.
+TEST_F(EnquadramentoEsteira, CaixaReenviadaRecebeDeNovoSuaRespostaENaoEhTomadaDeNovo)
 {
     ASSERT_NO_FATAL_FAILURE(iniciarLinha());
-    const QByteArray caixa = caixaDesconhecida(44);
-    // The controller sends the box and loses its connection before the reply.
-    conveyor->write(caixa);
+    const QByteArray a = caixaDesconhecida(44);
+    const QByteArray b = caixaDesconhecida(45);
+    const QByteArray falha = "ERRO2";
+
+    // Two boxes in flight, and the connection lost before either reply.
+    conveyor->write(a + b);
     conveyor->flush();
     conveyor->abort();
-    ASSERT_EQ(aguardarLog(1).size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor.filter(QStringLiteral("Resposta não enviada")).isEmpty(); }, 10000));
-
-    // It reconnects and resends it: the reply it lost, once, and no second row.
+    ASSERT_EQ(aguardarLog(2).size(), 2);
+    // It reconnects and resends both: the replies it lost, and no more rows.
     std::unique_ptr<QTcpSocket> nova = conectar();
-    nova->write(caixa);
-    nova->flush();
+    nova->write(a + b);
     QByteArray lidas;
-    QStringList respostas = aguardarRespostas(*nova, lidas, 1);
-    ASSERT_EQ(respostas.size(), 1);
-    EXPECT_EQ(respostas[0], recusaCaixa);
-    // Sent again on the same connection it is the Part's repeat: no reply;
-    // the next box's reply is the next one read.
-    nova->write(caixa);
-    nova->write(caixaDesconhecida(45));
-    respostas = aguardarRespostas(*nova, lidas, 2);
-    EXPECT_EQ(respostas, (QStringList{recusaCaixa, recusaCaixa}));
-    const QList<LinhaProducao> log = aguardarLog(2);
-    ASSERT_EQ(log.size(), 2);
-    EXPECT_EQ(log[0].stringPlc, QString::fromLatin1(caixa));
-    EXPECT_EQ(log[1].stringPlc, QString::fromLatin1(caixaDesconhecida(45)));
-    EXPECT_EQ(monitor.filter(QStringLiteral("respondida de novo")).size(), 1);
-    EXPECT_EQ(etiquetas(), 2);
+    EXPECT_EQ(aguardarRespostas(*nova, lidas, 2), (QStringList{recusaCaixa, recusaCaixa}));
+
+    // Between them, another connection's bytes are refused: their reply is
+    // not the one a resend hears.
+    std::unique_ptr<QTcpSocket> outra = conectar();
+    outra->write(QByteArray(200000, '7'));
+    ASSERT_EQ(aguardarLog(3).size(), 3);
+    // Again on the same connection, after its reply.
+    nova->write(b);
+    EXPECT_EQ(aguardarRespostas(*nova, lidas, 3).value(2), recusaCaixa);
+
+    // The station stops and starts again: the last box still has its reply.
+    parar();
+    ASSERT_NO_FATAL_FAILURE(iniciarLinha());
+    conveyor->write(b);
+    QByteArray depois;
+    EXPECT_EQ(aguardarRespostas(*conveyor, depois, 1), QStringList{recusaCaixa});
+
+    // A conveyor's failure report is an event each time, not a box.
+    conveyor->write(falha);
+    EXPECT_EQ(aguardarRespostas(*conveyor, depois, 2).value(1), QStringLiteral("400: ") + mensagens_erro::ERROR_0025);
+    conveyor->write(falha);
+    EXPECT_EQ(aguardarRespostas(*conveyor, depois, 3).value(2), QStringLiteral("400: ") + mensagens_erro::ERROR_0025);
+
+    const QList<LinhaProducao> log = aguardarLog(5);
+    ASSERT_EQ(log.size(), 5);
+    EXPECT_EQ(log[0].stringPlc, QString::fromLatin1(a));
+    EXPECT_EQ(log[1].stringPlc, QString::fromLatin1(b));
+    EXPECT_TRUE(log[2].mensagem.contains(QStringLiteral("65536 bytes"))) << qPrintable(log[2].mensagem);
+    EXPECT_EQ(log[3].mensagem, mensagens_erro::ERROR_0025);
+    EXPECT_EQ(log[4].mensagem, mensagens_erro::ERROR_0025);
+    EXPECT_EQ(monitor.filter(QStringLiteral("respondida de novo")).size(), 4) << qPrintable(monitor.join('\n'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return etiquetas() == 5; }, 10000)) << etiquetas();
+    EXPECT_TRUE(executando());
+}
+
+// What arrived whole is taken even when the peer has closed at once.
+TEST_F(EnquadramentoEsteira, OQueChegouAntesDoFechamentoEhTomado)
+{
+    ASSERT_NO_FATAL_FAILURE(iniciarLinha());
+    const struct {
+        const char *caso;
+        QByteArray bytes;
+        // The rows' box texts and the start of their messages.
+        QList<QPair<QByteArray, QString>> linhas;
+    } casos[] = {
+        {"a text with no end", "0000001010",
+         {{"0000001010", mensagens_erro::ERROR_9999 + QStringLiteral("-texto incompleto de 10 caracteres")}}},
+        {"two whole texts in one write", caixaDesconhecida(46) + caixaDesconhecida(47),
+         {{caixaDesconhecida(46), mensagens_erro::ERROR_0004}, {caixaDesconhecida(47), mensagens_erro::ERROR_0004}}},
+        {"a whole text and the start of the next", caixaDesconhecida(48) + caixaDesconhecida(49).left(12),
+         {{caixaDesconhecida(48), mensagens_erro::ERROR_0004},
+          {caixaDesconhecida(49).left(12), mensagens_erro::ERROR_9999 + QStringLiteral("-texto incompleto de 12 caracteres")}}},
+    };
+    int linhas = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::unique_ptr<QTcpSocket> esteira = conectar();
+        esteira->write(c.bytes);
+        esteira->disconnectFromHost();
+        linhas += int(c.linhas.size());
+        const QList<LinhaProducao> log = aguardarLog(linhas);
+        ASSERT_EQ(log.size(), linhas);
+        for (qsizetype i = 0; i < c.linhas.size(); ++i) {
+            const LinhaProducao &linha = log[linhas - c.linhas.size() + i];
+            EXPECT_EQ(linha.stringPlc, QString::fromLatin1(c.linhas[i].first));
+            EXPECT_TRUE(linha.mensagem.startsWith(c.linhas[i].second)) << qPrintable(linha.mensagem);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return etiquetas() == linhas; }, 10000)) << etiquetas();
+    }
+    EXPECT_TRUE(executando());
+}
+
+// The line's conveyor keeps its connection whatever else connects: silent
+// connections and a burst make room among themselves, and when every kept
+// connection is live the newcomers are turned away.
+TEST_F(EnquadramentoEsteira, AEsteiraVivaNuncaEhFechadaPorQuemChegaDepois)
+{
+    ASSERT_NO_FATAL_FAILURE(iniciarLinha());
+    QByteArray lidas;
+    conveyor->write(caixaDesconhecida(50));
+    ASSERT_EQ(aguardarRespostas(*conveyor, lidas, 1).size(), 1);
+
+    std::vector<std::unique_ptr<QTcpSocket>> outras;
+    for (int i = 0; i < 4; ++i)
+        outras.push_back(conectar());
+    // The conveyor sends its next box while a burst comes in.
+    conveyor->write(caixaDesconhecida(51).left(15));
+    conveyor->flush();
+    for (int i = 0; i < 50; ++i) {
+        outras.push_back(std::make_unique<QTcpSocket>());
+        outras.back()->connectToHost(QHostAddress::LocalHost, servidor().portaEscuta());
+        if (i == 25) {
+            conveyor->write(caixaDesconhecida(51).mid(15));
+            conveyor->flush();
+        }
+        if (i % 4 == 3)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(aguardarRespostas(*conveyor, lidas, 2).size(), 2);
+    const auto fechadas = [](const std::vector<std::unique_ptr<QTcpSocket>> &sockets) {
+        int n = 0;
+        for (const auto &s : sockets)
+            n += s->state() == QAbstractSocket::UnconnectedState ? 1 : 0;
+        return n;
+    };
+    // The burst's last three are kept beside the conveyor.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas(outras) == 51; }, 60000)) << fechadas(outras);
+    EXPECT_EQ(conveyor->state(), QAbstractSocket::ConnectedState);
+    conveyor->write(caixaDesconhecida(52));
+    EXPECT_EQ(aguardarRespostas(*conveyor, lidas, 3).size(), 3);
+
+    // Three more controllers, each with a box: every kept connection is
+    // live, and a second burst is refused with one line.
+    outras.clear();
+    std::vector<std::unique_ptr<QTcpSocket>> vivas;
+    for (int i = 0; i < 3; ++i) {
+        vivas.push_back(conectar());
+        vivas.back()->write(caixaDesconhecida(53 + i));
+        QByteArray resposta;
+        ASSERT_EQ(aguardarRespostas(*vivas.back(), resposta, 1).size(), 1) << i;
+    }
+    for (int i = 0; i < 20; ++i) {
+        outras.push_back(std::make_unique<QTcpSocket>());
+        outras.back()->connectToHost(QHostAddress::LocalHost, servidor().portaEscuta());
+        if (i % 4 == 3)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas(outras) == 20; }, 60000)) << fechadas(outras);
+    for (const auto &s : outras)
+        EXPECT_EQ(s->state(), QAbstractSocket::UnconnectedState) << s->localPort();
+    EXPECT_EQ(conveyor->state(), QAbstractSocket::ConnectedState);
+    for (const auto &v : vivas)
+        EXPECT_EQ(v->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(monitor.filter(QStringLiteral("Conexões novas recusadas")).size(), 1) << qPrintable(monitor.join('\n'));
+    EXPECT_EQ(aguardarLog(6).size(), 6);
+    EXPECT_TRUE(executando());
+}
+
+// A flood of short texts costs a few rows, not one per line: past the texts
+// a controller sends ahead, the connection is closed with one more row.
+TEST_F(EnquadramentoEsteira, UmaInundacaoDeTextosCurtosFechaAConexaoComPoucasLinhas)
+{
+    ASSERT_NO_FATAL_FAILURE(iniciarLinha());
+    QByteArray inundacao;
+    for (int i = 0; i < 50000; ++i)
+        inundacao += "x\r\n";
+    conveyor->write(inundacao);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conveyor->state() == QAbstractSocket::UnconnectedState; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor.filter(QStringLiteral("textos à espera")).isEmpty(); }, 10000));
+    // The refusal row is the last the connection causes.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<LinhaProducao> log = registro.linhas();
+        return !log.isEmpty() && log.last().mensagem.contains(QStringLiteral("textos à espera"));
+    }, 30000));
+    const QList<LinhaProducao> log = registro.linhas();
+    // The texts waiting when it was closed, and those the run had taken
+    // meanwhile, at most as many again.
+    EXPECT_LE(log.size(), 2 * TVinculoServidorEsteira::maximoTextosPendentes + 1);
+    EXPECT_TRUE(log.last().mensagem.endsWith(QStringLiteral("mais de 8 textos à espera de uma conexão"))) << qPrintable(log.last().mensagem);
+    EXPECT_EQ(monitor.filter(QStringLiteral("textos à espera")).size(), 1) << qPrintable(monitor.join('\n'));
+    EXPECT_TRUE(estado.vRetornossServerAutomatizacao.pending().isEmpty());
+
+    // The controller connects again and its box is a box.
+    std::unique_ptr<QTcpSocket> nova = conectar();
+    nova->write(caixaDesconhecida(60));
+    QByteArray lidas;
+    EXPECT_TRUE(aguardarRespostas(*nova, lidas, 1).value(0).startsWith(recusaCaixa));
     EXPECT_TRUE(executando());
 }
 

@@ -75,12 +75,55 @@ TEST(TextFramer, VariosTextosNumPedacoSaoTextosEmOrdem)
         {"Aplipack's fixed length", Protocol::Aplipack, {"xxAB12345y000123005x01.25xxAB12346y0001", "23005x01.25"},
          {"xxAB12345y000123005x01.25", "xxAB12346y000123005x01.25"}},
         {"Aplipack's unread pre-label", Protocol::Aplipack, {"  NO LEIDO  xxAB12345y000123005x01.25"}, {"NO LEIDO", "xxAB12345y000123005x01.25"}},
+        // The search for an end resumes where the last read left it.
+        {"a marker cut in two", Protocol::Torfresma, {"ERR", "O3", caixa1}, {"ERRO3", caixa1}},
+        {"WR's marker cut in three", Protocol::WRAutomacao, {"NO", " RE", "AD" + caixa2}, {"NO READ", caixa2}},
+        {"a line end after many reads", Protocol::Torfresma, {"0000", "0010", "10", "\n"}, {"0000001010"}},
+        {"the weight's g in a read of its own", Protocol::WRAutomacao, {caixa1.chopped(1), "g"}, {caixa1}},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         QString silencio;
         EXPECT_EQ(enquadrar(c.protocolo, c.pedacos, &silencio), c.esperados);
         EXPECT_TRUE(silencio.isEmpty()) << qPrintable(silencio);
+    }
+}
+
+// Aplipack's message is 25 characters: the layout, not a marker, says where
+// it ends, and a message out of place is found again a byte further on.
+TEST(TextFramer, AplipackEnquadraPelaMensagemDe25Caracteres)
+{
+    const QByteArray m1 = "xxAB12345y000123005x01.25";
+    const QByteArray m2 = "xxAB12346y000124005x02.50";
+    const QByteArray naoLido = "xxNO LEIDO000000000x00.00";
+    const QByteArray naoLidoSemPeso = "xxxxxxxxNO LEIDOxxxxxxxxx";
+    const struct {
+        const char *caso;
+        QList<QByteArray> pedacos;
+        QStringList esperados;
+        QByteArray ignorados;
+    } casos[] = {
+        {"NO LEIDO in the middle of its message", {naoLido + m1}, {"xxNO LEIDO000000000x00.00", m1}, ""},
+        {"NO LEIDO in pieces", {naoLido.left(6), naoLido.mid(6, 3), naoLido.mid(9) + m1}, {"xxNO LEIDO000000000x00.00", m1}, ""},
+        {"one stray byte before two messages", {"?" + m1 + m2}, {m1, m2}, "?"},
+        {"stray bytes between messages", {m1 + "#$" + m2}, {m1, m2}, "#$"},
+        {"a line end after each message", {m1 + "\r\n" + m2 + "\r\n"}, {m1, m2}, ""},
+        {"a stray byte before NO LEIDO across the cut", {"?" + naoLido.left(20), naoLido.mid(20) + m2}, {naoLido, m2}, "?"},
+        {"NO LEIDO without a weight", {naoLidoSemPeso + m1}, {"xxxxxxxxNO LEIDOxxxxxxxxx", m1}, ""},
+        {"a message whose first positions are blank", {"  AB12345 000123005 01.25"}, {"  AB12345 000123005 01.25"}, ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        TextFramer framer(Protocol::Aplipack);
+        QStringList saida;
+        QByteArray ignorados;
+        for (const QByteArray &p : c.pedacos) {
+            saida += textos(framer.feed(p));
+            ignorados += framer.takeSkipped();
+        }
+        EXPECT_EQ(saida, c.esperados);
+        EXPECT_EQ(ignorados, c.ignorados);
+        EXPECT_FALSE(framer.takeQuiet());
     }
 }
 

@@ -261,8 +261,10 @@ TEST_F(ImpressoraFalha, SegundaViaTemOsValoresDaPrimeiraEtiqueta)
     fixture.exec(QStringLiteral("delete from talvo_pcp.lote_entrada where id_lote_entrada in (select id_lote_entrada from talvo_pcp.producao_automatica where id_pre_etiqueta = 1020051);"
                                 "delete from talvo_pcp.producao_automatica where id_pre_etiqueta = 1020051;"
                                 "select setval('talvo_pcp.sq_numero_caixa', %1)").arg(numeracao));
-    // Nor did its text: the station would take it for the conveyor repeating itself.
+    // Nor did its text and reply: the station would take it for the conveyor
+    // repeating itself.
     estado.setControleValor(QString());
+    estado.respostasGuardadas.esquecer(QString::fromLatin1(caixa("101", "1020051")));
     {
         const PortaRecusada recusada;
         iniciar(recusada.url());

@@ -140,6 +140,42 @@ TEST_F(QuedaBanco, CaixasAntesDuranteEDepoisTemUmaRespostaEUmaLinhaCadaEmOrdem)
         ADD_FAILURE() << "dialog during the outage: " << qPrintable(d.caption) << ": " << qPrintable(d.text);
 }
 
+// A box refused only because the database was out is no final answer: sent
+// again once the database is back, it is taken as a new box; sent once
+// more, it hears the reply it was given.
+TEST_F(QuedaBanco, CaixaRecusadaNaQuedaEhTomadaDeNovoQuandoOBancoVolta)
+{
+    testsupport::Connection fixture;
+    fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, codigo_empresa, amostra, data_criacao) "
+                                "values (1020061, 'TOR0061', 102, 1001, 1, 'N', current_date) on conflict do nothing"));
+    iniciarComMonitor();
+    const QByteArray texto = caixa("101", "1020061");
+
+    testsupport::pararCluster();
+    enviar(texto);
+    EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
+    testsupport::iniciarCluster();
+    // The refusal's row, kept while the database was away.
+    ASSERT_EQ(aguardarLog(1).size(), 1);
+
+    enviar(texto);
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("200: Transação OK"));
+    enviar(texto);
+    EXPECT_EQ(aguardarResposta(), QStringLiteral("200: Transação OK"));
+
+    const QList<LinhaProducao> linhas = aguardarLog(2);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas[0].mensagem.startsWith(mensagens_erro::ERROR_9999 + QLatin1Char('-'))) << qPrintable(linhas[0].mensagem);
+    EXPECT_EQ(linhas[1].mensagem, mensagens_erro::GeradoLoteEntrada);
+    EXPECT_EQ(linhas[1].stringPlc, QString::fromLatin1(texto));
+    // A connection of its own: the fixture's went down with the cluster.
+    testsupport::Connection consulta;
+    EXPECT_EQ(consulta.scalar(QStringLiteral("select count(*) from talvo_pcp.producao_automatica where id_pre_etiqueta = 1020061 and id_lote_entrada is not null")),
+              QStringLiteral("1"));
+    EXPECT_EQ(monitor(QStringLiteral("respondida de novo")).size(), 1);
+    EXPECT_TRUE(thread->isRunning());
+}
+
 TEST_F(QuedaBanco, DiscoCheioNoMeioDaLinhaPerdeSoAquelaCaixaEAProximaChegaATabela)
 {
     iniciarComMonitor();
