@@ -8,7 +8,7 @@ void TThreadLeitura::LerRetornoEsteira()
     m_caixaDaResposta.clear();
     // A box taken before is answered again as it was, never taken twice; a
     // text the link refused is a new event each time.
-    if (esteiraCliente() && !leitura.texto.isEmpty() && leitura.falha.isEmpty()) {
+    if (m_vinculo->reenviaCaixas() && !leitura.texto.isEmpty() && leitura.falha.isEmpty()) {
         if (const std::optional<TDesfechoCaixa> desfecho = estado.respostasGuardadas.resposta(leitura.texto)) {
             estado.Monitoragem(QStringLiteral("Caixa reenviada pela esteira, respondida de novo: ") + leitura.texto);
             m_vinculo->Responder(*desfecho);

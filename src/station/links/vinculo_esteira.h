@@ -38,6 +38,9 @@ public:
     virtual QString situacaoProcessando() const;
     // The conveyor counts the pieces of every box: a box without them is refused.
     virtual bool informaPecas() const { return false; }
+    // The conveyor sends a box again when it lost the answer or its
+    // connection: the run answers it from what became of it.
+    virtual bool reenviaCaixas() const { return false; }
 
 protected:
     TExecucaoVinculo &m_execucao;

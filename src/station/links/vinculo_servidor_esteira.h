@@ -43,6 +43,7 @@ public:
     // without terminator; before any text, to the first conveyor still
     // connected.
     void Responder(const TDesfechoCaixa &desfecho) override;
+    bool reenviaCaixas() const override { return true; }
 
     // The port the server listens on (the line's, or the one chosen for port 0).
     quint16 portaEscuta() const;
