@@ -267,6 +267,42 @@ TEST_F(QueryTest, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(testsupport::scalar(host, QStringLiteral("select string_agg(n::text, ',') from tx")), "2");
 }
 
+// An inner transaction would commit the outer one's statements early: it is
+// refused and leaves the outer one as it was. A commit the server answers
+// with ROLLBACK (the transaction had failed) is a failure, not a success.
+TEST_F(QueryTest, TransactionNeitherNestsNorTakesARollbackForACommit)
+{
+    testsupport::exec(host, QStringLiteral("create temp table tx (n int primary key)"));
+    auto insert = [](int n) {
+        db::Query query;
+        query.addLine(QStringLiteral("insert into tx values (:n)"));
+        query.paramByName(QStringLiteral("n")).setAsInteger(n);
+        query.execSql();
+    };
+    {
+        db::Transaction outer;
+        insert(1);
+        EXPECT_THROW(db::Transaction inner, db::DatabaseError);
+        insert(2);
+        // Still the outer transaction: dropped with it.
+    }
+    EXPECT_EQ(testsupport::scalar(host, QStringLiteral("select count(*) from tx")), "0");
+    {
+        db::Transaction failed;
+        insert(3);
+        EXPECT_THROW(insert(3), db::DatabaseError);
+        EXPECT_THROW(failed.commit(), db::DatabaseError);
+    }
+    EXPECT_EQ(testsupport::scalar(host, QStringLiteral("select count(*) from tx")), "0");
+    // The connection is usable again afterwards.
+    {
+        db::Transaction next;
+        insert(4);
+        next.commit();
+    }
+    EXPECT_EQ(testsupport::scalar(host, QStringLiteral("select string_agg(n::text, ',') from tx")), "4");
+}
+
 TEST_F(QueryTest, CommittedTransactionFreesTheConnectionForOtherThreads)
 {
     db::Transaction transaction;
