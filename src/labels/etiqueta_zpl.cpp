@@ -134,7 +134,8 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QStrin
         }
         ++enviadas;
     }
-    if (enviadas > 0)
+    // One use per label, as each row is one label.
+    for (int n = 0; n < enviadas; ++n)
         RegistrarUsoLayout(BancoEtiqueta, idLayout);
     return true;
 }

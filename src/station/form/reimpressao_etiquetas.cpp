@@ -132,7 +132,8 @@ QString DiferencaDoLote(const TEtiqueta &guardado, const TEtiqueta &lote)
 
 // The label request of a lot entry printed again: the box's first label as
 // it was kept while it agrees with the lot entry, else rebuilt from the lot
-// entry; a layout deleted since gives way to the box's current one. On the
+// entry; a layout deleted since gives way to the box's current one, when it
+// has one. On the
 // station's printer, under its name.
 TEtiqueta PedidoSegundaVia(TEstadoEstacao &estado, qint64 idLoteEntrada)
 {
@@ -149,7 +150,7 @@ TEtiqueta PedidoSegundaVia(TEstadoEstacao &estado, qint64 idLoteEntrada)
         }
     }
     TEtiqueta etq = guardado ? *std::move(guardado) : doLote;
-    if (guardado && !LayoutExiste(etq.idLayoutImpressao)) {
+    if (guardado && !LayoutExiste(etq.idLayoutImpressao) && LayoutExiste(doLote.idLayoutImpressao)) {
         estado.Monitoragem(QStringLiteral("Layout %1 da etiqueta guardada do lote de entrada %2 não existe mais: "
                                           "a 2ª via usa o layout atual (%3).")
                                .arg(etq.idLayoutImpressao, 0, 'f', 0)

@@ -334,7 +334,9 @@ TEST_F(SegundaVia, LoteParaQuandoAImpressoraNaoResponde)
     EXPECT_EQ(resultado.contar(R::NaoImpressa), ResultadoReimpressao::FalhasSeguidasParaParar);
     EXPECT_EQ(resultado.naoTentadas, 5 - ResultadoReimpressao::FalhasSeguidasParaParar);
     EXPECT_EQ(resultado.aindaOferecidas(), 5);
-    EXPECT_TRUE(monitor.contains(ResultadoReimpressao::ImpressoraNaoResponde.arg(5))) << qPrintable(monitor.join(QLatin1Char('\n')));
+    EXPECT_TRUE(std::any_of(monitor.begin(), monitor.end(), [](const QString &linha) {
+        return linha.endsWith(ResultadoReimpressao::ImpressoraNaoResponde.arg(5));
+    })) << qPrintable(monitor.join(QLatin1Char('\n')));
     for (const EtiquetaComFalha &e : oferecidas) {
         EXPECT_EQ(estadoDe(e.idLoteEntrada), QStringLiteral("0"));
         EXPECT_TRUE(contem(EtiquetasComFalha(QDate::currentDate(), 102), e.idLoteEntrada));

@@ -1,9 +1,8 @@
 // Three boxes of line 102 whose labels failed today; the supervisor presses
 // "Reimprimir" with the printer back. Two labels print; the third box's
-// label was made with layout 98, whose template has since been emptied, and
-// fails again. In each of the host's languages the status line counts both,
-// the two printed rows turn green as printed, and the third stays red and
-// offered with its reason, in that language.
+// label was made with layout 99, since deleted, and fails again. In each of
+// the host's languages the status line counts both, the two printed rows
+// turn green as printed, and the third stays red and offered with its reason.
 // With TALVO_SCREENSHOT_DIR set, the form is saved there as
 // station-reprint-1366x768-<pt|es|en>.png.
 #include "formulario_na_tela.h"
@@ -32,7 +31,6 @@
 namespace {
 
 constexpr qint64 primeiroLote = 9200001;
-const QString semModelo = QStringLiteral("O campo Código ZPL 203 dpi do Layout Etiqueta (98) está vazio. Por favor verifique.");
 
 class ReimpressaoNaTela : public ::testing::Test {
 protected:
@@ -55,10 +53,14 @@ protected:
             "insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, string_plc, mensagem_erro) "
             "select nextval('talvo_pcp.sq_producao_automatica'), 102, 1029100 + n, 9200000 + n, trunc(sysdate()), sysdate(), '', m "
             "from generate_series(1, 3) n, (values (1, 'Gerado Lote Entrada'), (2, 'ERROR_9992: Erro na impressão da etiqueta testeira')) v(o, m) order by n, o;"
-            "insert into talvo_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql) "
-            "values (98, 'Etiqueta sem modelo', 1, 1, 'select 1 from dual') on conflict do nothing;"
+            // The third box's product has lost its layout too: nothing to fall back on.
+            "insert into talvo_mat.material (codigo_material, descricao, codigo_almoxarifado, id_layout_exp) values (599, 'Sem layout', 10, 99) on conflict do nothing;"
+            "insert into talvo_ven.produto select (jsonb_populate_record(null::talvo_ven.produto, to_jsonb(p) || "
+            "'{\"sequencial_produto\": 1099, \"codigo_produto\": \"1099\", \"codigo_material\": 599}')).* "
+            "from talvo_ven.produto p where sequencial_produto = 1001 on conflict do nothing;"
+            "update talvo_pcp.lote_entrada set sequencial_produto = 1099 where id_lote_entrada = 9200003;"
             "insert into talvo_pcp.pedido_etiqueta_caixa (id_lote_entrada, pedido) values "
-            "(9200003, '{\"numeroCaixa\": \"00091023\", \"idLayoutImpressao\": 98, \"pesoLiquido\": 11.8, \"sequencialProduto\": 1001}') "
+            "(9200003, '{\"numeroCaixa\": \"00091023\", \"idLayoutImpressao\": 99, \"pesoLiquido\": 11.8, \"sequencialProduto\": 1099}') "
             "on conflict (id_lote_entrada) do update set pedido = excluded.pedido"));
     }
     void TearDown() override { qunsetenv("ClientName"); }
@@ -120,7 +122,7 @@ TEST_F(ReimpressaoNaTela, StatusEGradeMostramOQueFoiImpressoEmCadaIdioma)
             if (lote == primeiroLote + 2) {
                 // Still offered, with the reason in its row.
                 EXPECT_TRUE(texto.startsWith(TextoControle(QStringLiteral("Não reimpressa")) + QStringLiteral(": "))) << qPrintable(texto);
-                EXPECT_TRUE(texto.endsWith(MensagemNoIdiomaDoOperador(semModelo))) << qPrintable(texto);
+                EXPECT_TRUE(texto.endsWith(MensagemNoIdiomaDoOperador(QStringLiteral("Verifique a existência do Layout Informado(99)!")))) << qPrintable(texto);
                 EXPECT_EQ(cor, QColor(255, 117, 117));
                 if (form.cxGrid1->selectionModel()->isRowSelected(linha))
                     oferecidas.insert(lote);
@@ -137,9 +139,9 @@ TEST_F(ReimpressaoNaTela, StatusEGradeMostramOQueFoiImpressoEmCadaIdioma)
         // The reason whole beside the legend, whatever the grid's column shows of it.
         const QLabel &falhas = *form.lblFalhasReimpressao;
         EXPECT_TRUE(falhas.isVisible());
-        EXPECT_EQ(falhas.text(), QStringLiteral("00091023: ") + MensagemNoIdiomaDoOperador(semModelo));
+        EXPECT_EQ(falhas.text(), QStringLiteral("00091023: ") + MensagemNoIdiomaDoOperador(QStringLiteral("Verifique a existência do Layout Informado(99)!")));
         if (idioma != 1) {
-            EXPECT_FALSE(falhas.text().contains(QLatin1String("está vazio"))) << "untranslated";
+            EXPECT_FALSE(falhas.text().contains(QLatin1String("Verifique"))) << "untranslated";
         }
         EXPECT_LE(QFontMetrics(falhas.font()).horizontalAdvance(falhas.text()), falhas.contentsRect().width());
         EXPECT_EQ(oferecidas, QSet<qint64>({primeiroLote + 2}));
@@ -161,8 +163,8 @@ TEST_F(ReimpressaoNaTela, StatusEGradeMostramOQueFoiImpressoEmCadaIdioma)
         form.close();
     }
     for (const auto &d : dialogs.dialogs) {
-        // The empty layout is told to the operator as well.
-        EXPECT_TRUE(d.text.contains(QStringLiteral("(98)"))) << qPrintable(d.text);
+        // The missing layout is told to the operator as well.
+        EXPECT_TRUE(d.text.contains(QStringLiteral("(99)"))) << qPrintable(d.text);
     }
 }
 
