@@ -334,9 +334,12 @@ TEST_F(SegundaVia, LoteParaQuandoAImpressoraNaoResponde)
     EXPECT_EQ(resultado.contar(R::NaoImpressa), ResultadoReimpressao::FalhasSeguidasParaParar);
     EXPECT_EQ(resultado.naoTentadas, 5 - ResultadoReimpressao::FalhasSeguidasParaParar);
     EXPECT_EQ(resultado.aindaOferecidas(), 5);
-    EXPECT_TRUE(std::any_of(monitor.begin(), monitor.end(), [](const QString &linha) {
-        return linha.endsWith(ResultadoReimpressao::ImpressoraNaoResponde.arg(5));
-    })) << qPrintable(monitor.join(QLatin1Char('\n')));
+    // Monitor lines reach the screen's thread through its event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(monitor.begin(), monitor.end(), [](const QString &linha) {
+            return linha.endsWith(ResultadoReimpressao::ImpressoraNaoResponde.arg(5));
+        });
+    }, 5000)) << qPrintable(monitor.join(QLatin1Char('\n')));
     for (const EtiquetaComFalha &e : oferecidas) {
         EXPECT_EQ(estadoDe(e.idLoteEntrada), QStringLiteral("0"));
         EXPECT_TRUE(contem(EtiquetasComFalha(QDate::currentDate(), 102), e.idLoteEntrada));

@@ -141,7 +141,7 @@ TEST_F(ReimpressaoNaTela, StatusEGradeMostramOQueFoiImpressoEmCadaIdioma)
         EXPECT_TRUE(falhas.isVisible());
         EXPECT_EQ(falhas.text(), QStringLiteral("00091023: ") + MensagemNoIdiomaDoOperador(QStringLiteral("Verifique a existência do Layout Informado(99)!")));
         if (idioma != 1) {
-            EXPECT_FALSE(falhas.text().contains(QLatin1String("Verifique"))) << "untranslated";
+            EXPECT_FALSE(falhas.text().contains(QLatin1String("existência"))) << "untranslated";
         }
         EXPECT_LE(QFontMetrics(falhas.font()).horizontalAdvance(falhas.text()), falhas.contentsRect().width());
         EXPECT_EQ(oferecidas, QSet<qint64>({primeiroLote + 2}));
