@@ -109,7 +109,8 @@ bool TGeraEtiquetaTesteira::ImprimirLayoutCampoACampo(const TLayoutExp &layout, 
         if (!impressa)
             cancelar(QStringLiteral("04-Falha na impressão"));
     }
-    if (impressa && layout.id != 0)
+    // The layout was used, printed or not; recorded once the bytes are gone.
+    if (layout.id != 0)
         RegistrarUsoLayout(dataBaseNameThread, layout.id);
     etiquetaImpressa = impressa;
     return impressa;
