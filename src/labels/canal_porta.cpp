@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
 
 #include <cerrno>
@@ -22,8 +23,8 @@ constexpr int EsperaFechamentoMs = 2000;
 constexpr quint16 PortaRawPadrao = 9100;
 
 // A device or a file. Opened without blocking (a device that is not ready,
-// or a pipe nobody reads, refuses at once instead of hanging), written
-// within the same time as a network printer.
+// or a pipe nobody reads, is retried for the connection time instead of
+// hanging), written within the same time as a network printer.
 class TCanalArquivo : public TCanalImpressora {
 public:
     explicit TCanalArquivo(const QString &caminho) : m_caminho(QFile::encodeName(caminho)) {}
@@ -37,8 +38,15 @@ public:
 
     bool abrir() override
     {
-        m_descritor = ::open(m_caminho.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-        return m_descritor >= 0;
+        // A device or pipe with nobody at the other end yet (ENXIO) is given
+        // the time a network printer gets to answer.
+        const QDeadlineTimer prazo(EsperaConexaoMs);
+        for (;;) {
+            m_descritor = ::open(m_caminho.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+            if (m_descritor >= 0 || errno != ENXIO || prazo.hasExpired())
+                return m_descritor >= 0;
+            QThread::msleep(20);
+        }
     }
 
     bool escrever(const QByteArray &dados) override
