@@ -11,6 +11,11 @@ namespace db {
 // Statements that must land together (the original's PL/SQL blocks). The
 // connection's mutex is held from begin to commit or rollback, so no other
 // thread's statement falls inside the transaction.
+//
+// A transaction is never opened inside another one on the same connection:
+// the constructor throws DatabaseError instead, because an inner commit would
+// end the outer transaction early. commit() throws when the server did not
+// commit (it answers ROLLBACK for a transaction that had already failed).
 class Transaction {
 public:
     explicit Transaction(const QString &databaseName = QStringLiteral("Data_Base"));

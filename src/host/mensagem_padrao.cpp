@@ -67,14 +67,16 @@ const QStringList modelosMensagem = {
     QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !"),
     QStringLiteral("Problemas ao abrir a porta %1 da impressora !"),
     QStringLiteral("Problemas ao ler o arquivo de impressão \"%1\"!"),
+    QStringLiteral("Verifique a existência do Layout Informado(%1)!"),
+    QStringLiteral("O Layout Informado(%1) encontra-se inativo! Por favor, verifique!"),
+    QStringLiteral("Layout Etiqueta (%1) não localizado. Por favor verifique."),
+    QStringLiteral("O campo Código ZPL 203 dpi do Layout Etiqueta (%1) está vazio. Por favor verifique."),
+    QStringLiteral("O campo Código ZPL 300 dpi do Layout Etiqueta (%1) está vazio. Por favor verifique."),
+    QStringLiteral("O campo Código ZPL 600 dpi do Layout Etiqueta (%1) está vazio. Por favor verifique."),
+    QStringLiteral("A 2ª via da caixa %1 pode ter saído na impressora."),
     // "=>" stays with the number: a key of the translation file holds no "=".
     QStringLiteral("Código Técnico do Erro %1"),
 };
-
-QString noIdiomaDoOperador(const QString &mensagem)
-{
-    return TextoMensagem(mensagem.trimmed(), modelosMensagem);
-}
 
 // The form set up for one message with its single OK button, and what the
 // operator-dialog seam is told about it.
@@ -85,7 +87,7 @@ platform::OperatorDialog prepararMensagem(TF_MensagemPadrao &form, const QString
     font.setPointSize(tamanhoFonte);
     font.setBold(true);
     form.lblMsg->setFont(font);
-    form.lblMsg->setText(noIdiomaDoOperador(mensagem));
+    form.lblMsg->setText(MensagemNoIdiomaDoOperador(mensagem));
     form.DisparaSomErro = disparaSom;
     form.btnSim->hide();
     form.btnNao->hide();
@@ -96,6 +98,11 @@ platform::OperatorDialog prepararMensagem(TF_MensagemPadrao &form, const QString
 }
 
 } // namespace
+
+QString MensagemNoIdiomaDoOperador(const QString &mensagem)
+{
+    return TextoMensagem(mensagem.trimmed(), modelosMensagem);
+}
 
 void MostraMensagemPadrao(const QString &mensagem, int tamanhoFonte, bool disparaSom)
 {
@@ -120,7 +127,7 @@ void MostraMensagemPadraoSemEspera(const QString &mensagem, int tamanhoFonte, bo
     // box after box) brings that message forward instead of stacking another.
     QList<QPointer<TF_MensagemPadrao>> &abertas = mensagensAbertas();
     abertas.removeIf([](const QPointer<TF_MensagemPadrao> &aberta) { return !aberta || !aberta->isVisible(); });
-    const QString texto = noIdiomaDoOperador(mensagem);
+    const QString texto = MensagemNoIdiomaDoOperador(mensagem);
     for (const QPointer<TF_MensagemPadrao> &aberta : std::as_const(abertas)) {
         if (aberta->lblMsg->text() == texto) {
             aberta->raise();

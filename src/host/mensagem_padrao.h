@@ -30,6 +30,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
+// A message of the label run (or any operator message) in the host's
+// language, line by line, with the port, file, layout or error number it
+// carries kept in place.
+QString MensagemNoIdiomaDoOperador(const QString &mensagem);
+
 // Shows one message and returns when the operator closes it.
 void MostraMensagemPadrao(const QString &mensagem, int tamanhoFonte, bool disparaSom);
 // Shows the same message and returns at once; the window is released when

@@ -45,6 +45,7 @@ bool EnviarArquivoPorta(TMensagemOperador &gerador, const QString &arquivo, cons
         return gerador.disparaSomErro;
 
     if (porta.toUpper() == QLatin1String("GENERIC")) {
+        gerador.envioIniciado = true;
         if (!EnviarTextoImpressora(porta, DeCodigoPagina(texto)))
             avisar(gerador, QStringLiteral("Problemas ao abrir a porta ") + porta + QStringLiteral(" da impressora !"),
                    20);
@@ -61,6 +62,7 @@ bool EnviarArquivoPorta(TMensagemOperador &gerador, const QString &arquivo, cons
                    20);
             return gerador.disparaSomErro;
         }
+        gerador.envioIniciado = true;
         // The print queue reads plain text as UTF-8; a port takes the file's
         // own bytes.
         const QByteArray dados = textoImpressora ? DeCodigoPagina(texto).toUtf8() : texto;
@@ -98,6 +100,7 @@ int EnviarArquivoSpool(TMensagemOperador &gerador, const QString &arquivo, const
         return TTrabalhoCups::ultimoErro();
     }
     QFile entrada(arquivo);
+    gerador.envioIniciado = true;
     if (!entrada.open(QIODevice::ReadOnly) ||
         !trabalho.iniciarDocumento(QStringLiteral("Etiqueta"), CUPS_FORMAT_RAW) ||
         !trabalho.escrever(entrada.readAll())) {

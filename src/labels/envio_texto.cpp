@@ -11,16 +11,23 @@ void EnviarTextoPorta(const QString &texto, const QString &porta, bool)
     if (texto.trimmed().isEmpty())
         return;
     bool enviado = false;
+    // A port that could not be opened took nothing; after that, a failure
+    // leaves the label's fate unknown.
+    bool aberto = false;
     if (porta.toUpper() == QLatin1String("GENERIC")) {
         enviado = EnviarTextoImpressora(QStringLiteral("Generic"), texto);
+        // A queue that failed may still have taken part of the job.
+        aberto = true;
     } else {
         const std::unique_ptr<TCanalImpressora> canal =
             porta == QLatin1String("TSPRN") ? CriarCanalTextoImpressora() : CriarCanalPorta(porta);
-        enviado = canal->abrir() && canal->escrever(texto.toUtf8() + "\r\n") && canal->fechar();
+        aberto = canal->abrir();
+        enviado = aberto && canal->escrever(texto.toUtf8() + "\r\n") && canal->fechar();
     }
     if (!enviado)
         throw TErroEtiqueta(QStringLiteral("Problemas ao abrir conexão com a porta ") + porta +
-                            QStringLiteral(" da impressora !"));
+                                QStringLiteral(" da impressora !"),
+                            aberto);
     TUltimaEtiqueta::instancia().registrar(texto.toUtf8());
 }
 

@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "db/read_only_statement.h"
 #include "host/database_routines.h"
+#include "labels/uso_layout.h"
 #include "labels/erro_etiqueta.h"
 #include "labels/formato_numero.h"
 #include "labels/parametros_etiqueta.h"
@@ -114,6 +115,7 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QStrin
 
     db::openReadOnly(dados);
     const QStringList colunas = dados.fieldNames();
+    int enviadas = 0;
     for (; !dados.eof(); dados.next()) {
         QString etiqueta = modelo;
         bool decodificado = false;
@@ -124,8 +126,16 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QStrin
                            HexParaTexto(campo.asString().toLatin1())))
                 decodificado = true;
         }
-        EnviarTextoPorta(etiqueta, portaImpressora, decodificado);
-        SetarDataUtilizacaoLayout(BancoEtiqueta, idLayout);
+        try {
+            EnviarTextoPorta(etiqueta, portaImpressora, decodificado);
+        } catch (const TErroEtiqueta &erro) {
+            // A later row failing leaves the earlier ones printed.
+            throw TErroEtiqueta(QString::fromUtf8(erro.what()), erro.envioIniciado() || enviadas > 0);
+        }
+        ++enviadas;
     }
+    // One use per label, as each row is one label.
+    for (int n = 0; n < enviadas; ++n)
+        RegistrarUsoLayout(BancoEtiqueta, idLayout);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "labels/gera_etiqueta_testeira.h"
 
 #include "db/query.h"
+#include "labels/erro_etiqueta.h"
 #include "labels/etiqueta_zpl.h"
 #include "labels/formato_numero.h"
 #include "labels/parametros_etiqueta.h"
@@ -48,12 +49,15 @@ bool TGeraEtiquetaTesteira::ImprimirEtiqueta(bool secundaria)
             impressa = ImprimirEtiquetaZPL(ParametrosLayout(layout.sql), etiqueta.portaImpressora,
                                            etiqueta.sqlFixaImpressao, id, QString());
         } catch (const std::exception &erro) {
+            const auto *envio = dynamic_cast<const TErroEtiqueta *>(&erro);
+            if (!secundaria && envio && envio->envioIniciado())
+                envioIncerto = true;
             mensagem.Preparar(QString::fromUtf8(erro.what()), 20, true);
             MostrarMensagem();
             impressa = false;
         }
     } else {
-        impressa = ImprimirLayoutCampoACampo(layout);
+        impressa = ImprimirLayoutCampoACampo(layout, secundaria);
     }
     etiquetaImpressa = impressa;
     return impressa;

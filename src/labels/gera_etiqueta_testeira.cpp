@@ -1,7 +1,6 @@
 #include "labels/gera_etiqueta_testeira.h"
 
 #include "db/prepared_statement_scope.h"
-#include "db/transaction.h"
 #include "labels/processo_etiqueta.h"
 #include "labels/secao_impressao.h"
 #include "platform/step_trace.h"
@@ -64,12 +63,12 @@ void TGeraEtiquetaTesteira::run()
     } catch (...) {
         // Whatever stopped the run was reported by its step.
     }
-    if (!produzidas && falha.isEmpty() && !segundaViaIndisponivel)
+    if (!produzidas && falha.isEmpty())
         falha = mensagem.mensagemSincronizada.isEmpty() ? QStringLiteral("Etiqueta não impressa.")
                                                         : mensagem.mensagemSincronizada.trimmed();
     if (secao.owns_lock())
         secao.unlock();
-    processo->concluir(etiqueta.retornoValidacaoTesteira, produzidas, falha, segundaViaIndisponivel);
+    processo->concluir(etiqueta.retornoValidacaoTesteira, produzidas, falha, envioIncerto);
 }
 
 void TGeraEtiquetaTesteira::IniciarProcesso()
@@ -116,12 +115,10 @@ bool TGeraEtiquetaTesteira::ProduzirEtiquetas()
             AtualizarPrateleira();
         if (validouEtq && etiqueta.imprimeTesteira) {
             platform::traceStep("etiqueta");
-            if (etiqueta.seta2ViaImpressa) {
-                if (!ImprimirSegundaVia())
-                    return false;
-            } else if (ImprimirEtiqueta(false)) {
-                ImprimirEtiqueta(true);
-            }
+            if (ImprimirEtiqueta(false))
+                ImprimirSecundaria();
+            else if (etiqueta.seta2ViaImpressa)
+                return false;
         }
         etiqueta.retornoValidacaoTesteira = validouEtq;
 
@@ -142,24 +139,15 @@ bool TGeraEtiquetaTesteira::ProduzirEtiquetas()
     return produzidas;
 }
 
-bool TGeraEtiquetaTesteira::ImprimirSegundaVia()
+void TGeraEtiquetaTesteira::ImprimirSecundaria()
 {
-    // The claim, the mark and the second-copy row are one transaction: a
-    // second run reaching the same lot entry waits for it and then finds the
-    // entry taken, and any failure before the commit (a print that did not
-    // happen, a missing layout, a lost connection) leaves the entry offered
-    // with no second-copy row.
-    db::Transaction reserva(dataBaseNameThread);
-    if (!gravacao.ReservarSegundaVia()) {
-        segundaViaIndisponivel = true;
-        etiquetaImpressa = false;
-        return false;
+    // The box's own label has printed: a secondary layout that fails is
+    // told to the operator and leaves it printed.
+    try {
+        ImprimirEtiqueta(true);
+    } catch (...) {
     }
-    if (!ImprimirEtiqueta(false) || !ImprimirEtiqueta(true))
-        return true;
-    gravacao.RegistrarSegundaVia();
-    reserva.commit();
-    return true;
+    etiquetaImpressa = true;
 }
 
 QString TGeraEtiquetaTesteira::GerarNumeroCaixa()

@@ -55,10 +55,8 @@ private:
     void AtualizarLoteAbate();
     bool AtualizarPrateleira();
     bool ImprimirEtiqueta(bool secundaria);
-    // A second copy: claims the lot entry, prints, and records the copy only
-    // once it reached the printer. False when the entry was taken meanwhile.
-    bool ImprimirSegundaVia();
-    bool ImprimirLayoutCampoACampo(const TLayoutExp &layout);
+    void ImprimirSecundaria();
+    bool ImprimirLayoutCampoACampo(const TLayoutExp &layout, bool secundaria);
     QString RenderizarCampoACampo(const TLayoutExp &layout, std::unique_ptr<TArquivoImpressao> &arquivo);
     bool EnviarTextoDecodificado(const QString &texto);
     TParametrosEtiquetaList ParametrosCampoACampo(const QStringList &declarados);
@@ -78,8 +76,9 @@ private:
 
     bool validouEtq = false;
     bool etiquetaImpressa = false;
-    // The lot entry of a second copy was printed or cancelled by someone else.
-    bool segundaViaIndisponivel = false;
+    // The box's label failed after some of its bytes may have left: whether
+    // it printed is unknown.
+    bool envioIncerto = false;
     // The field-by-field layout being rendered holds a decoded-text field.
     bool Impressaodll = false;
     // mensagemSincronizada, tamanhoFonteMsg, disparaSomErro.

@@ -5,7 +5,7 @@
 struct TEtiqueta;
 
 // The generator's database writes around one label: box number, lot entry
-// and its companions, slaughter lots, shelf, second copies, slaughter
+// and its companions, slaughter lots, shelf, slaughter
 // records and the undoing of a lot entry. Each works on the generator's copy
 // of the request and on its database alias. Failures throw (database errors
 // unchanged); the generator decides what follows.
@@ -28,12 +28,6 @@ public:
     void AtualizarLoteAbate();
     // Stores the box's lot in the next shelf position of its kind.
     void AtualizarPrateleira();
-    // Takes the lot entry (idLoteEntrada) for a second copy by marking it:
-    // false when it is already marked or cancelled. Inside the caller's
-    // transaction the row stays locked until the copy is recorded or
-    // released.
-    [[nodiscard]] bool ReservarSegundaVia();
-    void RegistrarSegundaVia();
     // Marks the animal's slaughter records as printed.
     void AtualizarRegistroAbate();
     // Undoes the label's records, in order: shelf, lot entry, earlier lot;

@@ -12,6 +12,7 @@
 #include "labels/parametros_etiqueta.h"
 #include "labels/saida_impressora.h"
 #include "labels/texto_campo.h"
+#include "labels/uso_layout.h"
 #include "platform/format_settings.h"
 
 #include <memory>
@@ -61,8 +62,14 @@ QString NomesColunas(const db::Query &dados)
 
 } // namespace
 
-bool TGeraEtiquetaTesteira::ImprimirLayoutCampoACampo(const TLayoutExp &layout)
+bool TGeraEtiquetaTesteira::ImprimirLayoutCampoACampo(const TLayoutExp &layout, bool secundaria)
 {
+    // A secondary layout that fails leaves the box's records as they are:
+    // its own label has printed.
+    const auto cancelar = [&](const QString &motivo) {
+        if (!secundaria)
+            CancelarLoteEntrada(motivo);
+    };
     // Whatever ends this step, also a cancellation or a record that fails,
     // the print file this run created does not stay behind.
     std::unique_ptr<TArquivoImpressao> arquivo;
@@ -72,7 +79,7 @@ bool TGeraEtiquetaTesteira::ImprimirLayoutCampoACampo(const TLayoutExp &layout)
         textoDecodificado = RenderizarCampoACampo(layout, arquivo);
     } catch (const TEtiquetaSemDados &semDados) {
         mensagem.Preparar(semDados.mensagem, 20, true);
-        CancelarLoteEntrada(QStringLiteral("02-") + semDados.mensagem);
+        cancelar(QStringLiteral("02-") + semDados.mensagem);
         MostrarMensagem();
         falhou = true;
     } catch (const std::exception &erro) {
@@ -81,26 +88,30 @@ bool TGeraEtiquetaTesteira::ImprimirLayoutCampoACampo(const TLayoutExp &layout)
                               QStringLiteral("\r\r") + QString::fromUtf8(erro.what()),
                           9, true);
         MostrarMensagem();
-        CancelarLoteEntrada(QStringLiteral("03-") + mensagem.mensagemSincronizada);
+        cancelar(QStringLiteral("03-") + mensagem.mensagemSincronizada);
         falhou = true;
     }
     const bool decodificado = Impressaodll;
     Impressaodll = false;
-    if (layout.id != 0)
-        SetarDataUtilizacaoLayout(dataBaseNameThread, layout.id);
     if (etiqueta.setaImpressaoClassificacaoFinalRastreabilidade && !etiqueta.cracha.trimmed().isEmpty())
         gravacao.AtualizarRegistroAbate();
     bool impressa = false;
     if (!falhou) {
+        mensagem.envioIniciado = false;
         if (decodificado)
             impressa = EnviarTextoDecodificado(textoDecodificado);
         else
             impressa = etiqueta.usaSpoolImpressora
                            ? EnviarArquivoSpool(mensagem, arquivo->nome(), QString()) == 0
                            : !EnviarArquivoPorta(mensagem, arquivo->nome(), etiqueta.portaImpressora);
+        if (!impressa && !secundaria && mensagem.envioIniciado)
+            envioIncerto = true;
         if (!impressa)
-            CancelarLoteEntrada(QStringLiteral("04-Falha na impressão"));
+            cancelar(QStringLiteral("04-Falha na impressão"));
     }
+    // The layout was used, printed or not; recorded once the bytes are gone.
+    if (layout.id != 0)
+        RegistrarUsoLayout(dataBaseNameThread, layout.id);
     etiquetaImpressa = impressa;
     return impressa;
 }
@@ -113,6 +124,8 @@ bool TGeraEtiquetaTesteira::EnviarTextoDecodificado(const QString &texto)
         EnviarTextoPorta(texto, etiqueta.portaImpressora, true);
         return true;
     } catch (const std::exception &erro) {
+        const auto *envio = dynamic_cast<const TErroEtiqueta *>(&erro);
+        mensagem.envioIniciado = envio && envio->envioIniciado();
         mensagem.Preparar(QString::fromUtf8(erro.what()), 20, true);
         MostrarMensagem();
         return false;

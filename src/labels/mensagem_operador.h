@@ -9,6 +9,9 @@ struct TMensagemOperador {
     QString mensagemSincronizada;
     int tamanhoFonteMsg = 0;
     bool disparaSomErro = false;
+    // Set by printer output once a byte of the label may have left: a
+    // failure after that leaves unknown whether the label printed.
+    bool envioIniciado = false;
 
     void Preparar(const QString &texto, int tamanho, bool som);
     // The standard message, shown on the user-interface thread; returns at

@@ -28,10 +28,10 @@ QString TProcessoEtiqueta::falha() const
     return m_falha;
 }
 
-bool TProcessoEtiqueta::segundaViaIndisponivel() const
+bool TProcessoEtiqueta::envioIncerto() const
 {
     std::lock_guard lock(m_mutex);
-    return m_segundaViaIndisponivel;
+    return m_envioIncerto;
 }
 
 void TProcessoEtiqueta::aguardar()
@@ -58,14 +58,14 @@ void TProcessoEtiqueta::aguardar()
 }
 
 void TProcessoEtiqueta::concluir(bool retornoValidacaoTesteira, bool etiquetasProduzidas, const QString &falha,
-                                 bool segundaViaIndisponivel)
+                                 bool envioIncerto)
 {
     std::lock_guard lock(m_mutex);
     m_terminado = true;
     m_retorno = retornoValidacaoTesteira;
     m_produzidas = etiquetasProduzidas;
     m_falha = falha;
-    m_segundaViaIndisponivel = segundaViaIndisponivel;
+    m_envioIncerto = !etiquetasProduzidas && envioIncerto;
     // Queued: the loop belongs to the user-interface thread and quits from there.
     if (m_laco)
         QMetaObject::invokeMethod(m_laco, &QEventLoop::quit, Qt::QueuedConnection);

@@ -25,9 +25,9 @@ public:
     // Why a label was left without its print: the message the run gave the
     // operator, or the error that ended it. Empty when every label was produced.
     QString falha() const;
-    // A second copy that was not attempted because its lot entry was taken
-    // meanwhile: printed again by another run, or cancelled.
-    bool segundaViaIndisponivel() const;
+    // The label failed after some of its bytes may have reached the printer:
+    // whether it printed is unknown (never the case when it was produced).
+    bool envioIncerto() const;
 
     // Blocks until the run has ended. On the user-interface thread it keeps
     // serving events meanwhile, since the generator hands its screen work to
@@ -40,7 +40,7 @@ public:
 
     // Called by the generator as its run ends.
     void concluir(bool retornoValidacaoTesteira, bool etiquetasProduzidas, const QString &falha,
-                  bool segundaViaIndisponivel);
+                  bool envioIncerto);
 
 private:
     mutable std::mutex m_mutex;
@@ -49,7 +49,7 @@ private:
     bool m_retorno = false;
     bool m_produzidas = false;
     QString m_falha;
-    bool m_segundaViaIndisponivel = false;
+    bool m_envioIncerto = false;
     QEventLoop *m_laco = nullptr;
     std::atomic_bool m_terminoSolicitado{false};
 };

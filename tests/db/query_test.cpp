@@ -246,25 +246,58 @@ TEST_F(QueryTest, LostConnectionRaisesAndIsNotRetried)
     EXPECT_THROW(query.open(), db::DatabaseError);
 }
 
+// Adds n to the test's temporary table tx through the station's connection.
+void insertIntoTx(int n)
+{
+    db::Query query;
+    query.addLine(QStringLiteral("insert into tx values (:n)"));
+    query.paramByName(QStringLiteral("n")).setAsInteger(n);
+    query.execSql();
+}
+
 TEST_F(QueryTest, TransactionRollsBackUnlessCommitted)
 {
     testsupport::exec(host, QStringLiteral("create temp table tx (n int)"));
-    auto insert = [](int n) {
-        db::Query query;
-        query.addLine(QStringLiteral("insert into tx values (:n)"));
-        query.paramByName(QStringLiteral("n")).setAsInteger(n);
-        query.execSql();
-    };
     {
         db::Transaction transaction;
-        insert(1);
+        insertIntoTx(1);
     }
     {
         db::Transaction transaction;
-        insert(2);
+        insertIntoTx(2);
         transaction.commit();
     }
     EXPECT_EQ(testsupport::scalar(host, QStringLiteral("select string_agg(n::text, ',') from tx")), "2");
+}
+
+// An inner transaction would commit the outer one's statements early: it is
+// refused and leaves the outer one as it was. A commit the server answers
+// with ROLLBACK (the transaction had failed) is a failure, not a success.
+TEST_F(QueryTest, TransactionNeitherNestsNorTakesARollbackForACommit)
+{
+    testsupport::exec(host, QStringLiteral("create temp table tx (n int primary key)"));
+    {
+        db::Transaction outer;
+        insertIntoTx(1);
+        EXPECT_THROW(db::Transaction inner, db::DatabaseError);
+        insertIntoTx(2);
+        // Still the outer transaction: dropped with it.
+    }
+    EXPECT_EQ(testsupport::scalar(host, QStringLiteral("select count(*) from tx")), "0");
+    {
+        db::Transaction failed;
+        insertIntoTx(3);
+        EXPECT_THROW(insertIntoTx(3), db::DatabaseError);
+        EXPECT_THROW(failed.commit(), db::DatabaseError);
+    }
+    EXPECT_EQ(testsupport::scalar(host, QStringLiteral("select count(*) from tx")), "0");
+    // The connection is usable again afterwards.
+    {
+        db::Transaction next;
+        insertIntoTx(4);
+        next.commit();
+    }
+    EXPECT_EQ(testsupport::scalar(host, QStringLiteral("select string_agg(n::text, ',') from tx")), "4");
 }
 
 TEST_F(QueryTest, CommittedTransactionFreesTheConnectionForOtherThreads)

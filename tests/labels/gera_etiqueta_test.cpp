@@ -2,8 +2,10 @@
 
 #include "labels/consulta_tela.h"
 #include "labels/gera_etiqueta_testeira.h"
+#include "labels/impressao_segunda_via.h"
 #include "labels/processo_etiqueta.h"
 #include "labels/secao_impressao.h"
+#include "labels/segunda_via.h"
 
 #include "db/database.h"
 #include "db/query.h"
@@ -283,11 +285,14 @@ TEST_F(LabelGenerator, LotEntryThatCannotBeWrittenEndsTheRun)
 }
 
 // A second copy of lot entry 90 (box S-1) that fails, one way after the
-// other: each leaves the entry unmarked and offered, no second-copy row, and
-// the reason with the caller. Then one that prints, and one more that finds
-// the entry taken and prints nothing.
+// other: a failure before any byte left the station releases the entry
+// (offered again, no second-copy row) and gives the reason; a connection lost
+// before the release leaves it claimed, which is uncertain, until a
+// supervisor releases it. Then one that prints and is recorded, and one more
+// that finds the entry taken and prints nothing.
 TEST_F(LabelGenerator, SecondCopyIsRecordedOnlyOnceItPrinted)
 {
+    using segunda_via::Resultado;
     fixture.exec(QStringLiteral("insert into talvo_pcp.lote_entrada (id_lote_entrada, numero_caixa) values (90, 'S-1')"));
     // A layout whose statement drops the station's database connection.
     insertLayout(4, QStringLiteral("select pg_terminate_backend(pg_backend_pid()) as x"), QStringLiteral("^XA<<X>>^XZ"));
@@ -300,46 +305,46 @@ TEST_F(LabelGenerator, SecondCopyIsRecordedOnlyOnceItPrinted)
         return fixture.scalar(QStringLiteral("select segunda_via || ':' || (select count(*) from talvo_pcp.segunda_via) "
                                              "from talvo_pcp.lote_entrada where id_lote_entrada = 90"));
     };
+    const auto imprimir = [this] { return segunda_via::ImprimirSegundaVia(90, [this] { return request; }); };
     const struct {
         const char *caso;
         double layout;
         QString porta;
         QString motivo;
+        Resultado resultado;
+        QString estado;
     } falhas[] = {
-        {"printer refused", 1, port(QStringLiteral("sem-pasta/printer.out")), QStringLiteral("sem-pasta")},
-        {"missing layout", 77, port(), QStringLiteral("Verifique a existência do Layout Informado(77)!")},
-        {"layout that cannot be rendered", 3, port(), QStringLiteral("NAO_DECLARADO")},
-        {"connection lost while printing", 4, port(), QStringLiteral("terminat")},
+        {"printer refused", 1, port(QStringLiteral("sem-pasta/printer.out")), QStringLiteral("sem-pasta"), Resultado::NaoImpressa, QStringLiteral("0:0")},
+        {"missing layout", 77, port(), QStringLiteral("Verifique a existência do Layout Informado(77)!"), Resultado::NaoImpressa, QStringLiteral("0:0")},
+        {"layout that cannot be rendered", 3, port(), QStringLiteral("NAO_DECLARADO"), Resultado::NaoImpressa, QStringLiteral("0:0")},
+        {"connection lost while rendering", 4, port(), QStringLiteral("terminat"), Resultado::Incerta, QStringLiteral("2:0")},
     };
     for (const auto &f : falhas) {
         SCOPED_TRACE(f.caso);
         request.idLayoutImpressao = f.layout;
         request.portaImpressora = f.porta;
-        auto processo = TGeraEtiquetaTesteira::CriarEtq(request, false);
-        processo->aguardar();
-        EXPECT_FALSE(processo->etiquetasProduzidas());
-        EXPECT_FALSE(processo->segundaViaIndisponivel());
-        EXPECT_TRUE(processo->falha().contains(f.motivo, Qt::CaseInsensitive)) << qPrintable(processo->falha());
-        EXPECT_EQ(segundaVia(), QStringLiteral("0:0"));
+        const segunda_via::TSegundaVia copia = imprimir();
+        EXPECT_EQ(copia.resultado, f.resultado);
+        EXPECT_TRUE(copia.motivo.contains(f.motivo, Qt::CaseInsensitive)) << qPrintable(copia.motivo);
+        EXPECT_EQ(segundaVia(), f.estado);
         EXPECT_TRUE(labels().isEmpty());
     }
     db::registry::get(QStringLiteral("Data_Base")).reconnect();
+    // Claimed and never released: not printed again until a supervisor releases it.
+    EXPECT_EQ(imprimir().resultado, Resultado::Indisponivel);
+    EXPECT_TRUE(segunda_via::LiberarIncerta(90));
 
     request.idLayoutImpressao = 1;
     request.portaImpressora = port();
-    auto impressa = TGeraEtiquetaTesteira::CriarEtq(request, false);
-    impressa->aguardar();
-    EXPECT_TRUE(impressa->etiquetasProduzidas());
-    EXPECT_TRUE(impressa->falha().isEmpty()) << qPrintable(impressa->falha());
+    const segunda_via::TSegundaVia impressa = imprimir();
+    EXPECT_EQ(impressa.resultado, Resultado::Impressa);
+    EXPECT_TRUE(impressa.motivo.isEmpty()) << qPrintable(impressa.motivo);
     EXPECT_EQ(labels(), QStringList({QStringLiteral("^XA^FDS-1;18,45^XZ")}));
     EXPECT_EQ(segundaVia(), QStringLiteral("1:1"));
     EXPECT_EQ(fixture.scalar(QStringLiteral("select id_lote_entrada || ':' || id_motivo_segunda_via || ':' || estacao from talvo_pcp.segunda_via")),
               QStringLiteral("90:4:ESTACAO-ETIQUETA"));
 
-    auto repetida = TGeraEtiquetaTesteira::CriarEtq(request, false);
-    repetida->aguardar();
-    EXPECT_FALSE(repetida->etiquetasProduzidas());
-    EXPECT_TRUE(repetida->segundaViaIndisponivel());
+    EXPECT_EQ(imprimir().resultado, Resultado::Indisponivel);
     EXPECT_EQ(labels().size(), 1);
     EXPECT_EQ(segundaVia(), QStringLiteral("1:1"));
 }

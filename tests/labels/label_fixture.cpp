@@ -6,7 +6,7 @@ LabelTest::LabelTest()
 {
     qputenv("ClientName", "ESTACAO-ETIQUETA");
     fixture.exec(QStringLiteral(
-        "truncate talvo_ven.layout_exp, talvo_pcp.parametro_balanca, talvo_pcp.lote_entrada, "
+        "truncate talvo_ven.layout_exp, talvo_pcp.parametro_balanca, talvo_pcp.lote_entrada, talvo_pcp.pedido_etiqueta_caixa, "
         "talvo_pcp.lote_entrada_nao_impresso, talvo_pcp.lote_entrada_lote_abate, talvo_pcp.conta_corrente_lote, "
         "talvo_pcp.producao_automatica, talvo_pcp.prateleira, talvo_pcp.item_prateleira, talvo_pcp.segunda_via, "
         "talvo_pcp.etiqueta_interna, talvo_pcp.linha_producao, talvo_pcp.parametro_numero_etiqueta, "

@@ -271,7 +271,7 @@ TEST_F(FieldLayout, FailuresCancelTheLotEntryWithTheirReason)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.story);
         recorder.dialogs.clear();
-        fixture.exec(QStringLiteral("truncate talvo_pcp.lote_entrada, talvo_pcp.lote_entrada_nao_impresso"));
+        fixture.exec(QStringLiteral("truncate talvo_pcp.lote_entrada, talvo_pcp.lote_entrada_nao_impresso, talvo_pcp.pedido_etiqueta_caixa"));
         request.idLayoutImpressao = c.layout;
         request.portaImpressora = c.port;
         {
@@ -326,7 +326,7 @@ protected:
 
     void expectRefused(const QString &why)
     {
-        fixture.exec(QStringLiteral("truncate talvo_pcp.lote_entrada, talvo_pcp.lote_entrada_nao_impresso"));
+        fixture.exec(QStringLiteral("truncate talvo_pcp.lote_entrada, talvo_pcp.lote_entrada_nao_impresso, talvo_pcp.pedido_etiqueta_caixa"));
         recorder.dialogs.clear();
         const QString message = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r20 - "
                                                "Campo 20!\r\rA pasta de trabalho ") +

@@ -18,6 +18,14 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     const QCommandLineOption reprintFailed(
         QStringLiteral("reprint-failed"),
         QStringLiteral("once the form is shown, select the rows of the shown day and line whose label failed and print them again"));
+    const QCommandLineOption releaseUncertain(
+        QStringLiteral("release-uncertain"),
+        QStringLiteral("once the form is shown, offer the uncertain second copy of this lot entry again (it did not print); repeatable"),
+        QStringLiteral("LOT_ENTRY"));
+    const QCommandLineOption confirmUncertain(
+        QStringLiteral("confirm-uncertain"),
+        QStringLiteral("once the form is shown, record the uncertain second copy of this lot entry as printed; repeatable"),
+        QStringLiteral("LOT_ENTRY"));
     const QCommandLineOption echo(QStringLiteral("echo-monitor"), QStringLiteral("print every monitor line to standard output"));
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("close the station and exit after SECONDS"), QStringLiteral("SECONDS"));
     const QCommandLineOption unattended(QStringLiteral("unattended"), QStringLiteral("answer every operator dialog with its default button"));
@@ -31,7 +39,7 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
                                                           "as set aside) once their cause is mended, each once; the station must be stopped"));
     // Taken by main before the application starts; listed here for --help.
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("print the versions of talvo-host and of the station library, then exit"));
-    parser.addOptions({version, check, writeSetAside, db, language, company, modeless, line, date, start, reprintFailed, echo, quitAfter, unattended, screenshot});
+    parser.addOptions({version, check, writeSetAside, db, language, company, modeless, line, date, start, reprintFailed, releaseUncertain, confirmUncertain, echo, quitAfter, unattended, screenshot});
     addSearchOptions(parser);
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -72,6 +80,15 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     }
     options.start = parser.isSet(start);
     options.reprintFailed = parser.isSet(reprintFailed);
+    options.releaseUncertain = parser.values(releaseUncertain);
+    options.confirmUncertain = parser.values(confirmUncertain);
+    for (const QString &lote : options.releaseUncertain + options.confirmUncertain) {
+        lote.toLongLong(&ok);
+        if (!ok) {
+            error = QStringLiteral("--release-uncertain and --confirm-uncertain need a lot entry number");
+            return std::nullopt;
+        }
+    }
     options.echoMonitor = parser.isSet(echo);
     if (parser.isSet(quitAfter)) {
         options.quitAfterSeconds = parser.value(quitAfter).toDouble(&ok);

@@ -3,6 +3,7 @@
 #include "search_options.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 struct HostOptions {
@@ -14,6 +15,10 @@ struct HostOptions {
     QString date;
     bool start = false;
     bool reprintFailed = false;
+    // Lot entries whose uncertain second copy a supervisor releases (to be
+    // offered again) or confirms (as printed).
+    QStringList releaseUncertain;
+    QStringList confirmUncertain;
     bool echoMonitor = false;
     std::optional<double> quitAfterSeconds;
     bool unattended = false;

@@ -47,9 +47,12 @@ void prepararMainTable(db::Query &query, bool todasLinhas, bool apenasNovas)
         (todasLinhas ? QString() : QStringLiteral(" and pa.id_linha_producao = :id_linha_producao")) +
         (apenasNovas ? QStringLiteral(" and pa.id_producao_automatica > :desde") : QString());
     query.clearSql();
-    // A failed label printed since as a second copy shows as printed; its log row keeps the error.
+    // A failed label printed since as a second copy shows as printed, one
+    // whose second copy is uncertain (claimed or maybe printed) as such; its
+    // log row keeps the error.
     query.addLine(QStringLiteral("select pa.id_producao_automatica, to_char(pa.id_pre_etiqueta) id_pre_etiqueta, pa.id_linha_producao, pa.data_criacao, case when le.segunda_via = 1 and substr(pa.mensagem_erro, 1, 10) = 'ERROR_9992' then '") +
-                  SegundaViaImpressa + QStringLiteral("' else pa.mensagem_erro end mensagem, le.data_etiqueta, nvl(le.id_tabela_pcp, pa.id_tabela_pcp) op, le.numero_caixa, le.peso + decode(pr.tara_producao,0,le.tara_total,pr.tara_producao) peso, decode(pr.tara_producao,0,le.tara_total,pr.tara_producao) tara, nvl(le.peso,pe.peso_liquido) peso_liquido, pr.codigo_produto, pr.descricao descproduto, le.quantidade qtd_pecas, pa.string_plc"));
+                  SegundaViaImpressa + QStringLiteral("' when le.segunda_via in (2, 3) and substr(pa.mensagem_erro, 1, 10) = 'ERROR_9992' then '") +
+                  SegundaViaIncerta + QStringLiteral("' else pa.mensagem_erro end mensagem, le.data_etiqueta, nvl(le.id_tabela_pcp, pa.id_tabela_pcp) op, le.numero_caixa, le.peso + decode(pr.tara_producao,0,le.tara_total,pr.tara_producao) peso, decode(pr.tara_producao,0,le.tara_total,pr.tara_producao) tara, nvl(le.peso,pe.peso_liquido) peso_liquido, pr.codigo_produto, pr.descricao descproduto, le.quantidade qtd_pecas, pa.string_plc"));
     query.addLine(QStringLiteral("from talvo_pcp.producao_automatica pa right join talvo_pcp.pre_etiqueta pe on pa.id_pre_etiqueta = pe.id_pre_etiqueta left join talvo_pcp.lote_entrada le on pa.id_lote_entrada = le.id_lote_entrada, talvo_ven.produto pr"));
     query.addLine(QStringLiteral("where pa.id_producao_automatica is not null and pe.sequencial_produto = pr.sequencial_produto") + filtro + QStringLiteral(" and pa.origem_automatica = 1"));
     query.addLine(QStringLiteral("union select pa.id_producao_automatica, to_char(pa.id_pre_etiqueta) id_pre_etiqueta, pa.id_linha_producao, pa.data_criacao, pa.mensagem_erro mensagem, null data_etiqueta, null op, null numero_caixa, null peso, null tara, null peso_liquido, null codigo_produto, null descproduto, null qtd_pecas, pa.string_plc from talvo_pcp.producao_automatica pa where pa.id_pre_etiqueta is null") + filtro + QStringLiteral(" order by id_producao_automatica desc"));

@@ -166,6 +166,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     pnSegundaVia = quadroCor(corSegundaViaImpressa, this);
     rodape->addWidget(pnSegundaVia);
     rodape->addWidget(new QLabel(TextoControle(QStringLiteral("2ª via impressa")), this));
+    rodape->addWidget(quadroCor(corSegundaViaIncerta, this));
+    rodape->addWidget(new QLabel(TextoControle(QStringLiteral("2ª via incerta")), this));
     btnCaixasNovas = new QPushButton(this);
     btnCaixasNovas->setFlat(true);
     btnCaixasNovas->setFocusPolicy(Qt::NoFocus);
@@ -308,6 +310,8 @@ void TF_ProducaoAutomatizada::aplicarOpcoesDoHost()
     }
     if (qEnvironmentVariableIsSet("TALVO_STATION_DATE"))
         cxDateEdit1->setDate(QDate::fromString(qEnvironmentVariable("TALVO_STATION_DATE"), Qt::ISODate));
+    if (qEnvironmentVariableIsSet("TALVO_STATION_RELEASE_UNCERTAIN") || qEnvironmentVariableIsSet("TALVO_STATION_CONFIRM_UNCERTAIN"))
+        QTimer::singleShot(0, this, [this] { platform::guarded([this] { DecidirIncertasDoHost(); }); });
     if (qEnvironmentVariableIsSet("TALVO_STATION_REPRINT_FAILED")) {
         QTimer::singleShot(0, this, [this] { platform::guarded([this] { ReimprimirFalhasDoHost(); }); });
     }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 
 class QCheckBox;
@@ -94,6 +95,13 @@ private:
     // talvo-host --reprint-failed: every failed label of the day and line,
     // one line per box on standard output.
     void ReimprimirFalhasDoHost();
+    // talvo-host --release-uncertain / --confirm-uncertain: a supervisor's
+    // decision on uncertain second copies, one line per lot entry.
+    void DecidirIncertasDoHost();
+    // Asks, through the operator dialogs, about each selected row whose
+    // second copy is uncertain: printed (confirmed), not printed (offered
+    // again) or left as it is.
+    void DecidirIncertasSelecionadas(const QSet<qint64> &selecionadas);
     void salvarImagemDoHost();
     void aguardarFimDasThreads();
 

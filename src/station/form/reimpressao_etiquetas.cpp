@@ -1,9 +1,9 @@
 #include "station/form/reimpressao_etiquetas.h"
 
 #include "db/query.h"
-#include "labels/gera_etiqueta_testeira.h"
+#include "labels/impressao_segunda_via.h"
 #include "labels/pedido_guardado.h"
-#include "labels/processo_etiqueta.h"
+#include "labels/segunda_via.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/mensagens_erro.h"
 
@@ -82,13 +82,84 @@ TEtiqueta PedidoDoLoteEntrada(TEstadoEstacao &estado, qint64 idLoteEntrada)
     return etq;
 }
 
+// The ERROR_9992 rows of the day and line (0 = all lines) whose lot entry
+// is not cancelled and whose second copy is in the given state.
+QList<EtiquetaComFalha> EtiquetasDoDia(const QDate &dia, int idLinhaProducao, const QString &estadoSegundaVia)
+{
+    db::Query q;
+    q.addLine(QStringLiteral("select min(pa.id_producao_automatica) id_producao_automatica, le.id_lote_entrada "
+                             "from talvo_pcp.producao_automatica pa "
+                             "join talvo_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada "
+                             "where pa.mensagem_erro = :mensagem_erro "
+                             "and pa.data_criacao >= :inicio and pa.data_criacao < :fim "
+                             "and (:id_linha_producao = 0 or pa.id_linha_producao = :id_linha_producao) "
+                             "and coalesce(le.cancelado, 0) = 0 and ") +
+              estadoSegundaVia + QStringLiteral(" group by le.id_lote_entrada order by 1"));
+    q.paramByName(QStringLiteral("mensagem_erro")).setAsString(mensagens_erro::ERROR_9992);
+    q.paramByName(QStringLiteral("inicio")).setAsDateTime(QDateTime(dia, QTime(0, 0)));
+    q.paramByName(QStringLiteral("fim")).setAsDateTime(QDateTime(dia.addDays(1), QTime(0, 0)));
+    q.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(idLinhaProducao);
+    q.open();
+    QList<EtiquetaComFalha> etiquetas;
+    for (q.first(); !q.eof(); q.next())
+        etiquetas.append({q.fieldByName(QStringLiteral("id_producao_automatica")).asInteger(),
+                          q.fieldByName(QStringLiteral("id_lote_entrada")).asInteger()});
+    return etiquetas;
+}
+
+bool LayoutExiste(double idLayout)
+{
+    db::Query q;
+    q.addLine(QStringLiteral("select 1 from talvo_ven.layout_exp where id_layout_exp = :id_layout_exp"));
+    q.paramByName(QStringLiteral("id_layout_exp")).setAsFloat(idLayout);
+    q.open();
+    return !q.isEmpty();
+}
+
+// Why a kept request no longer tells the truth about its box: the lot entry
+// was corrected since (weight, product, box number). Empty when it agrees.
+QString DiferencaDoLote(const TEtiqueta &guardado, const TEtiqueta &lote)
+{
+    QStringList diferencas;
+    if (qAbs(guardado.pesoLiquido - lote.pesoLiquido) > 0.0005)
+        diferencas.append(QStringLiteral("peso %1 -> %2").arg(guardado.pesoLiquido).arg(lote.pesoLiquido));
+    if (guardado.sequencialProduto != lote.sequencialProduto)
+        diferencas.append(QStringLiteral("produto %1 -> %2").arg(guardado.codigoProduto, lote.codigoProduto));
+    if (guardado.numeroCaixa != lote.numeroCaixa)
+        diferencas.append(QStringLiteral("caixa %1 -> %2").arg(guardado.numeroCaixa, lote.numeroCaixa));
+    return diferencas.join(QStringLiteral(", "));
+}
+
 // The label request of a lot entry printed again: the box's first label as
-// it was kept, else rebuilt from the lot entry; on the station's printer,
-// under its name.
+// it was kept while it agrees with the lot entry, else rebuilt from the lot
+// entry; a layout deleted since gives way to the box's current one, when it
+// has one. On the
+// station's printer, under its name.
 TEtiqueta PedidoSegundaVia(TEstadoEstacao &estado, qint64 idLoteEntrada)
 {
+    const TEtiqueta doLote = PedidoDoLoteEntrada(estado, idLoteEntrada);
     std::optional<TEtiqueta> guardado = PedidoEtiquetaGuardado(idLoteEntrada);
-    TEtiqueta etq = guardado ? *std::move(guardado) : PedidoDoLoteEntrada(estado, idLoteEntrada);
+    if (guardado) {
+        const QString diferenca = DiferencaDoLote(*guardado, doLote);
+        if (!diferenca.isEmpty()) {
+            estado.Monitoragem(QStringLiteral("Lote de entrada %1 corrigido desde a primeira etiqueta (%2): "
+                                              "a 2ª via sai com os valores do lote de entrada.")
+                                   .arg(idLoteEntrada)
+                                   .arg(diferenca));
+            guardado.reset();
+        }
+    }
+    TEtiqueta etq = guardado ? *std::move(guardado) : doLote;
+    if (guardado && !LayoutExiste(etq.idLayoutImpressao) && LayoutExiste(doLote.idLayoutImpressao)) {
+        estado.Monitoragem(QStringLiteral("Layout %1 da etiqueta guardada do lote de entrada %2 não existe mais: "
+                                          "a 2ª via usa o layout atual (%3).")
+                               .arg(etq.idLayoutImpressao, 0, 'f', 0)
+                               .arg(idLoteEntrada)
+                               .arg(doLote.idLayoutImpressao, 0, 'f', 0));
+        etq.idLayoutImpressao = doLote.idLayoutImpressao;
+    }
+    if (qint64(etq.idLayoutImpressaoSecundaria) > 0 && !LayoutExiste(etq.idLayoutImpressaoSecundaria))
+        etq.idLayoutImpressaoSecundaria = 0;
     etq.geraLoteEntrada = false;
     etq.validaTesteira = false;
     etq.imprimeTesteira = true;
@@ -107,25 +178,7 @@ TEtiqueta PedidoSegundaVia(TEstadoEstacao &estado, qint64 idLoteEntrada)
 
 QList<EtiquetaComFalha> EtiquetasComFalha(const QDate &dia, int idLinhaProducao)
 {
-    db::Query q;
-    q.addLine(QStringLiteral("select min(pa.id_producao_automatica) id_producao_automatica, le.id_lote_entrada "
-                             "from talvo_pcp.producao_automatica pa "
-                             "join talvo_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada "
-                             "where pa.mensagem_erro = :mensagem_erro "
-                             "and pa.data_criacao >= :inicio and pa.data_criacao < :fim "
-                             "and (:id_linha_producao = 0 or pa.id_linha_producao = :id_linha_producao) "
-                             "and coalesce(le.cancelado, 0) = 0 and coalesce(le.segunda_via, 0) = 0 "
-                             "group by le.id_lote_entrada order by 1"));
-    q.paramByName(QStringLiteral("mensagem_erro")).setAsString(mensagens_erro::ERROR_9992);
-    q.paramByName(QStringLiteral("inicio")).setAsDateTime(QDateTime(dia, QTime(0, 0)));
-    q.paramByName(QStringLiteral("fim")).setAsDateTime(QDateTime(dia.addDays(1), QTime(0, 0)));
-    q.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(idLinhaProducao);
-    q.open();
-    QList<EtiquetaComFalha> etiquetas;
-    for (q.first(); !q.eof(); q.next())
-        etiquetas.append({q.fieldByName(QStringLiteral("id_producao_automatica")).asInteger(),
-                          q.fieldByName(QStringLiteral("id_lote_entrada")).asInteger()});
-    return etiquetas;
+    return EtiquetasDoDia(dia, idLinhaProducao, QStringLiteral("coalesce(le.segunda_via, 0) = 0"));
 }
 
 int ResultadoReimpressao::contar(ReimpressaoCaixa::Resultado resultado) const
@@ -136,36 +189,58 @@ int ResultadoReimpressao::contar(ReimpressaoCaixa::Resultado resultado) const
 
 ResultadoReimpressao ReimprimirEtiquetas(TEstadoEstacao &estado, const QList<EtiquetaComFalha> &etiquetas)
 {
+    using R = ReimpressaoCaixa::Resultado;
     ResultadoReimpressao resultado;
-    for (const EtiquetaComFalha &etiqueta : etiquetas) {
-        ReimpressaoCaixa caixa{etiqueta, QString::number(etiqueta.idLoteEntrada), ReimpressaoCaixa::Resultado::NaoImpressa, {}};
-        try {
-            const TEtiqueta etq = PedidoSegundaVia(estado, etiqueta.idLoteEntrada);
-            caixa.numeroCaixa = etq.numeroCaixa;
-            const std::shared_ptr<TProcessoEtiqueta> processo = TGeraEtiquetaTesteira::CriarEtq(etq, false);
-            processo->aguardar();
-            if (processo->etiquetasProduzidas())
-                caixa.resultado = ReimpressaoCaixa::Resultado::Impressa;
-            else if (processo->segundaViaIndisponivel())
-                caixa.resultado = ReimpressaoCaixa::Resultado::Indisponivel;
-            else
-                caixa.motivo = processo->falha();
-        } catch (const std::exception &e) {
-            caixa.motivo = QString::fromUtf8(e.what());
+    int falhasSeguidas = 0;
+    for (qsizetype i = 0; i < etiquetas.size(); ++i) {
+        if (falhasSeguidas >= ResultadoReimpressao::FalhasSeguidasParaParar) {
+            resultado.naoTentadas = int(etiquetas.size() - i);
+            estado.Monitoragem(ResultadoReimpressao::ImpressoraNaoResponde.arg(resultado.aindaOferecidas()));
+            break;
         }
-        const QString qual = QStringLiteral("caixa %1 (lote de entrada %2)").arg(caixa.numeroCaixa).arg(etiqueta.idLoteEntrada);
+        const qint64 id = etiquetas[i].idLoteEntrada;
+        const segunda_via::TSegundaVia copia =
+            segunda_via::ImprimirSegundaVia(id, [&estado, id] { return PedidoSegundaVia(estado, id); });
+        const ReimpressaoCaixa caixa{etiquetas[i], copia.numeroCaixa.isEmpty() ? QString::number(id) : copia.numeroCaixa,
+                                     copia.resultado, copia.motivo};
+        falhasSeguidas = caixa.resultado == R::NaoImpressa || caixa.resultado == R::Incerta ? falhasSeguidas + 1 : 0;
+        const QString qual = QStringLiteral("caixa %1 (lote de entrada %2)").arg(caixa.numeroCaixa).arg(caixa.etiqueta.idLoteEntrada);
         switch (caixa.resultado) {
-        case ReimpressaoCaixa::Resultado::Impressa:
+        case R::Impressa:
             estado.Monitoragem(QStringLiteral("Etiqueta da %1 impressa novamente (2ª via).").arg(qual));
             break;
-        case ReimpressaoCaixa::Resultado::Indisponivel:
+        case R::Indisponivel:
             estado.Monitoragem(QStringLiteral("Etiqueta da %1 não impressa: já impressa de novo em outra execução ou lote cancelado.").arg(qual));
             break;
-        case ReimpressaoCaixa::Resultado::NaoImpressa:
+        case R::NaoImpressa:
             estado.Monitoragem(QStringLiteral("ERRO: etiqueta da %1 não impressa novamente: %2").arg(qual, caixa.motivo));
+            break;
+        case R::Incerta:
+            estado.Monitoragem(QStringLiteral("ERRO: etiqueta da %1 talvez impressa (2ª via incerta, a confirmar pelo supervisor): %2").arg(qual, caixa.motivo));
             break;
         }
         resultado.caixas.append(caixa);
     }
     return resultado;
+}
+
+int ResultadoReimpressao::aindaOferecidas() const
+{
+    return naoTentadas + contar(ReimpressaoCaixa::Resultado::NaoImpressa);
+}
+
+QList<EtiquetaComFalha> EtiquetasIncertas(const QDate &dia, int idLinhaProducao)
+{
+    return EtiquetasDoDia(dia, idLinhaProducao, QStringLiteral("coalesce(le.segunda_via, 0) in (2, 3)"));
+}
+
+bool DecidirSegundaViaIncerta(TEstadoEstacao &estado, qint64 idLoteEntrada, DecisaoIncerta decisao)
+{
+    const bool feita = decisao == DecisaoIncerta::Liberar ? segunda_via::LiberarIncerta(idLoteEntrada)
+                                                          : segunda_via::ConfirmarIncerta(idLoteEntrada, estado.estacao);
+    if (feita)
+        estado.Monitoragem(decisao == DecisaoIncerta::Liberar
+                               ? QStringLiteral("2ª via incerta do lote de entrada %1 liberada: volta a ser oferecida.").arg(idLoteEntrada)
+                               : QStringLiteral("2ª via incerta do lote de entrada %1 confirmada como impressa.").arg(idLoteEntrada));
+    return feita;
 }

@@ -1,6 +1,8 @@
 // The station form's "Reimprimir": which rows are offered, and what the
 // operator (or the unattended host) sees once the labels were sent again.
 #include "host/texto_controle.h"
+#include "host/mensagem_padrao.h"
+#include "platform/operator_dialogs.h"
 #include "station/form/producao_automatizada.h"
 #include "station/log/grade_producao.h"
 
@@ -29,6 +31,10 @@ QString linhaDoHost(const ReimpressaoCaixa &caixa)
         return qual + QStringLiteral("printed");
     case ReimpressaoCaixa::Resultado::Indisponivel:
         return qual + QStringLiteral("not printed here: printed again by another run meanwhile, or cancelled");
+    case ReimpressaoCaixa::Resultado::Incerta:
+        return qual + QStringLiteral("uncertain, may have printed; not printed again until a supervisor releases or "
+                                     "confirms it: ") +
+               QString(caixa.motivo).replace(QLatin1Char('\n'), QLatin1Char(' '));
     case ReimpressaoCaixa::Resultado::NaoImpressa:
         break;
     }
@@ -61,6 +67,7 @@ ResultadoReimpressao TF_ProducaoAutomatizada::btnReimprimirClick()
     QSet<qint64> selecionadas;
     for (const QModelIndex &indice : cxGrid1->selectionModel()->selectedRows())
         selecionadas.insert(grade->idDaLinha(indice.row()));
+    DecidirIncertasSelecionadas(selecionadas);
     // Only rows whose label failed, with a lot entry neither cancelled nor
     // printed since, are printed again.
     QList<EtiquetaComFalha> etiquetas;
@@ -79,7 +86,8 @@ ResultadoReimpressao TF_ProducaoAutomatizada::btnReimprimirClick()
     btnReimprimir->setEnabled(true);
 
     const int impressas = resultado.contar(ReimpressaoCaixa::Resultado::Impressa);
-    const int falhas = resultado.contar(ReimpressaoCaixa::Resultado::NaoImpressa);
+    const int falhas = resultado.contar(ReimpressaoCaixa::Resultado::NaoImpressa) +
+                       resultado.contar(ReimpressaoCaixa::Resultado::Incerta) + resultado.naoTentadas;
     const QString status = falhas == 0
                                ? TextoControle(QStringLiteral("Reimpressas %1 de %2 etiquetas")).arg(impressas).arg(etiquetas.size())
                                : TextoControle(QStringLiteral("Reimpressas %1 de %2 etiquetas, %3 com falha"))
@@ -93,13 +101,17 @@ ResultadoReimpressao TF_ProducaoAutomatizada::btnReimprimirClick()
     QHash<qint64, QString> motivos;
     QMap<QString, QStringList> caixasPorMotivo;
     for (const ReimpressaoCaixa &caixa : resultado.caixas) {
-        if (caixa.resultado != ReimpressaoCaixa::Resultado::NaoImpressa)
+        if (caixa.resultado != ReimpressaoCaixa::Resultado::NaoImpressa &&
+            caixa.resultado != ReimpressaoCaixa::Resultado::Incerta)
             continue;
-        motivos.insert(caixa.etiqueta.idProducaoAutomatica, caixa.motivo);
-        caixasPorMotivo[caixa.motivo.simplified()].append(caixa.numeroCaixa);
+        const QString motivo = MensagemNoIdiomaDoOperador(caixa.motivo);
+        motivos.insert(caixa.etiqueta.idProducaoAutomatica, motivo);
+        caixasPorMotivo[motivo.simplified()].append(caixa.numeroCaixa);
     }
     grade->mostrarFalhasReimpressao(motivos);
     QStringList falhasPorMotivo;
+    if (resultado.naoTentadas > 0)
+        falhasPorMotivo.append(TextoControle(ResultadoReimpressao::ImpressoraNaoResponde).arg(resultado.aindaOferecidas()));
     for (auto motivo = caixasPorMotivo.cbegin(); motivo != caixasPorMotivo.cend(); ++motivo)
         falhasPorMotivo.append(motivo.value().join(QStringLiteral(", ")) + QStringLiteral(": ") + motivo.key());
     lblFalhasReimpressao->setText(falhasPorMotivo.join(QStringLiteral("  |  ")));
@@ -128,5 +140,59 @@ void TF_ProducaoAutomatizada::ReimprimirFalhasDoHost()
     for (const ReimpressaoCaixa &caixa : resultado.caixas)
         std::fprintf(stdout, "%s\n", qPrintable(linhaDoHost(caixa)));
     std::fflush(stdout);
-    naoReimpressasDoHost += resultado.contar(ReimpressaoCaixa::Resultado::NaoImpressa);
+    if (resultado.naoTentadas > 0)
+        std::fprintf(stdout, "reprint: printer not answering; %d labels still offered\n", resultado.aindaOferecidas());
+    for (const EtiquetaComFalha &e : EtiquetasIncertas(cxDateEdit1->date(), DBLookupComboBox1->currentData().toInt()))
+        std::fprintf(stdout,
+                     "reprint: lot entry %lld: uncertain second copy, not printed again until a supervisor releases "
+                     "(--release-uncertain) or confirms (--confirm-uncertain) it\n",
+                     e.idLoteEntrada);
+    std::fflush(stdout);
+    naoReimpressasDoHost += resultado.contar(ReimpressaoCaixa::Resultado::NaoImpressa) +
+                            resultado.contar(ReimpressaoCaixa::Resultado::Incerta) + resultado.naoTentadas;
+}
+
+void TF_ProducaoAutomatizada::DecidirIncertasSelecionadas(const QSet<qint64> &selecionadas)
+{
+    for (const EtiquetaComFalha &e : EtiquetasIncertas(cxDateEdit1->date(), DBLookupComboBox1->currentData().toInt())) {
+        if (!selecionadas.contains(e.idProducaoAutomatica))
+            continue;
+        const int linha = grade->linhaDoId(e.idProducaoAutomatica);
+        const QString caixa = linha < 0 ? QString::number(e.idLoteEntrada)
+                                        : grade->data(grade->index(linha, TGradeProducaoModel::colunaNumero)).toString();
+        // Unattended, the default leaves the copy uncertain.
+        const QMessageBox::StandardButton resposta = platform::messageBox(
+            QMessageBox::Question, TextoControle(QStringLiteral("2ª via incerta")),
+            MensagemNoIdiomaDoOperador(QStringLiteral("A 2ª via da caixa %1 pode ter saído na impressora.\n"
+                                                      "Sim: ela saiu (fica como impressa).\n"
+                                                      "Não: ela não saiu (volta a ser oferecida).\n"
+                                                      "Cancelar: deixar como está.")
+                                           .arg(caixa)),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (resposta == QMessageBox::Yes)
+            (void)DecidirSegundaViaIncerta(estado, e.idLoteEntrada, DecisaoIncerta::Confirmar);
+        else if (resposta == QMessageBox::No)
+            (void)DecidirSegundaViaIncerta(estado, e.idLoteEntrada, DecisaoIncerta::Liberar);
+    }
+}
+
+void TF_ProducaoAutomatizada::DecidirIncertasDoHost()
+{
+    const struct {
+        const char *variavel;
+        DecisaoIncerta decisao;
+        const char *feito;
+    } pedidos[] = {{"TALVO_STATION_CONFIRM_UNCERTAIN", DecisaoIncerta::Confirmar, "confirmed as printed"},
+                   {"TALVO_STATION_RELEASE_UNCERTAIN", DecisaoIncerta::Liberar, "released, offered again"}};
+    for (const auto &pedido : pedidos) {
+        for (const QString &lote : qEnvironmentVariable(pedido.variavel).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const bool feita = DecidirSegundaViaIncerta(estado, lote.toLongLong(), pedido.decisao);
+            std::fprintf(stdout, "uncertain: lot entry %s: %s\n", qPrintable(lote),
+                         feita ? pedido.feito : "not uncertain, nothing done");
+            if (!feita)
+                ++naoReimpressasDoHost;
+        }
+    }
+    std::fflush(stdout);
+    btnatualizarClick();
 }

@@ -29,6 +29,7 @@ constexpr int quantidadeColunas = int(std::size(colunas));
 static_assert(TGradeProducaoModel::colunaMensagem == quantidadeColunas - 1);
 static_assert(std::string_view(colunas[TGradeProducaoModel::colunaDescricao].campo) == "descproduto");
 static_assert(std::string_view(colunas[TGradeProducaoModel::colunaSerial].campo) == "id_pre_etiqueta");
+static_assert(std::string_view(colunas[TGradeProducaoModel::colunaNumero].campo) == "numero_caixa");
 
 } // namespace
 
@@ -39,6 +40,8 @@ QColor corDaMensagem(const QVariant &mensagem)
     const QString texto = mensagem.toString().trimmed();
     if (texto == SegundaViaImpressa)
         return corSegundaViaImpressa;
+    if (texto == SegundaViaIncerta)
+        return corSegundaViaIncerta;
     if (!texto.contains(QLatin1String("ERROR")))
         return QColor();
     bool ok = false;
@@ -151,8 +154,8 @@ QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
         const auto falha = m_falhasReimpressao.constFind(m_linhas[index.row()].id);
         if (falha != m_falhasReimpressao.cend())
             return TextoControle(QStringLiteral("Não reimpressa")) + QStringLiteral(": ") + *falha;
-        if (valor.toString() == SegundaViaImpressa)
-            return TextoControle(SegundaViaImpressa);
+        if (valor.toString() == SegundaViaImpressa || valor.toString() == SegundaViaIncerta)
+            return TextoControle(valor.toString());
     }
     switch (role) {
     case Qt::DisplayRole:

@@ -13,13 +13,18 @@ class Query;
 
 // Background of a log row by the error code in its message: light red for
 // refusals and failures, light yellow for a box already used, light green
-// for a failed label since printed as a second copy, none for a recorded box.
+// for a failed label since printed as a second copy, orange for one whose
+// second copy is uncertain, none for a recorded box.
 QColor corDaMensagem(const QVariant &mensagem);
 
 // The grid's message for a failed label whose second copy has been printed
 // (the log row itself keeps its error).
 inline const QString SegundaViaImpressa = QStringLiteral("Etiqueta impressa de novo (2ª via)");
 inline const QColor corSegundaViaImpressa{170, 230, 170};
+// A failed label whose second copy may or may not have printed: a
+// supervisor releases or confirms it; until then it is never printed again.
+inline const QString SegundaViaIncerta = QStringLiteral("2ª via incerta: talvez impressa, a confirmar");
+inline const QColor corSegundaViaIncerta{255, 190, 90};
 
 // The day's production log as the station's grid: eleven read-only columns,
 // newest row first, rows coloured by their error code.
@@ -52,6 +57,7 @@ public:
     int linhaDoId(qint64 id) const;
     static constexpr int colunaSerial = 1;
     static constexpr int colunaDescricao = 3;
+    static constexpr int colunaNumero = 9;
     static constexpr int colunaMensagem = 10;
 
 private:

@@ -6,6 +6,7 @@
 // With TALVO_SCREENSHOT_DIR set, the form is saved there as
 // station-reprint-1366x768-<pt|es|en>.png.
 #include "formulario_na_tela.h"
+#include "host/mensagem_padrao.h"
 #include "host/texto_controle.h"
 #include "station/form/producao_automatizada.h"
 #include "station/log/grade_producao.h"
@@ -52,8 +53,14 @@ protected:
             "insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, string_plc, mensagem_erro) "
             "select nextval('talvo_pcp.sq_producao_automatica'), 102, 1029100 + n, 9200000 + n, trunc(sysdate()), sysdate(), '', m "
             "from generate_series(1, 3) n, (values (1, 'Gerado Lote Entrada'), (2, 'ERROR_9992: Erro na impressão da etiqueta testeira')) v(o, m) order by n, o;"
+            // The third box's product has lost its layout too: nothing to fall back on.
+            "insert into talvo_mat.material (codigo_material, descricao, codigo_almoxarifado, id_layout_exp) values (599, 'Sem layout', 10, 99) on conflict do nothing;"
+            "insert into talvo_ven.produto select (jsonb_populate_record(null::talvo_ven.produto, to_jsonb(p) || "
+            "'{\"sequencial_produto\": 1099, \"codigo_produto\": \"1099\", \"codigo_material\": 599}')).* "
+            "from talvo_ven.produto p where sequencial_produto = 1001 on conflict do nothing;"
+            "update talvo_pcp.lote_entrada set sequencial_produto = 1099 where id_lote_entrada = 9200003;"
             "insert into talvo_pcp.pedido_etiqueta_caixa (id_lote_entrada, pedido) values "
-            "(9200003, '{\"numeroCaixa\": \"00091023\", \"idLayoutImpressao\": 99, \"pesoLiquido\": 11.8}') "
+            "(9200003, '{\"numeroCaixa\": \"00091023\", \"idLayoutImpressao\": 99, \"pesoLiquido\": 11.8, \"sequencialProduto\": 1099}') "
             "on conflict (id_lote_entrada) do update set pedido = excluded.pedido"));
     }
     void TearDown() override { qunsetenv("ClientName"); }
@@ -115,7 +122,7 @@ TEST_F(ReimpressaoNaTela, StatusEGradeMostramOQueFoiImpressoEmCadaIdioma)
             if (lote == primeiroLote + 2) {
                 // Still offered, with the reason in its row.
                 EXPECT_TRUE(texto.startsWith(TextoControle(QStringLiteral("Não reimpressa")) + QStringLiteral(": "))) << qPrintable(texto);
-                EXPECT_TRUE(texto.contains(QStringLiteral("Layout Informado(99)"))) << qPrintable(texto);
+                EXPECT_TRUE(texto.endsWith(MensagemNoIdiomaDoOperador(QStringLiteral("Verifique a existência do Layout Informado(99)!")))) << qPrintable(texto);
                 EXPECT_EQ(cor, QColor(255, 117, 117));
                 if (form.cxGrid1->selectionModel()->isRowSelected(linha))
                     oferecidas.insert(lote);
@@ -132,7 +139,10 @@ TEST_F(ReimpressaoNaTela, StatusEGradeMostramOQueFoiImpressoEmCadaIdioma)
         // The reason whole beside the legend, whatever the grid's column shows of it.
         const QLabel &falhas = *form.lblFalhasReimpressao;
         EXPECT_TRUE(falhas.isVisible());
-        EXPECT_EQ(falhas.text(), QStringLiteral("00091023: Verifique a existência do Layout Informado(99)!"));
+        EXPECT_EQ(falhas.text(), QStringLiteral("00091023: ") + MensagemNoIdiomaDoOperador(QStringLiteral("Verifique a existência do Layout Informado(99)!")));
+        if (idioma != 1) {
+            EXPECT_FALSE(falhas.text().contains(QLatin1String("existência"))) << "untranslated";
+        }
         EXPECT_LE(QFontMetrics(falhas.font()).horizontalAdvance(falhas.text()), falhas.contentsRect().width());
         EXPECT_EQ(oferecidas, QSet<qint64>({primeiroLote + 2}));
 
@@ -154,7 +164,7 @@ TEST_F(ReimpressaoNaTela, StatusEGradeMostramOQueFoiImpressoEmCadaIdioma)
     }
     for (const auto &d : dialogs.dialogs) {
         // The missing layout is told to the operator as well.
-        EXPECT_TRUE(d.text.contains(QStringLiteral("Layout Informado(99)"))) << qPrintable(d.text);
+        EXPECT_TRUE(d.text.contains(QStringLiteral("(99)"))) << qPrintable(d.text);
     }
 }
 
