@@ -3,6 +3,7 @@
 #include "db/prepared_statement_scope.h"
 #include "db/transaction.h"
 #include "host/database_routines.h"
+#include "db/database.h"
 #include "platform/step_trace.h"
 #include "station/box/montagem_caixa.h"
 #include "station/box/ordem_producao.h"
@@ -15,6 +16,7 @@
 #include "station/log/recuperacao_conexao.h"
 #include "station/links/vinculo_asuan.h"
 #include "station/links/vinculo_esteira.h"
+#include "station/publicacao_estado.h"
 
 #include <QHash>
 #include <stdexcept>
@@ -67,9 +69,15 @@ void TThreadLeitura::run()
     });
     Aguardando();
     recuperacao.verificarDiario();
+    TPublicacaoEstado publicacao(*db::registry::get(Q_Aux.databaseName()).connection(), estado.estacao,
+                                 int(estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger()),
+                                 vinculo(), [this](const QString &linha) { estado.Monitoragem(linha); });
     FStringAnterior.clear();
     try {
         while (!paradaPedida()) {
+            if (!caixa.FRetorno.isEmpty() || !caixa.vERRO.isEmpty())
+                publicacao.caixa(caixa.vERRO);
+            publicacao.banco(recuperacao.emRecuperacao());
             LimparVariaveis();
             try {
                 caixa.FRetorno = LerRetornoEsteira();
