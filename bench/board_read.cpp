@@ -31,9 +31,13 @@ QByteArray instrucaoDoPainel()
     return arquivo.readAll();
 }
 
-// Lines 101-105 of the demo plant and 15 more, each with its day so far.
+// Lines 101-105 of the demo plant and 15 more, each with its day so far
+// (once: a second run measures the same plant).
 void montarPlanta(PGconn *conn)
 {
+    if (bench::escalar(conn, QStringLiteral("select count(*) from talvo_pcp.producao_automatica "
+                                            "where id_linha_producao = 201 and data_criacao >= current_date")).toInt() > 0)
+        return;
     bench::executar(conn, QStringLiteral(
         "insert into talvo_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, ativa, "
         "utiliza_esteira_automatizada, fornecedor_esteira_automat) "
@@ -90,8 +94,11 @@ int main(int argc, char *argv[])
     const QByteArray instrucao = instrucaoDoPainel();
     const char *valores[] = {"15", "5"};
     PGconn *painel = bench::conectar(conninfo);
+    // As talvo-board settles its session (PlantReader::prepareSession).
+    bench::executar(painel, QStringLiteral("set jit = off"));
+    PQclear(PQprepare(painel, "plant_read", instrucao.constData(), 2, nullptr));
     const auto ler = [&] {
-        PGresult *res = PQexecParams(painel, instrucao.constData(), 2, nullptr, valores, nullptr, nullptr, 0);
+        PGresult *res = PQexecPrepared(painel, "plant_read", 2, valores, nullptr, nullptr, 0);
         if (PQresultStatus(res) != PGRES_TUPLES_OK) {
             std::fprintf(stderr, "board_read: %s\n", PQerrorMessage(painel));
             std::exit(1);
@@ -112,8 +119,8 @@ int main(int argc, char *argv[])
 
     // The plan as the board's session gets it: any sequential read of the log
     // would grow with the history.
-    QByteArray explicar = "explain (format text) " + instrucao;
-    PGresult *plano = PQexecParams(painel, explicar.constData(), 2, nullptr, valores, nullptr, nullptr, 0);
+    const QByteArray explicar = "explain (format text) execute plant_read('15', '5')";
+    PGresult *plano = PQexec(painel, explicar.constData());
     bool varreLog = false;
     for (int i = 0; i < PQntuples(plano); ++i)
         varreLog = varreLog || QByteArray(PQgetvalue(plano, i, 0)).contains("Seq Scan on producao_automatica");

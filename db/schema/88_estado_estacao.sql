@@ -32,3 +32,8 @@ $$;
 grant usage on schema talvo_pcp to talvo_painel;
 grant select on talvo_pcp.linha_producao, talvo_pcp.parametros, talvo_pcp.producao_automatica,
                 talvo_pcp.lote_entrada, talvo_pcp.estado_estacao to talvo_painel;
+
+-- Labels that failed, per line and time: the board counts those offered for
+-- reprint at every refresh without reading the rest of the day's boxes.
+create index producao_automatica_falha_etiqueta on talvo_pcp.producao_automatica (id_linha_producao, data_criacao)
+  where mensagem_erro like 'ERROR_9992%';

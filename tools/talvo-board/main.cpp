@@ -24,6 +24,7 @@ int check(const BoardSettings &settings)
         ++failures;
     } else {
         try {
+            PlantReader::prepareSession(connection.get());
             const QByteArray plant = PlantReader::readPlant(connection.get(), settings);
             std::printf("talvo-board: database: plant read (%s, %lld bytes)\n",
                         PQparameterStatus(connection.get(), "in_hot_standby") == QByteArrayLiteral("on")

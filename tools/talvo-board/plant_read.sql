@@ -23,17 +23,23 @@ with agora as (
   select li.*, c.*, u.*
     from linhas li
     cross join lateral (
-      select count(*) filter (where pa.mensagem_erro = 'Gerado Lote Entrada') gravadas,
-             count(*) filter (where pa.mensagem_erro is distinct from 'Gerado Lote Entrada') recusadas,
-             count(*) filter (where pa.data_criacao >= li.agora - interval '15 minutes'
-                                and pa.mensagem_erro = 'Gerado Lote Entrada') gravadas_15min,
-             count(*) filter (where pa.data_criacao >= li.agora - interval '15 minutes'
-                                and pa.mensagem_erro is distinct from 'Gerado Lote Entrada') recusadas_15min,
-             max(pa.data_criacao) ultima_caixa,
-             max(pa.data_criacao) filter (where pa.data_criacao >= li.agora - interval '1 hour') ultima_caixa_hora
-        from talvo_pcp.producao_automatica pa
-       where pa.id_linha_producao = li.id_linha_producao
-         and pa.data_criacao >= li.inicio_dia) c
+      -- The day's rows of the line are read once, counted by outcome.
+      select coalesce(sum(r.n) filter (where r.codigo = 'RECORDED'), 0) gravadas,
+             coalesce(sum(r.n) filter (where r.codigo <> 'RECORDED'), 0) recusadas,
+             coalesce(sum(r.n15) filter (where r.codigo = 'RECORDED'), 0) gravadas_15min,
+             coalesce(sum(r.n15) filter (where r.codigo <> 'RECORDED'), 0) recusadas_15min,
+             max(r.ultima) ultima_caixa,
+             coalesce(json_agg(json_build_object('code', r.codigo, 'count', r.n) order by r.n desc, r.codigo)
+                        filter (where r.codigo <> 'RECORDED'), '[]') recusas_por_codigo
+        from (select case when pa.mensagem_erro = 'Gerado Lote Entrada' then 'RECORDED'
+                          else coalesce(substring(pa.mensagem_erro from '^(ERROR_[0-9]{4})'), 'OTHER') end codigo,
+                     count(*) n,
+                     count(*) filter (where pa.data_criacao >= li.agora - interval '15 minutes') n15,
+                     max(pa.data_criacao) ultima
+                from talvo_pcp.producao_automatica pa
+               where pa.id_linha_producao = li.id_linha_producao
+                 and pa.data_criacao >= li.inicio_dia
+               group by 1) r) c
     left join lateral (
       -- The line's latest box as it came and what became of it.
       select pa.string_plc texto_ultima, pa.mensagem_erro mensagem_ultima
@@ -47,13 +53,6 @@ with agora as (
     from talvo_pcp.estado_estacao e
 ), por_linha as (
   select d.*,
-         (select coalesce(json_agg(json_build_object('code', r.codigo, 'count', r.n) order by r.n desc, r.codigo), '[]')
-            from (select coalesce(substring(pa.mensagem_erro from '^(ERROR_[0-9]{4})'), 'OTHER') codigo, count(*) n
-                    from talvo_pcp.producao_automatica pa
-                   where pa.id_linha_producao = d.id_linha_producao
-                     and pa.data_criacao >= d.inicio_dia
-                     and pa.mensagem_erro is distinct from 'Gerado Lote Entrada'
-                   group by 1) r) recusas_por_codigo,
          (select count(distinct le.id_lote_entrada)
             from talvo_pcp.producao_automatica pa
             join talvo_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada
@@ -92,7 +91,7 @@ with agora as (
          array_remove(array[
            case when exists (select 1 from json_array_elements(p.estacoes) x where (x->>'silent')::boolean) then 'silent' end,
            case when exists (select 1 from json_array_elements(p.estacoes) x
-                              where x->>'state' = 'stopped' and p.ultima_caixa_hora is not null) then 'stopped_in_shift' end,
+                              where x->>'state' = 'stopped' and p.ultima_caixa >= p.agora - interval '1 hour') then 'stopped_in_shift' end,
            case when exists (select 1 from json_array_elements(p.estacoes) x
                               where x->>'state' = 'running' and (x->>'database_outage')::boolean) then 'database_outage' end,
            case when exists (select 1 from json_array_elements(p.estacoes) x

@@ -40,14 +40,23 @@ PlantReader::~PlantReader()
     m_thread.join();
 }
 
-QByteArray PlantReader::readPlant(PGconn *connection, const BoardSettings &settings)
+void PlantReader::prepareSession(PGconn *connection)
 {
     static const QByteArray text = statement();
+    for (PGresult *raw : {PQexec(connection, "set jit = off"), PQprepare(connection, "plant_read", text.constData(), 2, nullptr)}) {
+        const std::unique_ptr<PGresult, decltype(&PQclear)> result(raw, &PQclear);
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+            throw std::runtime_error(QString::fromUtf8(PQerrorMessage(connection)).trimmed().toStdString());
+    }
+}
+
+QByteArray PlantReader::readPlant(PGconn *connection, const BoardSettings &settings)
+{
     const QByteArray silent = QByteArray::number(settings.silentAfterS);
     const QByteArray refusals = QByteArray::number(settings.refusalsPerQuarter);
     const char *values[] = {silent.constData(), refusals.constData()};
     const std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexecParams(connection, text.constData(), 2, nullptr, values, nullptr, nullptr, 0), &PQclear);
+        PQexecPrepared(connection, "plant_read", 2, values, nullptr, nullptr, 0), &PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1)
         throw std::runtime_error(QString::fromUtf8(PQerrorMessage(connection)).trimmed().toStdString());
     return QByteArray(PQgetvalue(result.get(), 0, 0));
@@ -95,11 +104,14 @@ void PlantReader::run()
                 pg.reset(PQconnectdb(m_settings.conninfo.toUtf8().constData()));
                 if (PQstatus(pg.get()) != CONNECTION_OK)
                     throw std::runtime_error(QString::fromUtf8(PQerrorMessage(pg.get())).trimmed().toStdString());
+                prepareSession(pg.get());
             }
             clock.start();
             plant = readPlant(pg.get(), m_settings);
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
+            // The next turn starts over with a new session.
+            pg.reset();
         }
         lock.lock();
         if (error.isEmpty()) {

@@ -28,7 +28,13 @@ public:
     // watches, which keeps the reads going.
     QByteArray latest();
 
-    // One read on the caller's thread: the plant's part of the document.
+    // Settles the session of a new connection for the read: the statement
+    // prepared once, and no JIT, whose compiling of a statement of many
+    // small index reads costs seconds where the read itself takes
+    // milliseconds. Throws std::runtime_error with the server's message.
+    static void prepareSession(PGconn *connection);
+    // One read on the caller's thread, on a prepared session: the plant's
+    // part of the document.
     // Throws std::runtime_error with the server's message.
     static QByteArray readPlant(PGconn *connection, const BoardSettings &settings);
 
