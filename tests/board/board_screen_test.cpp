@@ -88,7 +88,8 @@ protected:
         admin.exec(caixas(106, 35, ok, 240, 70) +
                    estacao(QStringLiteral("EMBALAGEM-06"), 106, QStringLiteral("rodando"), 1, 0, QStringLiteral("0"), 4, QStringLiteral("null")));
         ASSERT_TRUE(pasta.isValid());
-        painel = std::make_unique<PainelEmExecucao>(pasta.path());
+        // The stations that write stay fresh for the whole test, however slow the machine.
+        painel = std::make_unique<PainelEmExecucao>(pasta.path(), QStringLiteral("[board]\nsilent_after_s=60\n"));
         navegador = std::make_unique<WebDriver>();
         ASSERT_TRUE(navegador->failure().isEmpty()) << qPrintable(navegador->failure());
     }
@@ -120,7 +121,7 @@ TEST_F(TelasDoPainel, SeisLinhasCabemNaTelaComAsQuePrecisamDeAlguemPrimeiro)
                 },
                 15000)) << qPrintable(linhas.join(QLatin1Char(' ')));
             // Five need a person (in name order), the healthy line comes last.
-            EXPECT_EQ(linhas, esperadas);
+            EXPECT_EQ(linhas, esperadas) << qPrintable(linhas.join(QLatin1Char(' ')));
             EXPECT_EQ(navegador->run(QStringLiteral("return document.querySelectorAll('#lines > section.needs-person').length;")).toInt(), 5);
             EXPECT_EQ(navegador->run(QStringLiteral("return document.querySelector('#line-102 .reprint b').textContent;")).toString(),
                       QStringLiteral("3"));

@@ -14,7 +14,7 @@ const QString LoginDoPainel = QStringLiteral("talvo_painel_teste");
 
 } // namespace
 
-PainelEmExecucao::PainelEmExecucao(const QString &pasta)
+PainelEmExecucao::PainelEmExecucao(const QString &pasta, const QString &ajustes)
 {
     testsupport::Connection admin;
     admin.exec(QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = '%1') then "
@@ -23,8 +23,8 @@ PainelEmExecucao::PainelEmExecucao(const QString &pasta)
     const QString config = pasta + QStringLiteral("/talvo-board.ini");
     QFile arquivo(config);
     EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write(QStringLiteral("[database]\nconninfo=\"%1 user=%2\"\n[http]\nport=0\n")
-                      .arg(testsupport::conninfo(), LoginDoPainel)
+    arquivo.write(QStringLiteral("[database]\nconninfo=\"%1 user=%2\"\n[http]\nport=0\n%3")
+                      .arg(testsupport::conninfo(), LoginDoPainel, ajustes)
                       .toUtf8());
     arquivo.close();
     m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -5,10 +5,10 @@
 
 // talvo-board running on a free loopback port over the test's database, with
 // settings in `pasta` and a login that holds nothing but the board's
-// read-only role.
+// read-only role. `ajustes` adds lines to its settings file.
 class PainelEmExecucao {
 public:
-    explicit PainelEmExecucao(const QString &pasta);
+    explicit PainelEmExecucao(const QString &pasta, const QString &ajustes = {});
     ~PainelEmExecucao();
     PainelEmExecucao(const PainelEmExecucao &) = delete;
     PainelEmExecucao &operator=(const PainelEmExecucao &) = delete;
