@@ -1,9 +1,9 @@
 #include "station/thread_leitura.h"
 
+#include "db/database.h"
 #include "db/prepared_statement_scope.h"
 #include "db/transaction.h"
 #include "host/database_routines.h"
-#include "db/database.h"
 #include "platform/step_trace.h"
 #include "station/box/montagem_caixa.h"
 #include "station/box/ordem_producao.h"
