@@ -95,6 +95,23 @@ TEST_F(PainelDaPlanta, MostraALinhaRodandoCadaCaixaNovaEAParadaDaEstacao)
               QStringLiteral("line-102"));
 }
 
+TEST_F(PainelDaPlanta, UmaEstacaoSemCaixasRenovaSuaLinhaEDizQueEstaRodando)
+{
+    iniciar(pasta.filePath(QStringLiteral("impressora.zpl")));
+    testsupport::Connection admin;
+    const auto linhaDaEstacao = [&] {
+        return admin.scalar(QStringLiteral("select estado || ' ' || atualizado_em from talvo_pcp.estado_estacao "
+                                           "where estacao = 'ESTACAO-DEMO' and id_linha_producao = 102"));
+    };
+    QString primeira;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(primeira = linhaDaEstacao()).isEmpty(); }, 10000));
+    EXPECT_TRUE(primeira.startsWith(QLatin1String("rodando "))) << qPrintable(primeira);
+    // No box arrives: the row moves on its own, so a row that stops moving means a silent station.
+    QString depois;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (depois = linhaDaEstacao()) != primeira; }, 15000)) << qPrintable(primeira);
+    EXPECT_TRUE(depois.startsWith(QLatin1String("rodando "))) << qPrintable(depois);
+}
+
 TEST_F(PainelDaPlanta, UmTextoHostilDaEsteiraApareceComoTextoSemRodarNada)
 {
     iniciar(pasta.filePath(QStringLiteral("impressora.zpl")));
