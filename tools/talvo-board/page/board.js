@@ -26,7 +26,6 @@
     printerOk: ['ok', 'ok', 'ok'],
     printerFailing: ['com falha', 'con fallo', 'failing'],
     station: ['Estação', 'Estación', 'Station'],
-    none: ['nenhuma', 'ninguna', 'none'],
     other: ['Outros erros', 'Otros errores', 'Other errors'],
     chart: ['Última hora, por minuto: gravadas e recusadas', 'Última hora, por minuto: grabadas y rechazadas',
             'Last hour, per minute: recorded and refused'],
