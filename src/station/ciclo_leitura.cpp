@@ -1,5 +1,6 @@
 #include "station/thread_leitura.h"
 
+#include "db/database.h"
 #include "db/prepared_statement_scope.h"
 #include "db/transaction.h"
 #include "host/database_routines.h"
@@ -14,6 +15,7 @@
 #include "station/log/producao_automatica_log.h"
 #include "station/log/recuperacao_conexao.h"
 #include "station/links/vinculo_esteira.h"
+#include "station/publicacao_estado.h"
 
 #include <QHash>
 #include <stdexcept>
@@ -53,8 +55,14 @@ void TThreadLeitura::run()
     });
     Aguardando();
     recuperacao.verificarDiario();
+    TPublicacaoEstado publicacao(*db::registry::get(Q_InsereProducao_Automatica.databaseName()).connection(), estado.estacao,
+                                 int(estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger()),
+                                 vinculo(), [this](const QString &linha) { estado.Monitoragem(linha); });
     try {
         while (!paradaPedida()) {
+            if (!caixa.FRetorno.isEmpty() || !caixa.vERRO.isEmpty())
+                publicacao.caixa(caixa.vERRO);
+            publicacao.banco(recuperacao.emRecuperacao());
             LimparVariaveis();
             try {
                 LerRetornoEsteira();

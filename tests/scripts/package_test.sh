@@ -41,7 +41,7 @@ cat "$scratch/lintian.out"
 ! grep -q 'no-manual-page' "$scratch/lintian.out" || fail "a program has no manual page"
 
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$scratch"; done
-for program in talvo-host talvo-scale-sim talvo-reader-sim talvo-netscale-sim talvo-conveyor-sim talvo-plc-sim \
+for program in talvo-host talvo-board talvo-scale-sim talvo-reader-sim talvo-netscale-sim talvo-conveyor-sim talvo-plc-sim \
   label-sink talvo-label-preview; do
   [ -f "$scratch/usr/share/man/man1/$program.1.gz" ] || fail "no manual page for $program"
 done
@@ -57,6 +57,9 @@ if [ "$(id -u)" = 0 ]; then
   [ "$(stat -c '%U:%G %a' "$scratch/etc/talvo/station.ini")" = "root:talvo 640" ] ||
     fail "first install: settings file is $(stat -c '%U:%G %a' "$scratch/etc/talvo/station.ini")"
   [ "$(stat -c '%G %a' "$scratch/var/lib/talvo")" = "talvo 2770" ] || fail "first install: state folder is not talvo 2770"
+  [ "$(stat -c '%U:%G %a' "$scratch/etc/talvo/talvo-board.ini")" = "root:talvo 640" ] ||
+    fail "first install: board settings file is $(stat -c '%U:%G %a' "$scratch/etc/talvo/talvo-board.ini")"
+  [ -f "$scratch/lib/systemd/system/talvo-board.service" ] || fail "no talvo-board.service"
   chown nobody:nogroup "$scratch/etc/talvo/station.ini"
   chmod 600 "$scratch/etc/talvo/station.ini"
   DPKG_ROOT=$scratch sh "$scratch/control/postinst" configure "$version"
