@@ -1,6 +1,6 @@
 // Six lines of the demo plant in six states, as a wall screen and an office
-// PC show them: Aplipack running well, Torfresma with a failing printer and
-// three labels to reprint, WR Automação silent for a minute and a half, Asuan
+// PC show them: Aplipack running well, Torfresma with a failing printer,
+// three labels to reprint and one left uncertain, WR Automação silent for a minute and a half, Asuan
 // stopped after boxing in the last hour, the serial-reader line refusing box
 // after box, and a sixth line whose station lost its database. In each of
 // the three languages and on both screens every line is on the page without
@@ -67,13 +67,13 @@ protected:
         admin.exec(caixas(101, 55, ok, 20, 60) + caixas(101, 2, QStringLiteral("ERROR_0006: Código sem ordem de produção"), 300, 900) +
                    estacao(QStringLiteral("EMBALAGEM-01"), 101, QStringLiteral("rodando"), 0, 0, QStringLiteral("1"), 2, QStringLiteral("null")));
         admin.exec(caixas(102, 30, ok, 60, 100) +
-                   QStringLiteral("insert into talvo_pcp.lote_entrada (id_lote_entrada, numero_caixa) "
-                                  "select 9000 + g, (9000 + g)::text from generate_series(1, 3) g;"
+                   QStringLiteral("insert into talvo_pcp.lote_entrada (id_lote_entrada, numero_caixa, segunda_via) "
+                                  "select 9000 + g, (9000 + g)::text, case g when 4 then 3 else 0 end from generate_series(1, 4) g;"
                                   "insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
                                   "id_lote_entrada, data_criacao, string_plc, mensagem_erro) "
                                   "select nextval('talvo_pcp.sq_producao_automatica'), 102, 9000 + g, "
                                   "localtimestamp(0) - make_interval(secs => g * 45), '000000101102000' || g || 'R1005%12345g', "
-                                  "'ERROR_9992: Erro na impressão da etiqueta testeira' from generate_series(1, 3) g;") +
+                                  "'ERROR_9992: Erro na impressão da etiqueta testeira' from generate_series(1, 4) g;") +
                    estacao(QStringLiteral("EMBALAGEM-02"), 102, QStringLiteral("rodando"), 0, 1, QStringLiteral("1"), 3,
                            QStringLiteral("'ERROR_9992: Erro na impressão da etiqueta testeira'")));
         admin.exec(caixas(103, 40, ok, 100, 80) +
@@ -125,6 +125,9 @@ TEST_F(TelasDoPainel, SeisLinhasCabemNaTelaComAsQuePrecisamDeAlguemPrimeiro)
             EXPECT_EQ(navegador->run(QStringLiteral("return document.querySelectorAll('#lines > section.needs-person').length;")).toInt(), 5);
             EXPECT_EQ(navegador->run(QStringLiteral("return document.querySelector('#line-102 .reprint b').textContent;")).toString(),
                       QStringLiteral("3"));
+            EXPECT_EQ(navegador->run(QStringLiteral("return document.querySelector('#line-102 .uncertain b').textContent;")).toString(),
+                      QStringLiteral("1"));
+            EXPECT_EQ(navegador->run(QStringLiteral("return document.querySelectorAll('.uncertain').length;")).toInt(), 1);
             // Every line is on the screen: nothing to scroll to, across or down.
             EXPECT_TRUE(navegador->run(QStringLiteral("const d = document.documentElement; "
                                                       "return d.scrollWidth <= innerWidth && d.scrollHeight <= innerHeight;")).toBool())

@@ -53,13 +53,7 @@ with agora as (
     from talvo_pcp.estado_estacao e
 ), por_linha as (
   select d.*,
-         (select count(distinct le.id_lote_entrada)
-            from talvo_pcp.producao_automatica pa
-            join talvo_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada
-           where pa.id_linha_producao = d.id_linha_producao
-             and pa.data_criacao >= d.inicio_dia
-             and pa.mensagem_erro like 'ERROR_9992%'
-             and coalesce(le.cancelado, 0) = 0 and coalesce(le.segunda_via, 0) = 0) reimpressao_oferecida,
+         rp.reimpressao_oferecida, rp.reimpressao_incerta,
          (select json_build_object('recorded', json_agg(coalesce(m.gravadas, 0) order by s.minuto),
                                    'refused', json_agg(coalesce(m.recusadas, 0) order by s.minuto))
             from generate_series(date_trunc('minute', d.agora) - interval '59 minutes',
@@ -86,6 +80,17 @@ with agora as (
             from estacoes e
            where e.id_linha_producao = d.id_linha_producao) estacoes
     from dia d
+    cross join lateral (
+      -- The day's failed labels: offered for reprint, or being printed again
+      -- or left uncertain for a supervisor, as the station's grid shows them.
+      select count(distinct le.id_lote_entrada) filter (where coalesce(le.segunda_via, 0) = 0) reimpressao_oferecida,
+             count(distinct le.id_lote_entrada) filter (where le.segunda_via in (2, 3)) reimpressao_incerta
+        from talvo_pcp.producao_automatica pa
+        join talvo_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada
+       where pa.id_linha_producao = d.id_linha_producao
+         and pa.data_criacao >= d.inicio_dia
+         and pa.mensagem_erro like 'ERROR_9992%'
+         and coalesce(le.cancelado, 0) = 0) rp
 ), avaliadas as (
   select p.*,
          array_remove(array[
@@ -117,6 +122,7 @@ select json_build_object(
            'last_box_text', a.texto_ultima,
            'last_box_message', a.mensagem_ultima,
            'reprint_offered', a.reimpressao_oferecida,
+           'reprint_uncertain', a.reimpressao_incerta,
            'stations', a.estacoes,
            'last_hour', a.ultima_hora)
          order by cardinality(a.motivos) > 0 desc, a.descricao, a.id_linha_producao), '[]'))::text

@@ -18,6 +18,7 @@
     pace: ['caixas por hora', 'cajas por hora', 'boxes per hour'],
     lastBox: ['Última caixa', 'Última caja', 'Last box'],
     reprint: ['Etiquetas a reimprimir', 'Etiquetas a reimprimir', 'Labels to reprint'],
+    uncertain: ['Etiquetas incertas', 'Etiquetas inciertas', 'Uncertain labels'],
     conveyor: ['Esteira', 'Cinta', 'Conveyor'],
     connected: ['conectada', 'conectada', 'connected'],
     disconnected: ['desconectada', 'desconectada', 'not connected'],
@@ -201,6 +202,9 @@
     const station = worst.station;
     details.append(detail(t('lastBox'), clock(line.last_box_at), 'last-box-at'),
                    detail(t('reprint'), line.reprint_offered, 'reprint'));
+    // Only a supervisor settles these: shown when there are any.
+    if (line.reprint_uncertain > 0)
+      details.append(detail(t('uncertain'), line.reprint_uncertain, 'uncertain'));
     if (station) {
       const conveyor = station.conveyor_connected === null ? t('unknown')
                      : station.conveyor_connected ? t('connected') : t('disconnected');
