@@ -414,7 +414,9 @@ TEST_F(ReposicaoDiario, DiarioQueNaoSeEsvaziaNaoSeguraALinhaNemCresce)
         EXPECT_FALSE(QFileInfo::exists(diario.caminho() + QStringLiteral(".separado")));
 
         ASSERT_EQ(std::system(("chattr -a '" + caminho + "'").constData()), 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return diario.quantidade() == 0; }, 30000));
+        // The line reaches the monitor through the event loop, after the emptying.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return linhasDoMonitor(QStringLiteral("Diário da produção esvaziado")) > 0; }, 30000));
+        EXPECT_EQ(diario.quantidade(), 0);
     }
     EXPECT_EQ(linhasNaTabela(QStringLiteral("DIARIO-SO-ACRESCENTA")), 2);
     EXPECT_EQ(linhasDoMonitor(QStringLiteral("Diário da produção esvaziado")), 1);
