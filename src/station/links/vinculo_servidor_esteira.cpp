@@ -296,7 +296,6 @@ TLeituraEsteira TVinculoServidorEsteira::LerRetornoEsteira(const QString &anteri
     lida.texto = texto;
     if (!lida.falha.isEmpty() && texto == anterior)
         lida.texto.clear();
-    retornos.setControleValor(texto);
     t.Monitoragem(QStringLiteral("FStringAnterior   = ") + anterior);
     t.Monitoragem(QStringLiteral("String Lida Atual = ") + texto);
     // A whole text that is not a box is refused on its own; the line goes on.
