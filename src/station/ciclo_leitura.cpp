@@ -22,14 +22,19 @@
 
 namespace {
 
-// Whole-number text as the original conversion read it; anything else is an
-// unexpected error of the turn.
+// A number of the box text that is no whole number is an unexpected error
+// of the turn, as the original conversion made it.
+std::runtime_error naoInteiro(const QString &texto)
+{
+    return std::runtime_error(QStringLiteral("'%1' não é um número inteiro válido").arg(texto).toStdString());
+}
+
 qlonglong inteiro(const QString &texto)
 {
     bool ok = false;
     const qlonglong valor = texto.trimmed().toLongLong(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' não é um número inteiro válido").arg(texto).toStdString());
+        throw naoInteiro(texto);
     return valor;
 }
 
@@ -182,15 +187,19 @@ void TThreadLeitura::LerPesoEPecas()
 {
     caixa.FTemperatura = caixa.FRetorno.mid(19, 1);
     caixa.FTipoLinha = caixa.FRetorno.mid(20, 1);
-    caixa.FPeso = caixa.FRetorno.mid(25);
-    caixa.FPeso.remove(caixa.FPeso.indexOf(QLatin1Char('g')), caixa.FPeso.contains(QLatin1Char('g')) ? 1 : 0);
+    QString peso = caixa.FRetorno.mid(25);
+    peso.remove(peso.indexOf(QLatin1Char('g')), peso.contains(QLatin1Char('g')) ? 1 : 0);
     bool ok = false;
-    const double gramas = caixa.FPeso.toDouble(&ok);
-    caixa.Peso_Gravar = ok ? gramas / 1000 : 0;
-    if (!ok || caixa.Peso_Gravar <= 0)
+    const double gramas = peso.toDouble(&ok);
+    caixa.pesoBruto = ok ? gramas / 1000 : 0;
+    if (!ok || caixa.pesoBruto <= 0)
         caixa.vERRO = mensagens_erro::ERROR_0002;
-    caixa.FPecas = caixa.FRetorno.mid(22, 2);
-    if (m_vinculo->informaPecas() && (caixa.FPecas.isEmpty() || caixa.FPecas == QLatin1String("00")) && caixa.vERRO.isEmpty())
+    const QString pecas = caixa.FRetorno.mid(22, 2);
+    bool pecasOk = false;
+    caixa.FPecas = int(pecas.trimmed().toLongLong(&pecasOk));
+    if (!pecasOk)
+        caixa.FPecasInvalidas = pecas;
+    if (m_vinculo->informaPecas() && (pecas.isEmpty() || pecas == QLatin1String("00")) && caixa.vERRO.isEmpty())
         caixa.vERRO = mensagens_erro::ERROR_0010;
 }
 
@@ -217,10 +226,11 @@ void TThreadLeitura::CarregarProdutoDaCaixa()
 
 void TThreadLeitura::VerificarPecasDoItem()
 {
-    const qlonglong pecas = inteiro(caixa.FPecas);
-    if (pecas < caixa.peca_minima)
+    if (caixa.FPecasInvalidas)
+        throw naoInteiro(*caixa.FPecasInvalidas);
+    if (caixa.FPecas < caixa.peca_minima)
         caixa.vERRO = mensagens_erro::ERROR_0011;
-    else if (pecas > caixa.peca_maxima)
+    else if (caixa.FPecas > caixa.peca_maxima)
         caixa.vERRO = mensagens_erro::ERROR_0012;
 }
 
@@ -238,7 +248,7 @@ void TThreadLeitura::VerificarPecasRestantes()
     Q_ValidarEtiqueta.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
         .setAsFloat(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
     Q_ValidarEtiqueta.open();
-    if (inteiro(caixa.FPecas) > Q_ValidarEtiqueta.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat())
+    if (caixa.FPecas > Q_ValidarEtiqueta.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat())
         caixa.vERRO = mensagens_erro::ERROR_0017;
 }
 
@@ -287,18 +297,18 @@ void TThreadLeitura::GravarCaixa()
     p("numero_caixa").setAsString(numeroCaixa);
     p("data_producao").setAsVariant(caixa.data_producao, db::ParamType::DateTime);
     p("sequencial_produto").setAsFloat(caixa.FSequencialProduto.toDouble());
-    p("peso").setAsFloat(caixa.Peso_Gravar);
+    p("peso").setAsFloat(caixa.pesoLiquido);
     p("tipo_movimento").setAsVariant(producaoParametro, db::ParamType::Double);
     p("especie_movimento").setAsString(caixa.v_especieMovimento);
     p("data_validade").setAsVariant(caixa.data_Validade, db::ParamType::DateTime);
-    p("quantidade").setAsFloat(double(inteiro(caixa.FPecas)));
+    p("quantidade").setAsFloat(caixa.FPecas);
     p("tipo_embalagem").setAsInteger(1);
-    p("tara_total").setAsFloat(caixa.p_tara);
+    p("tara_total").setAsFloat(caixa.taras.total);
     p("reprocessamento").setAsInteger(0);
     p("reimpressao").setAsInteger(0);
     p("codigo_almoxarifado").setAsFloat(caixa.codigo_almoxarifado);
-    p("tara_embalagem").setAsFloat(caixa.tara_embalagem);
-    p("tara_caixa").setAsFloat(caixa.peso_embalagem_externa);
+    p("tara_embalagem").setAsFloat(caixa.taras.embalagem);
+    p("tara_caixa").setAsFloat(caixa.taras.embalagemExterna);
     p("data_etiqueta").setAsDateTime(dataEtiqueta);
     p("id_idioma").setAsFloat(parametros.idioma != 0 ? parametros.idioma : estadoExecucao.idioma_padrao);
     p("data_impressa").setAsVariant(caixa.data_impressa, db::ParamType::DateTime);
