@@ -105,7 +105,7 @@ void TThreadLeitura::ProcessarCaixa()
     platform::traceStep("lido");
     estado.Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + caixa.FRetorno);
     Sincronizar();
-    m_guarda.lembrar(caixa.FRetorno);
+    estado.guarda.lembrar(caixa.FRetorno);
 
     // A failure reported by the conveyor is refused with the text as it came.
     if (!caixa.vERRO.isEmpty())
@@ -344,7 +344,7 @@ void TThreadLeitura::RegistrarRecusa()
 {
     // A refusal without a box text (a link failure) is no box: the text of
     // the box before stays the one a repetition is measured against.
-    m_guarda.lembrar(caixa.FRetorno);
+    estado.guarda.lembrar(caixa.FRetorno);
     // Only a box refused after its recording (ERROR_9992) has a lot entry.
     RegistroProducaoAutomatica registro = RegistroDaCaixa(caixa, linhaDaRecusa(), caixa.vERRO);
     if (caixa.vERRO == mensagens_erro::ERROR_0004)
@@ -382,7 +382,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
 
 void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QString &falha)
 {
-    m_guarda.lembrar(caixa.FRetorno);
+    estado.guarda.lembrar(caixa.FRetorno);
     // A recorded box whose label failed keeps that refusal and its lot
     // entry, so it is offered for printing again once the database is back.
     const bool gravada = caixa.vERRO == mensagens_erro::ERROR_9992 && caixa.vIdLoteEntrada > 0;

@@ -4,7 +4,9 @@
 
 void TThreadLeitura::LerRetornoEsteira()
 {
-    const TLeituraEsteira leitura = m_vinculo->LerRetornoEsteira(m_guarda.textoAnterior());
+    const TLeituraEsteira leitura = m_vinculo->LerRetornoEsteira(estado.guarda.anteriores());
+    if (!leitura.tomado.isEmpty())
+        estado.guarda.tomado(leitura.tomado);
     m_caixaDaResposta.clear();
     // A box taken before is answered again as it was, never taken twice; a
     // text the link refused is a new event each time.

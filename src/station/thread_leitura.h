@@ -11,7 +11,6 @@
 #include "station/links/criar_vinculo_esteira.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/estacao_execucao.h"
-#include "station/guarda_repeticao.h"
 #include "station/log/diario_producao.h"
 
 #include <QString>
@@ -159,9 +158,6 @@ private:
     int linhaDaRecusa() const;
 
     std::atomic<bool> m_parar{false};
-    // The text of the box handled last: a conveyor that sends it again is
-    // not sending a new box.
-    TGuardaRepeticao m_guarda;
     bool m_preEtiquetaEncontrada = false;
     std::unique_ptr<TVinculoEsteira> m_vinculo;
     // This station's journal, claimed before the links open; the run holds
