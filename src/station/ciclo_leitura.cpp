@@ -153,25 +153,27 @@ void TThreadLeitura::VerificarCaixaNaoUsada()
 
 void TThreadLeitura::AbrirPreEtiquetaDaCaixa()
 {
-    db::Query &q = Q_PreEtiquetaDaCaixa;
-    q.close();
-    q.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(caixa.FNumeroCaixa).toDouble());
-    q.open();
-    if (q.isEmpty()) {
-        caixa.vERRO = mensagens_erro::ERROR_0004;
-        return;
+    // A pre-label found as the box was read has its line open already.
+    if (!caixa.preEtiquetaLida || caixa.preEtiquetaLida->id != numeroOuNulo(caixa.FNumeroCaixa).toDouble()) {
+        db::Query &q = Q_PreEtiquetaDaCaixa;
+        q.close();
+        q.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(caixa.FNumeroCaixa).toDouble());
+        q.open();
+        if (q.isEmpty()) {
+            caixa.vERRO = mensagens_erro::ERROR_0004;
+            return;
+        }
+        estadoExecucao.vLinhaProducao = int(q.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
+        m_preEtiquetaEncontrada = true;
+        caixa.preEtiquetaLida = PreEtiquetaLida(q, q.fieldByName(QStringLiteral("codigo_empresa")).asFloat());
+        if (AbrirLinhaProducao(estadoExecucao.vLinhaProducao))
+            vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
+        else
+            caixa.vERRO = mensagens_erro::ERROR_0014;
     }
-    estadoExecucao.vLinhaProducao = int(q.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
-    caixa.vEmpresa = q.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
-    m_preEtiquetaEncontrada = true;
-    const bool amostraPendente = q.fieldByName(QStringLiteral("amostra")).asString() == QLatin1String("S") &&
-                                 q.fieldByName(QStringLiteral("data_coleta_amostra")).isNull();
-    if (AbrirLinhaProducao(estadoExecucao.vLinhaProducao))
-        vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
-    else
-        caixa.vERRO = mensagens_erro::ERROR_0014;
+    caixa.vEmpresa = caixa.preEtiquetaLida->codigoEmpresa;
     // The sample check comes last and wins over the line check.
-    if (amostraPendente)
+    if (caixa.preEtiquetaLida->amostraPendente)
         caixa.vERRO = mensagens_erro::ERROR_0018;
 }
 

@@ -74,5 +74,16 @@ QString TThreadLeitura::LocalizarPreEtiqueta(TLeituraEsteira::Chave chave, const
     }
     vLimite = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("timeout_pesagem")).asInteger());
     vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
+    caixa.preEtiquetaLida = PreEtiquetaLida(q, consultas.Q_LinhaProducao.fieldByName(QStringLiteral("codigo_empresa")).asFloat());
     return numeroPreEtiqueta;
+}
+
+TCamposCaixa::TPreEtiquetaLida TThreadLeitura::PreEtiquetaLida(const db::Query &preEtiqueta, double codigoEmpresa)
+{
+    TCamposCaixa::TPreEtiquetaLida lida;
+    lida.id = preEtiqueta.fieldByName(QStringLiteral("id_pre_etiqueta")).asFloat();
+    lida.codigoEmpresa = codigoEmpresa;
+    lida.amostraPendente = preEtiqueta.fieldByName(QStringLiteral("amostra")).asString() == QLatin1String("S") &&
+                           preEtiqueta.fieldByName(QStringLiteral("data_coleta_amostra")).isNull();
+    return lida;
 }

@@ -117,7 +117,11 @@ private:
     // The pre-label a read names, by its alphanumeric id or its number:
     // selects its line for the box, or sets ERROR_0004 / ERROR_0014.
     // Returns the pre-label's number.
+    // The box keeps the row it found (preEtiquetaLida), so its steps do not
+    // read the pre-label again.
     QString LocalizarPreEtiqueta(TLeituraEsteira::Chave chave, const QString &valor);
+    // What the box's steps take of a pre-label row.
+    static TCamposCaixa::TPreEtiquetaLida PreEtiquetaLida(const db::Query &preEtiqueta, double codigoEmpresa);
     // Appends the weight in grams and "g" to the reader text, or sets ERROR_0002.
     void PesarCaixa(QString &resultado);
     // Claims this station's journal; a station already running in another

@@ -29,6 +29,15 @@ struct TCamposCaixa {
     std::optional<QString> FPecasInvalidas;
     QString FSequencialProduto;
     QString vERRO;
+    // The pre-label as the run found it by the key its link handed up
+    // (Aplipack's id, the reader's number), with its line open: the box's
+    // steps take it from here instead of reading it again.
+    struct TPreEtiquetaLida {
+        double id = 0;
+        double codigoEmpresa = 0;
+        bool amostraPendente = false;
+    };
+    std::optional<TPreEtiquetaLida> preEtiquetaLida;
     double vEmpresa = 0;
     double vIdLoteEntrada = 0;
     QString numero_op;
