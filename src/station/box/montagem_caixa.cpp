@@ -86,17 +86,17 @@ void CalcularPeso(const TConsultasCaixa &consultas, TCamposCaixa &caixa)
     const db::Query &produto = consultas.Q_DetalhesProduto;
     if (produto.fieldByName(QStringLiteral("permite_peso_padrao")).asFloat() == 1 &&
         produto.fieldByName(QStringLiteral("tipo_peso_padrao")).asString() == QLatin1String("V")) {
-        const double pesoLiquido = produto.fieldByName(QStringLiteral("peso_liquido")).asFloat();
+        const double pesoPadrao = produto.fieldByName(QStringLiteral("peso_liquido")).asFloat();
         caixa.vPesoPadraoReal = caixa.pesoLiquido;
         caixa.pesopadraoMinimo =
-            pesoLiquido - produto.fieldByName(QStringLiteral("variacao_peso_padrao_minimo")).asFloat();
+            pesoPadrao - produto.fieldByName(QStringLiteral("variacao_peso_padrao_minimo")).asFloat();
         caixa.pesopadraoMaximo =
-            pesoLiquido + produto.fieldByName(QStringLiteral("variacao_peso_padrao_maximo")).asFloat();
+            pesoPadrao + produto.fieldByName(QStringLiteral("variacao_peso_padrao_maximo")).asFloat();
         if (caixa.pesoLiquido < ArredondarGrama(caixa.pesopadraoMinimo) ||
             caixa.pesoLiquido > ArredondarGrama(caixa.pesopadraoMaximo))
             caixa.vERRO = mensagens_erro::ERROR_0015;
         else
-            caixa.pesoLiquido = pesoLiquido;
+            caixa.pesoLiquido = pesoPadrao;
         return;
     }
     if (caixa.pesoLiquido < ArredondarGrama(caixa.peso_minimo))
