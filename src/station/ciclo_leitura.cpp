@@ -22,14 +22,19 @@
 
 namespace {
 
-// Whole-number text as the original conversion read it; anything else is an
-// unexpected error of the turn.
+// A number of the box text that is no whole number is an unexpected error
+// of the turn, as the original conversion made it.
+std::runtime_error naoInteiro(const QString &texto)
+{
+    return std::runtime_error(QStringLiteral("'%1' não é um número inteiro válido").arg(texto).toStdString());
+}
+
 qlonglong inteiro(const QString &texto)
 {
     bool ok = false;
     const qlonglong valor = texto.trimmed().toLongLong(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' não é um número inteiro válido").arg(texto).toStdString());
+        throw naoInteiro(texto);
     return valor;
 }
 
@@ -100,7 +105,7 @@ void TThreadLeitura::ProcessarCaixa()
     platform::traceStep("lido");
     estado.Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + caixa.FRetorno);
     Sincronizar();
-    m_guarda.lembrar(caixa.FRetorno);
+    estado.guarda.lembrar(caixa.FRetorno);
 
     // A failure reported by the conveyor is refused with the text as it came.
     if (!caixa.vERRO.isEmpty())
@@ -148,25 +153,27 @@ void TThreadLeitura::VerificarCaixaNaoUsada()
 
 void TThreadLeitura::AbrirPreEtiquetaDaCaixa()
 {
-    db::Query &q = Q_PreEtiquetaDaCaixa;
-    q.close();
-    q.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(caixa.FNumeroCaixa).toDouble());
-    q.open();
-    if (q.isEmpty()) {
-        caixa.vERRO = mensagens_erro::ERROR_0004;
-        return;
+    // A pre-label found as the box was read has its line open already.
+    if (!caixa.preEtiquetaLida || caixa.preEtiquetaLida->id != numeroOuNulo(caixa.FNumeroCaixa).toDouble()) {
+        db::Query &q = Q_PreEtiquetaDaCaixa;
+        q.close();
+        q.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(numeroOuNulo(caixa.FNumeroCaixa).toDouble());
+        q.open();
+        if (q.isEmpty()) {
+            caixa.vERRO = mensagens_erro::ERROR_0004;
+            return;
+        }
+        estadoExecucao.vLinhaProducao = int(q.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
+        m_preEtiquetaEncontrada = true;
+        caixa.preEtiquetaLida = PreEtiquetaLida(q, q.fieldByName(QStringLiteral("codigo_empresa")).asFloat());
+        if (AbrirLinhaProducao(estadoExecucao.vLinhaProducao))
+            vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
+        else
+            caixa.vERRO = mensagens_erro::ERROR_0014;
     }
-    estadoExecucao.vLinhaProducao = int(q.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
-    caixa.vEmpresa = q.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
-    m_preEtiquetaEncontrada = true;
-    const bool amostraPendente = q.fieldByName(QStringLiteral("amostra")).asString() == QLatin1String("S") &&
-                                 q.fieldByName(QStringLiteral("data_coleta_amostra")).isNull();
-    if (AbrirLinhaProducao(estadoExecucao.vLinhaProducao))
-        vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
-    else
-        caixa.vERRO = mensagens_erro::ERROR_0014;
+    caixa.vEmpresa = caixa.preEtiquetaLida->codigoEmpresa;
     // The sample check comes last and wins over the line check.
-    if (amostraPendente)
+    if (caixa.preEtiquetaLida->amostraPendente)
         caixa.vERRO = mensagens_erro::ERROR_0018;
 }
 
@@ -182,15 +189,19 @@ void TThreadLeitura::LerPesoEPecas()
 {
     caixa.FTemperatura = caixa.FRetorno.mid(19, 1);
     caixa.FTipoLinha = caixa.FRetorno.mid(20, 1);
-    caixa.FPeso = caixa.FRetorno.mid(25);
-    caixa.FPeso.remove(caixa.FPeso.indexOf(QLatin1Char('g')), caixa.FPeso.contains(QLatin1Char('g')) ? 1 : 0);
+    QString peso = caixa.FRetorno.mid(25);
+    peso.remove(peso.indexOf(QLatin1Char('g')), peso.contains(QLatin1Char('g')) ? 1 : 0);
     bool ok = false;
-    const double gramas = caixa.FPeso.toDouble(&ok);
-    caixa.Peso_Gravar = ok ? gramas / 1000 : 0;
-    if (!ok || caixa.Peso_Gravar <= 0)
+    const double gramas = peso.toDouble(&ok);
+    caixa.pesoBruto = ok ? gramas / 1000 : 0;
+    if (!ok || caixa.pesoBruto <= 0)
         caixa.vERRO = mensagens_erro::ERROR_0002;
-    caixa.FPecas = caixa.FRetorno.mid(22, 2);
-    if (m_vinculo->informaPecas() && (caixa.FPecas.isEmpty() || caixa.FPecas == QLatin1String("00")) && caixa.vERRO.isEmpty())
+    const QString pecas = caixa.FRetorno.mid(22, 2);
+    bool pecasOk = false;
+    caixa.FPecas = int(pecas.trimmed().toLongLong(&pecasOk));
+    if (!pecasOk)
+        caixa.FPecasInvalidas = pecas;
+    if (m_vinculo->informaPecas() && (pecas.isEmpty() || pecas == QLatin1String("00")) && caixa.vERRO.isEmpty())
         caixa.vERRO = mensagens_erro::ERROR_0010;
 }
 
@@ -217,10 +228,11 @@ void TThreadLeitura::CarregarProdutoDaCaixa()
 
 void TThreadLeitura::VerificarPecasDoItem()
 {
-    const qlonglong pecas = inteiro(caixa.FPecas);
-    if (pecas < caixa.peca_minima)
+    if (caixa.FPecasInvalidas)
+        throw naoInteiro(*caixa.FPecasInvalidas);
+    if (caixa.FPecas < caixa.peca_minima)
         caixa.vERRO = mensagens_erro::ERROR_0011;
-    else if (pecas > caixa.peca_maxima)
+    else if (caixa.FPecas > caixa.peca_maxima)
         caixa.vERRO = mensagens_erro::ERROR_0012;
 }
 
@@ -238,7 +250,7 @@ void TThreadLeitura::VerificarPecasRestantes()
     Q_ValidarEtiqueta.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
         .setAsFloat(consultas.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
     Q_ValidarEtiqueta.open();
-    if (inteiro(caixa.FPecas) > Q_ValidarEtiqueta.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat())
+    if (caixa.FPecas > Q_ValidarEtiqueta.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat())
         caixa.vERRO = mensagens_erro::ERROR_0017;
 }
 
@@ -287,18 +299,18 @@ void TThreadLeitura::GravarCaixa()
     p("numero_caixa").setAsString(numeroCaixa);
     p("data_producao").setAsVariant(caixa.data_producao, db::ParamType::DateTime);
     p("sequencial_produto").setAsFloat(caixa.FSequencialProduto.toDouble());
-    p("peso").setAsFloat(caixa.Peso_Gravar);
+    p("peso").setAsFloat(caixa.pesoLiquido);
     p("tipo_movimento").setAsVariant(producaoParametro, db::ParamType::Double);
     p("especie_movimento").setAsString(caixa.v_especieMovimento);
     p("data_validade").setAsVariant(caixa.data_Validade, db::ParamType::DateTime);
-    p("quantidade").setAsFloat(double(inteiro(caixa.FPecas)));
+    p("quantidade").setAsFloat(caixa.FPecas);
     p("tipo_embalagem").setAsInteger(1);
-    p("tara_total").setAsFloat(caixa.p_tara);
+    p("tara_total").setAsFloat(caixa.taras.total);
     p("reprocessamento").setAsInteger(0);
     p("reimpressao").setAsInteger(0);
     p("codigo_almoxarifado").setAsFloat(caixa.codigo_almoxarifado);
-    p("tara_embalagem").setAsFloat(caixa.tara_embalagem);
-    p("tara_caixa").setAsFloat(caixa.peso_embalagem_externa);
+    p("tara_embalagem").setAsFloat(caixa.taras.embalagem);
+    p("tara_caixa").setAsFloat(caixa.taras.embalagemExterna);
     p("data_etiqueta").setAsDateTime(dataEtiqueta);
     p("id_idioma").setAsFloat(parametros.idioma != 0 ? parametros.idioma : estadoExecucao.idioma_padrao);
     p("data_impressa").setAsVariant(caixa.data_impressa, db::ParamType::DateTime);
@@ -334,7 +346,7 @@ void TThreadLeitura::RegistrarRecusa()
 {
     // A refusal without a box text (a link failure) is no box: the text of
     // the box before stays the one a repetition is measured against.
-    m_guarda.lembrar(caixa.FRetorno);
+    estado.guarda.lembrar(caixa.FRetorno);
     // Only a box refused after its recording (ERROR_9992) has a lot entry.
     RegistroProducaoAutomatica registro = RegistroDaCaixa(caixa, linhaDaRecusa(), caixa.vERRO);
     if (caixa.vERRO == mensagens_erro::ERROR_0004)
@@ -372,7 +384,7 @@ void TThreadLeitura::RegistrarExcecao(const QString &mensagem)
 
 void TThreadLeitura::RecusarSemBanco(TRecuperacaoConexao &recuperacao, const QString &falha)
 {
-    m_guarda.lembrar(caixa.FRetorno);
+    estado.guarda.lembrar(caixa.FRetorno);
     // A recorded box whose label failed keeps that refusal and its lot
     // entry, so it is offered for printing again once the database is back.
     const bool gravada = caixa.vERRO == mensagens_erro::ERROR_9992 && caixa.vIdLoteEntrada > 0;

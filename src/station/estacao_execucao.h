@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/query.h"
+#include "station/guarda_repeticao.h"
 #include "station/links/retornos_vinculo.h"
 #include "station/respostas_guardadas.h"
 
@@ -31,6 +32,8 @@ public:
     // The replies of the last boxes, for a controller that sends them again
     // (thread-safe); they outlive each run.
     TRespostasGuardadas respostasGuardadas;
+    // The texts before each read, so a repeated text is not a new box.
+    TGuardaRepeticao guarda;
 
     // Reopens Q_Parametros for a company.
     virtual void AbrirParametros(double codigoEmpresa) = 0;

@@ -1,18 +1,31 @@
 #pragma once
 
-#include <QString>
+#include "station/links/leitura_esteira.h"
 
-// The repeated-text guard of a run: the text of the box it handled last.
-// A conveyor that sends that text again is sending the same box, not a new
-// one; the run's link is told which text that is at each read.
+#include <QString>
+#include <mutex>
+
+// The repeated-text guard of the station's runs. A conveyor that sends the
+// text of the box handled last again is sending the same box, not a new one;
+// a controller that repeats its last message until it is answered
+// (Aplipack) is recognised even after a stop and a start. It outlives every
+// run (the station holds it); each read is handed what it remembers.
+// Thread-safe.
 class TGuardaRepeticao {
 public:
-    // The text a repeat is measured against; empty before the run's first box.
-    const QString &textoAnterior() const { return m_anterior; }
+    // A run starts: its first box is measured against no box before it.
+    void novaExecucao();
+    // What a read compares its text with.
+    TTextosAnteriores anteriores() const;
     // The box of this text was handled (recorded or refused). A read
     // without a text is no box and leaves the guard as it was.
     void lembrar(const QString &texto);
+    // What the link took from its controller: the next read skips it.
+    void tomado(const QString &texto);
+    // Nothing taken is remembered any more: the same message is a new one.
+    void esquecerTomado();
 
 private:
-    QString m_anterior;
+    mutable std::mutex m_mutex;
+    TTextosAnteriores m_anteriores;
 };

@@ -4,7 +4,9 @@
 
 void TThreadLeitura::LerRetornoEsteira()
 {
-    const TLeituraEsteira leitura = m_vinculo->LerRetornoEsteira(m_guarda.textoAnterior());
+    const TLeituraEsteira leitura = m_vinculo->LerRetornoEsteira(estado.guarda.anteriores());
+    if (!leitura.tomado.isEmpty())
+        estado.guarda.tomado(leitura.tomado);
     m_caixaDaResposta.clear();
     // A box taken before is answered again as it was, never taken twice; a
     // text the link refused is a new event each time.
@@ -72,5 +74,16 @@ QString TThreadLeitura::LocalizarPreEtiqueta(TLeituraEsteira::Chave chave, const
     }
     vLimite = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("timeout_pesagem")).asInteger());
     vImprimiEtiquetaErro = int(consultas.Q_LinhaProducao.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
+    caixa.preEtiquetaLida = PreEtiquetaLida(q, consultas.Q_LinhaProducao.fieldByName(QStringLiteral("codigo_empresa")).asFloat());
     return numeroPreEtiqueta;
+}
+
+TCamposCaixa::TPreEtiquetaLida TThreadLeitura::PreEtiquetaLida(const db::Query &preEtiqueta, double codigoEmpresa)
+{
+    TCamposCaixa::TPreEtiquetaLida lida;
+    lida.id = preEtiqueta.fieldByName(QStringLiteral("id_pre_etiqueta")).asFloat();
+    lida.codigoEmpresa = codigoEmpresa;
+    lida.amostraPendente = preEtiqueta.fieldByName(QStringLiteral("amostra")).asString() == QLatin1String("S") &&
+                           preEtiqueta.fieldByName(QStringLiteral("data_coleta_amostra")).isNull();
+    return lida;
 }

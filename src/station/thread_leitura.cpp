@@ -17,6 +17,7 @@ TThreadLeitura::TThreadLeitura(TEstacaoExecucao &estado_, QLineEdit *AEdit)
         campo->clear();
     estado.vRetornossClientAutomatizacao.clear();
     estado.vRetornossServerAutomatizacao.clear();
+    estado.guarda.novaExecucao();
     db::Query &linha = estado.Q_Empresa;
     parametros.estacao = estado.estacao;
     parametros.vEsteira = linha.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString();

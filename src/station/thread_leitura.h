@@ -11,7 +11,6 @@
 #include "station/links/criar_vinculo_esteira.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/estacao_execucao.h"
-#include "station/guarda_repeticao.h"
 #include "station/log/diario_producao.h"
 
 #include <QString>
@@ -118,7 +117,11 @@ private:
     // The pre-label a read names, by its alphanumeric id or its number:
     // selects its line for the box, or sets ERROR_0004 / ERROR_0014.
     // Returns the pre-label's number.
+    // The box keeps the row it found (preEtiquetaLida), so its steps do not
+    // read the pre-label again.
     QString LocalizarPreEtiqueta(TLeituraEsteira::Chave chave, const QString &valor);
+    // What the box's steps take of a pre-label row.
+    static TCamposCaixa::TPreEtiquetaLida PreEtiquetaLida(const db::Query &preEtiqueta, double codigoEmpresa);
     // Appends the weight in grams and "g" to the reader text, or sets ERROR_0002.
     void PesarCaixa(QString &resultado);
     // Claims this station's journal; a station already running in another
@@ -159,9 +162,6 @@ private:
     int linhaDaRecusa() const;
 
     std::atomic<bool> m_parar{false};
-    // The text of the box handled last: a conveyor that sends it again is
-    // not sending a new box.
-    TGuardaRepeticao m_guarda;
     bool m_preEtiquetaEncontrada = false;
     std::unique_ptr<TVinculoEsteira> m_vinculo;
     // This station's journal, claimed before the links open; the run holds

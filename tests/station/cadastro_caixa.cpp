@@ -104,7 +104,7 @@ void CaixaTeste::linha(int idLinhaProducao)
     estadoExecucao.vLinhaProducao = idLinhaProducao;
 }
 
-void CaixaTeste::prepararCaixa(const QString &codigoProduto, const QString &pecas)
+void CaixaTeste::prepararCaixa(const QString &codigoProduto, int pecas)
 {
     caixa = TCamposCaixa();
     caixa.vEmpresa = 71;

@@ -27,7 +27,7 @@ protected:
     // started there has them.
     void linha(int idLinhaProducao);
     // The fields the cycle fills before the order resolution of a box.
-    void prepararCaixa(const QString &codigoProduto, const QString &pecas = QStringLiteral("05"));
+    void prepararCaixa(const QString &codigoProduto, int pecas = 5);
     // Runs the order resolution of the box and fails the test on an error.
     void resolverOrdem(const QString &codigoProduto = QStringLiteral("7101"));
     // First column of the first row, read on the station's own connection.

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "station/box/taras_caixa.h"
 #include "station/log/identidade_caixa.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // The box in progress: each new box replaces it with a fresh value
 // (LimparVariaveis), so a field added here is reset with the others. The
@@ -21,11 +23,21 @@ struct TCamposCaixa {
     QString FNumeroCaixa;
     QString FTemperatura;
     QString FTipoLinha;
-    QString FPecas;
-    QString FPeso;
-    QString FPesoUN;
+    int FPecas = 0;
+    // The pieces' text when it is no whole number: the box fails as its
+    // pieces are checked against the item.
+    std::optional<QString> FPecasInvalidas;
     QString FSequencialProduto;
     QString vERRO;
+    // The pre-label as the run found it by the key its link handed up
+    // (Aplipack's id, the reader's number), with its line open: the box's
+    // steps take it from here instead of reading it again.
+    struct TPreEtiquetaLida {
+        double id = 0;
+        double codigoEmpresa = 0;
+        bool amostraPendente = false;
+    };
+    std::optional<TPreEtiquetaLida> preEtiquetaLida;
     double vEmpresa = 0;
     double vIdLoteEntrada = 0;
     QString numero_op;
@@ -35,8 +47,11 @@ struct TCamposCaixa {
     bool layout_padrao = true;
 
     // --- from the box text and its line (the cycle)
-    // The weight as read, then net of the tares (CalcularPeso).
-    double Peso_Gravar = 0;
+    // The weight as read, in kg.
+    double pesoBruto = 0;
+    // What is recorded: the weight net of the tares, or the item's standard
+    // weight (CalcularPeso).
+    double pesoLiquido = 0;
     QString Operacao, v_origem;
     int codigoSIF = 0;
     double codigo_almoxarifado = 0;
@@ -54,12 +69,6 @@ struct TCamposCaixa {
     QVariant data_impressa;
 
     // --- tares (CalcularTaras) and standard weight (CalcularPeso)
-    double vUtilizaEmbalagemPlastica = 0;
-    double peso_embalagem_externa = 0;
-    double tara_embalagem = 0;
-    double peso_embalagem_agregado = 0;
-    double taraAgregada = 0;
-    double p_tara = 0;
-    double p_pesoCarretilha = 0, p_pesoGancheira = 0;
+    TTarasCaixa taras;
     double pesopadraoMinimo = 0, pesopadraoMaximo = 0;
 };

@@ -36,81 +36,72 @@ void CalcularDatas(const TParametrosExecucao &execucao, const TConsultasCaixa &c
 
 void CalcularTaras(const TParametrosExecucao &execucao, TConsultasCaixa &consultas, TCamposCaixa &caixa)
 {
-    caixa.p_pesoCarretilha = 0;
-    caixa.p_pesoGancheira = 0;
-    caixa.peso_embalagem_externa = 0;
-    caixa.tara_embalagem = 0;
-    caixa.taraAgregada = 0;
-    caixa.peso_embalagem_agregado = 0;
-    caixa.p_tara = 0;
+    caixa.taras = TTarasCaixa();
+    TTarasCaixa &taras = caixa.taras;
     db::Query &tara = consultas.Q_Tara;
     const db::Query &detalhes = consultas.Q_DetalhesProduto;
     tara.close();
     if (!detalhes.isActive())
         return;
 
-    db::Param &pecas = tara.paramByName(QStringLiteral("p_qtd_pc"));
-    if (!caixa.FPecas.isEmpty() && caixa.FPecas != QLatin1String("0"))
-        pecas.setAsFloat(caixa.FPecas.toDouble());
-    else if (!pecas.isBound())
-        pecas.clear(db::ParamType::Double);
+    // No pieces and none read weigh the same in the tare function.
+    tara.paramByName(QStringLiteral("p_qtd_pc")).setAsFloat(caixa.FPecas);
     tara.paramByName(QStringLiteral("codigo_produto"))
         .setAsString(detalhes.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString());
     tara.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"))
         .setAsFloat(consultas.Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
     tara.open();
 
-    caixa.vUtilizaEmbalagemPlastica = tara.fieldByName(QStringLiteral("utiliza_embalagem_plastica")).asFloat();
-    caixa.peso_embalagem_externa = tara.fieldByName(QStringLiteral("PESO_EMBALAGEM")).asFloat();
-    caixa.tara_embalagem = tara.fieldByName(QStringLiteral("tara_embalagem")).asFloat();
+    taras.embalagemExterna = tara.fieldByName(QStringLiteral("PESO_EMBALAGEM")).asFloat();
+    taras.embalagem = tara.fieldByName(QStringLiteral("tara_embalagem")).asFloat();
     double descontoPlastico = 0;
-    if (caixa.vUtilizaEmbalagemPlastica == 1) {
-        caixa.peso_embalagem_agregado = tara.fieldByName(QStringLiteral("peso_embalagem_plastica")).asFloat();
-        caixa.taraAgregada = caixa.peso_embalagem_externa;
-        descontoPlastico = caixa.peso_embalagem_externa - caixa.peso_embalagem_agregado;
+    if (tara.fieldByName(QStringLiteral("utiliza_embalagem_plastica")).asFloat() == 1) {
+        taras.forro = tara.fieldByName(QStringLiteral("peso_embalagem_plastica")).asFloat();
+        taras.agregada = taras.embalagemExterna;
+        descontoPlastico = taras.embalagemExterna - taras.forro;
     }
     const double taraPrograma = tara.fieldByName(QStringLiteral("tara_embalagem_prg")).asFloat();
-    caixa.p_tara = (taraPrograma > 0 ? taraPrograma : tara.fieldByName(QStringLiteral("TARA_TOTAL")).asFloat()) -
-                   descontoPlastico;
+    taras.base = (taraPrograma > 0 ? taraPrograma : tara.fieldByName(QStringLiteral("TARA_TOTAL")).asFloat()) -
+                 descontoPlastico;
 
     if (detalhes.fieldByName(QStringLiteral("tipo_classificacao")).asString() == QLatin1String("CCO")) {
         const db::Query &parametros = *execucao.Q_Parametros;
         const double carretilha = detalhes.fieldByName(QStringLiteral("tara_carretilha")).asFloat();
-        caixa.p_pesoCarretilha =
+        taras.carretilha =
             carretilha > 0 ? carretilha : parametros.fieldByName(QStringLiteral("tara_carretilha")).asFloat();
         if (detalhes.fieldByName(QStringLiteral("utiliza_gancheira")).asFloat() == 1) {
             const double gancheira = detalhes.fieldByName(QStringLiteral("tara_gancheira")).asFloat();
-            caixa.p_pesoGancheira =
+            taras.gancheira =
                 gancheira > 0 ? gancheira : parametros.fieldByName(QStringLiteral("tara_gancheira")).asFloat();
         }
     }
-    caixa.p_tara = caixa.p_tara + caixa.p_pesoCarretilha + caixa.p_pesoGancheira;
+    taras.total = taras.base + taras.carretilha + taras.gancheira;
 }
 
 void CalcularPeso(const TConsultasCaixa &consultas, TCamposCaixa &caixa)
 {
     // The scale reads grams: the net weight and the limits are compared to
     // the gram, so a limit met exactly is not lost to binary fractions.
-    caixa.Peso_Gravar = ArredondarGrama(caixa.Peso_Gravar - caixa.p_tara);
+    caixa.pesoLiquido = ArredondarGrama(caixa.pesoBruto - caixa.taras.total);
     const db::Query &produto = consultas.Q_DetalhesProduto;
     if (produto.fieldByName(QStringLiteral("permite_peso_padrao")).asFloat() == 1 &&
         produto.fieldByName(QStringLiteral("tipo_peso_padrao")).asString() == QLatin1String("V")) {
-        const double pesoLiquido = produto.fieldByName(QStringLiteral("peso_liquido")).asFloat();
-        caixa.vPesoPadraoReal = caixa.Peso_Gravar;
+        const double pesoPadrao = produto.fieldByName(QStringLiteral("peso_liquido")).asFloat();
+        caixa.vPesoPadraoReal = caixa.pesoLiquido;
         caixa.pesopadraoMinimo =
-            pesoLiquido - produto.fieldByName(QStringLiteral("variacao_peso_padrao_minimo")).asFloat();
+            pesoPadrao - produto.fieldByName(QStringLiteral("variacao_peso_padrao_minimo")).asFloat();
         caixa.pesopadraoMaximo =
-            pesoLiquido + produto.fieldByName(QStringLiteral("variacao_peso_padrao_maximo")).asFloat();
-        if (caixa.Peso_Gravar < ArredondarGrama(caixa.pesopadraoMinimo) ||
-            caixa.Peso_Gravar > ArredondarGrama(caixa.pesopadraoMaximo))
+            pesoPadrao + produto.fieldByName(QStringLiteral("variacao_peso_padrao_maximo")).asFloat();
+        if (caixa.pesoLiquido < ArredondarGrama(caixa.pesopadraoMinimo) ||
+            caixa.pesoLiquido > ArredondarGrama(caixa.pesopadraoMaximo))
             caixa.vERRO = mensagens_erro::ERROR_0015;
         else
-            caixa.Peso_Gravar = pesoLiquido;
+            caixa.pesoLiquido = pesoPadrao;
         return;
     }
-    if (caixa.Peso_Gravar < ArredondarGrama(caixa.peso_minimo))
+    if (caixa.pesoLiquido < ArredondarGrama(caixa.peso_minimo))
         caixa.vERRO = mensagens_erro::ERROR_0008;
-    else if (caixa.Peso_Gravar > ArredondarGrama(caixa.peso_maximo))
+    else if (caixa.pesoLiquido > ArredondarGrama(caixa.peso_maximo))
         caixa.vERRO = mensagens_erro::ERROR_0009;
 }
 

@@ -13,7 +13,8 @@
 void CalcularDatas(const TParametrosExecucao &execucao, const TConsultasCaixa &consultas, TCamposCaixa &caixa);
 // Packaging, trolley and hook tares of the box.
 void CalcularTaras(const TParametrosExecucao &execucao, TConsultasCaixa &consultas, TCamposCaixa &caixa);
-// The weight step: tares, standard weight and limits on Peso_Gravar.
+// The weight step: the net weight from pesoBruto and the tares, the standard
+// weight and the limits.
 void CalcularPeso(const TConsultasCaixa &consultas, TCamposCaixa &caixa);
 // The next box number of the line.
 QString GerarNumeroCaixaLinha(int idLinhaProducao);

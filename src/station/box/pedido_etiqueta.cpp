@@ -3,7 +3,6 @@
 #include "labels/gera_etiqueta_testeira.h"
 #include "labels/pedido_guardado.h"
 #include "labels/processo_etiqueta.h"
-#include "station/box/arredondamento.h"
 #include "station/box/datas_caixa.h"
 #include "station/links/mensagens_erro.h"
 
@@ -40,16 +39,6 @@ void movimento(const db::Query &parametros, const TEstadoExecucao &estadoExecuca
     }
 }
 
-// The packaging tare: trolley, hook and liner come out again and the outer
-// packaging goes back in, each step to the gram.
-double taraEmbalagem(const TCamposCaixa &caixa)
-{
-    double tara = ArredondarGrama(ArredondarGrama(caixa.p_tara) - ArredondarGrama(caixa.p_pesoCarretilha));
-    tara = ArredondarGrama(tara - ArredondarGrama(caixa.p_pesoGancheira));
-    tara = ArredondarGrama(tara - ArredondarGrama(caixa.peso_embalagem_agregado));
-    return ArredondarGrama(tara + ArredondarGrama(caixa.taraAgregada));
-}
-
 } // namespace
 
 TEtiqueta PedidoEtiquetaCaixa(const TParametrosExecucao &execucao, TConsultasCaixa &consultas,
@@ -81,9 +70,9 @@ TEtiqueta PedidoEtiquetaCaixa(const TParametrosExecucao &execucao, TConsultasCai
     etq.operacaoProcessoTela = caixa.Operacao;
     etq.numeroLote = estadoExecucao.numero_lote.toDouble();
     etq.validaPeso = false;
-    etq.pesoLiquido = caixa.Peso_Gravar;
+    etq.pesoLiquido = caixa.pesoLiquido;
     etq.pesoPadraoReal = caixa.vPesoPadraoReal;
-    etq.pesoBruto = caixa.Peso_Gravar + caixa.taraAgregada;
+    etq.pesoBruto = caixa.pesoLiquido + caixa.taras.agregada;
     etq.qtdPcMinima = int(campo("qtd_minima_pecas").asInteger());
     etq.qtdPcMaxima = int(campo("qtd_maxima_pecas").asInteger());
     etq.unidadeMedidaProduto = campo("tipo_unidade_medida").asString();
@@ -100,9 +89,9 @@ TEtiqueta PedidoEtiquetaCaixa(const TParametrosExecucao &execucao, TConsultasCai
     etq.tipoEmbalagem = 1;
     movimento(*execucao.Q_Parametros, estadoExecucao, caixa, etq);
     etq.validaTara = false;
-    etq.tara = taraEmbalagem(caixa);
-    etq.taraEmbalagem = caixa.tara_embalagem;
-    etq.taraCaixa = caixa.peso_embalagem_externa;
+    etq.tara = caixa.taras.etiqueta();
+    etq.taraEmbalagem = caixa.taras.embalagem;
+    etq.taraCaixa = caixa.taras.embalagemExterna;
     etq.idLinhaProducao = estadoExecucao.vLinhaProducao;
     etq.producao = 0;
     etq.reimpressao = 0;

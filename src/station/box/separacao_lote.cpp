@@ -84,7 +84,7 @@ void SepararLote(TConsultasCaixa &consultas, TEstadoExecucao &estadoExecucao, TC
     const double ordem = numero(consultas.Q_DetalhesProduto, "id_tabela_pcp");
     const double produto = caixa.FSequencialProduto.toDouble();
     const QDateTime dataProducao = caixa.data_producao.toDateTime();
-    const double peso = caixa.Peso_Gravar;
+    const double peso = caixa.pesoLiquido;
 
     destino.close();
     destino.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
@@ -244,8 +244,8 @@ void SepararLote(TConsultasCaixa &consultas, TEstadoExecucao &estadoExecucao, TC
     const double ultimaEtiquetaLote = faltamAmostras && !ordemCompleta && !loteExcedido ? 0 : 1;
 
     alteraPreEtiqueta.paramByName(QStringLiteral("peso_liquido")).setAsFloat(peso);
-    alteraPreEtiqueta.paramByName(QStringLiteral("tara")).setAsFloat(caixa.p_tara);
-    alteraPreEtiqueta.paramByName(QStringLiteral("pecas")).setAsFloat(caixa.FPecas.toDouble());
+    alteraPreEtiqueta.paramByName(QStringLiteral("tara")).setAsFloat(caixa.taras.total);
+    alteraPreEtiqueta.paramByName(QStringLiteral("pecas")).setAsFloat(caixa.FPecas);
     alteraPreEtiqueta.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
     alteraPreEtiqueta.paramByName(QStringLiteral("data_criacao")).setAsDateTime(agora);
     alteraPreEtiqueta.paramByName(QStringLiteral("sequencia_etiqueta")).setAsFloat(estadoExecucao.sequenciaEtiqueta);

@@ -22,4 +22,17 @@ struct TLeituraEsteira {
     QString falha;
     Chave tipoChave = Chave::Nenhuma;
     QString chave;
+    // The message taken from a controller that repeats it until answered:
+    // the run remembers it, so the same message is not read again.
+    QString tomado;
+};
+
+// What the run remembers of the texts before a read, for the link to tell a
+// repeat from a new box.
+struct TTextosAnteriores {
+    // The text of the box this run handled last; empty before its first.
+    QString caixa;
+    // The last message a controller that repeats it was taken, whatever run
+    // took it.
+    QString tomado;
 };

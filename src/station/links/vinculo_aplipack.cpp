@@ -78,12 +78,12 @@ QString TVinculoAplipack::CompletarZeros(const QString &texto, int tamanho)
     return texto.size() >= tamanho ? texto : QString(tamanho - texto.size(), QLatin1Char('0')) + texto;
 }
 
-TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const QString &)
+TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const TTextosAnteriores &anteriores)
 {
     TExecucaoVinculo &t = m_execucao;
     TRetornosVinculo &retornos = t.retornos();
     const auto parar = [&t] { return t.paradaPedida(); };
-    // A text counts as new only when it differs from the last one taken.
+    // A message counts as new only when it differs from the last one taken.
     QString texto;
     QString recusa;
     do {
@@ -91,7 +91,7 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const QString &)
         texto = retornos.vRetornossClientAutomatizacao.take(parar, nullptr, &recusa);
         if (texto.trimmed().isEmpty() && t.paradaPedida())
             return {};
-    } while (texto.trimmed().isEmpty() || (recusa.isEmpty() && texto == retornos.controleValor()));
+    } while (texto.trimmed().isEmpty() || (recusa.isEmpty() && texto == anteriores.tomado));
     t.Monitoragem(QStringLiteral("Retorno PLC: ") + texto);
     TLeituraEsteira lida;
     if (!recusa.isEmpty()) {
@@ -99,13 +99,14 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const QString &)
         lida.falha = mensagens_erro::erroGeral(recusa);
         return lida;
     }
-    retornos.setControleValor(texto);
+    lida.tomado = texto;
     if (texto.contains(QLatin1String("NO LEIDO"))) {
         lida.falha = mensagens_erro::ERROR_0023;
         return lida;
     }
+    // No box on a stop, but the message stays taken.
     if (t.paradaPedida())
-        return {};
+        return lida;
     // From here on the text is a box: whatever stops it is logged with it.
     lida.recebido = texto;
 

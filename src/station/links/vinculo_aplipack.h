@@ -14,7 +14,7 @@ public:
     void Conectar() override;
     // The message with its pre-label's id; the pre-label's number goes
     // into the box text once the run has found it.
-    TLeituraEsteira LerRetornoEsteira(const QString &textoAnterior) override;
+    TLeituraEsteira LerRetornoEsteira(const TTextosAnteriores &anteriores) override;
     void Desconectar() override;
     QString situacaoAguardando() const override;
     QString situacaoProcessando() const override;

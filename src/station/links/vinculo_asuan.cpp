@@ -157,8 +157,9 @@ void TVinculoAsuan::EncerrarInterrupcao()
     m_interrupcao.clear();
 }
 
-TLeituraEsteira TVinculoAsuan::LerRetornoEsteira(const QString &anterior)
+TLeituraEsteira TVinculoAsuan::LerRetornoEsteira(const TTextosAnteriores &anteriores)
 {
+    const QString &anterior = anteriores.caixa;
     const bool escritaRecusada = m_falhaEscrita.exchange(false);
     if (escritaRecusada) {
         if (m_interrupcao.isEmpty())

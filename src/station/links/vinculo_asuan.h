@@ -39,7 +39,7 @@ public:
     // One poll. A link outage (failed reads, refused handshake writes) is
     // reported once, with its first failure's code, and ends with a monitor
     // line once a poll goes through and the PLC holds "ready" again.
-    TLeituraEsteira LerRetornoEsteira(const QString &textoAnterior) override;
+    TLeituraEsteira LerRetornoEsteira(const TTextosAnteriores &anteriores) override;
     // "0" on the write tag and the release of the link, as one step: no
     // write of the run reaches the PLC after it.
     void Desconectar() override;

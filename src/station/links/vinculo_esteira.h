@@ -21,9 +21,9 @@ public:
     virtual void Conectar() = 0;
     // Waits for what the conveyor sends next and hands it up as it is: a
     // box text, or the failure that came instead; nothing on a stop request.
-    // The run gives the text of the box it handled last, so a conveyor
+    // The run gives what it remembers of the texts before, so a conveyor
     // that sends a box again is not taken for a new one (reading thread).
-    virtual TLeituraEsteira LerRetornoEsteira(const QString &textoAnterior) = 0;
+    virtual TLeituraEsteira LerRetornoEsteira(const TTextosAnteriores &anteriores) = 0;
     // Releases the link: DesconectarThread (user-interface thread).
     virtual void Desconectar() = 0;
     // Tells the conveyor what became of the box last read, where its

@@ -118,7 +118,7 @@ void TVinculoLeitorSerial::Pronto()
         Qt::QueuedConnection);
 }
 
-TLeituraEsteira TVinculoLeitorSerial::LerRetornoEsteira(const QString &)
+TLeituraEsteira TVinculoLeitorSerial::LerRetornoEsteira(const TTextosAnteriores &)
 {
     TExecucaoVinculo &t = m_execucao;
     const QString leitura = t.retornos().vRetornoComPortLeitor.waitNotEmpty([&t] { return t.paradaPedida(); }).trimmed();

@@ -33,7 +33,7 @@ public:
     TVinculoLeitorSerial(TExecucaoVinculo &execucao, Balancas balancas);
 
     void Conectar() override;
-    TLeituraEsteira LerRetornoEsteira(const QString &textoAnterior) override;
+    TLeituraEsteira LerRetornoEsteira(const TTextosAnteriores &anteriores) override;
     void Desconectar() override;
     // The next box starts from empty ports.
     void Pronto() override;

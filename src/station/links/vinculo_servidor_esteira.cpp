@@ -255,8 +255,9 @@ void TVinculoServidorEsteira::enviarResposta(const QString &texto, quint64 conex
         m_execucao.Monitoragem(QStringLiteral("Resposta não enviada, a conexão da esteira que enviou a caixa foi fechada: ") + texto);
 }
 
-TLeituraEsteira TVinculoServidorEsteira::LerRetornoEsteira(const QString &anterior)
+TLeituraEsteira TVinculoServidorEsteira::LerRetornoEsteira(const TTextosAnteriores &anteriores)
 {
+    const QString &anterior = anteriores.caixa;
     TExecucaoVinculo &t = m_execucao;
     TRetornosVinculo &retornos = t.retornos();
     const bool torfresma = m_torfresma;

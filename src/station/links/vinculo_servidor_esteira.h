@@ -34,7 +34,7 @@ public:
     TVinculoServidorEsteira(TExecucaoVinculo &execucao, bool torfresma, QString host, quint16 porta);
 
     void Conectar() override;
-    TLeituraEsteira LerRetornoEsteira(const QString &textoAnterior) override;
+    TLeituraEsteira LerRetornoEsteira(const TTextosAnteriores &anteriores) override;
     // Stops listening and drops every conveyor connected to this run.
     void Desconectar() override;
     // Torfresma hears "200", "400" or "500" with the message, WR Automação

@@ -36,14 +36,14 @@ TEST_F(MontagemCaixa, PlasticLinerIsWeighedWithTheBoxAndLeftInTheLabelTare)
         "update talvo_ven.embalagem set utiliza_embalagem_plastica = 1, peso_embalagem_plastica = 0.02;"
         "update talvo_pcp.item_tabela_pcp set tara_embalagem = 0.6 where id_item_tabela_pcp = 7100101;"));
     resolverOrdem();
-    EXPECT_DOUBLE_EQ(caixa.p_tara, 0.12);
-    EXPECT_DOUBLE_EQ(caixa.taraAgregada, 0.5);
-    EXPECT_DOUBLE_EQ(caixa.peso_embalagem_externa, 0.5);
+    EXPECT_DOUBLE_EQ(caixa.taras.total, 0.12);
+    EXPECT_DOUBLE_EQ(caixa.taras.agregada, 0.5);
+    EXPECT_DOUBLE_EQ(caixa.taras.embalagemExterna, 0.5);
 
-    caixa.Peso_Gravar = 20.12;
+    caixa.pesoBruto = 20.12;
     CalcularPeso(consultas, caixa);
     EXPECT_EQ(caixa.vERRO, QString());
-    EXPECT_DOUBLE_EQ(caixa.Peso_Gravar, 20.0);
+    EXPECT_DOUBLE_EQ(caixa.pesoLiquido, 20.0);
     const TEtiqueta etq = PedidoEtiquetaCaixa(execucao, consultas, estadoExecucao, caixa, 1, QStringLiteral("00000001007"));
     EXPECT_DOUBLE_EQ(etq.pesoLiquido, 20.0);
     EXPECT_DOUBLE_EQ(etq.pesoBruto, 20.5);
@@ -55,11 +55,11 @@ TEST_F(MontagemCaixa, CarcassTrolleyAndHookTaresFallBackToTheCompany)
     db.exec(QStringLiteral("update talvo_ven.produto set tipo_classificacao = 'CCO', tara_carretilha = 0,"
                            " utiliza_gancheira = 1, tara_gancheira = 0.3 where sequencial_produto = 7101"));
     resolverOrdem();
-    EXPECT_DOUBLE_EQ(caixa.p_pesoCarretilha, 1.2);
-    EXPECT_DOUBLE_EQ(caixa.p_pesoGancheira, 0.3);
+    EXPECT_DOUBLE_EQ(caixa.taras.carretilha, 1.2);
+    EXPECT_DOUBLE_EQ(caixa.taras.gancheira, 0.3);
     // The box tare of the product (0.5) plus trolley and hook.
-    EXPECT_DOUBLE_EQ(caixa.p_tara, 2.0);
-    caixa.Peso_Gravar = 22;
+    EXPECT_DOUBLE_EQ(caixa.taras.total, 2.0);
+    caixa.pesoBruto = 22;
     CalcularPeso(consultas, caixa);
     EXPECT_DOUBLE_EQ(PedidoEtiquetaCaixa(execucao, consultas, estadoExecucao, caixa, 1, QStringLiteral("1")).tara, 0.5);
 }
@@ -76,10 +76,10 @@ TEST_F(MontagemCaixa, StandardWeightReplacesANetWeightWithinItsRange)
     } casos[] = {{9.7, true}, {9.69, false}, {10.5, true}, {10.501, false}, {40, false}};
     for (const auto &caso : casos) {
         resolverOrdem();
-        caixa.Peso_Gravar = caso.liquido;
+        caixa.pesoBruto = caso.liquido;
         CalcularPeso(consultas, caixa);
         EXPECT_EQ(caixa.vERRO, caso.aceito ? QString() : mensagens_erro::ERROR_0015) << caso.liquido;
-        EXPECT_DOUBLE_EQ(caixa.Peso_Gravar, caso.aceito ? 10 : caso.liquido) << caso.liquido;
+        EXPECT_DOUBLE_EQ(caixa.pesoLiquido, caso.aceito ? 10 : caso.liquido) << caso.liquido;
         EXPECT_DOUBLE_EQ(caixa.vPesoPadraoReal, caso.liquido) << caso.liquido;
     }
 }
@@ -96,7 +96,7 @@ TEST_F(MontagemCaixa, WeightLimitsAreInclusive)
                  {34.501, mensagens_erro::ERROR_0009}};
     for (const auto &caso : casos) {
         resolverOrdem();
-        caixa.Peso_Gravar = caso.bruto;
+        caixa.pesoBruto = caso.bruto;
         CalcularPeso(consultas, caixa);
         EXPECT_EQ(caixa.vERRO, caso.erro) << caso.bruto;
     }
@@ -190,7 +190,7 @@ TEST_F(MontagemCaixa, RequestCarriesTheBox)
         " data_abate = timestamp '2024-04-30 00:00:00', qtd_minima_pecas = 2, qtd_maxima_pecas = 9"
         " where id_item_tabela_pcp = 7100101"));
     resolverOrdem();
-    caixa.Peso_Gravar = 20.5;
+    caixa.pesoBruto = 20.5;
     CalcularPeso(consultas, caixa);
     const TEtiqueta etq = PedidoEtiquetaCaixa(execucao, consultas, estadoExecucao, caixa, 1, QStringLiteral("00004521007"));
 

@@ -45,7 +45,7 @@ protected:
     {
         resolverOrdem();
         caixa.FNumeroCaixa = QStringLiteral("0000071501");
-        caixa.Peso_Gravar = peso;
+        caixa.pesoLiquido = peso;
         caixa.data_producao = dia;
         SepararLote(consultas, estadoExecucao, caixa);
     }

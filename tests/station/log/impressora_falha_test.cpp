@@ -230,7 +230,7 @@ TEST_F(ImpressoraFalha, SegundaViaTemOsValoresDaPrimeiraEtiqueta)
                                 "select setval('talvo_pcp.sq_numero_caixa', %1)").arg(numeracao));
     // Nor did its text and reply: the station would take it for the conveyor
     // repeating itself.
-    estado.setControleValor(QString());
+    estado.guarda.esquecerTomado();
     estado.respostasGuardadas.esquecer(QString::fromLatin1(caixa("101", "1020051")));
     {
         const PortaRecusada recusada;
