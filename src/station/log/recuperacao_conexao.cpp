@@ -8,6 +8,7 @@
 #include "host/database_routines.h"
 #include "platform/local_clock.h"
 #include "station/links/mensagens_erro.h"
+#include "station/log/posse_diario.h"
 #include "station/log/producao_automatica_log.h"
 
 #include <chrono>
@@ -82,10 +83,19 @@ TRecuperacaoConexao::~TRecuperacaoConexao()
     m_trabalho.join();
 }
 
-bool TRecuperacaoConexao::emRecuperacao() const
+bool TRecuperacaoConexao::emRecuperacao()
 {
     std::lock_guard lock(mutexDiario());
-    return m_perdida || m_diario.quantidade() > m_jaGravados;
+    return m_perdida || linhasPendentes() > 0;
+}
+
+int TRecuperacaoConexao::linhasPendentes()
+{
+    QString ilegivel;
+    const int linhas = m_diario.quantidade(&ilegivel);
+    if (!ilegivel.isEmpty())
+        dizerFalhaDoDiario(QStringLiteral("ler"), QStringLiteral("ERRO: diário da produção ilegível, seus registros não são gravados: ") + ilegivel);
+    return linhas - m_jaGravados - m_naoSeparadas;
 }
 
 QString TRecuperacaoConexao::falha() const
@@ -130,8 +140,29 @@ void TRecuperacaoConexao::verificarDiario()
         if (const int adotados = m_diario.adotarDiarioAntigo())
             m_avisos.Monitoragem(QStringLiteral("Diário antigo da pasta tomado por esta estação: %1 registro(s)").arg(adotados));
     } catch (const std::exception &e) {
-        m_avisos.Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()) +
-                             QStringLiteral(" - o diário antigo da pasta fica onde está."));
+        // The failure says where the old journal is now.
+        m_avisos.Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
+    }
+    adotarOutrasLinhas();
+    // Rows taken are written as soon as the connection allows.
+    m_condicao.notify_all();
+}
+
+void TRecuperacaoConexao::adotarOutrasLinhas()
+{
+    QStringList outros = TDiarioProducao::diariosDaMesmaEstacao(m_diario.caminho()) + m_diario.outrasLinhasPorTomar();
+    outros.removeDuplicates();
+    outros.removeAll(m_diario.caminho());
+    for (const QString &outro : std::as_const(outros)) {
+        try {
+            // A process running the station on that line replays its own.
+            const TPosseDiario posse(outro);
+            if (const int adotados = m_diario.adotarOutraLinha(outro))
+                m_avisos.Monitoragem(QStringLiteral("Diário \"%1\" de outra linha desta estação tomado: %2 registro(s)").arg(outro).arg(adotados));
+        } catch (const DiarioEmUso &) {
+        } catch (const std::exception &e) {
+            m_avisos.Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
+        }
     }
 }
 
@@ -198,12 +229,19 @@ void TRecuperacaoConexao::executar()
             medirRelogio();
             lock.lock();
         }
-        const bool novos = m_diario.quantidade() > m_jaGravados;
+        const bool novos = linhasPendentes() > 0;
+        // Unreadable lines a full disk kept in the journal are set aside
+        // before it may be emptied.
+        const bool separar = m_naoSeparadas > 0;
         lock.unlock();
-        const bool gravado = novos ? gravarDiario() : esvaziarDiario();
-        if (gravado && novos)
-            m_recuperada();
+        const bool gravado = novos || separar ? gravarDiario() : esvaziarDiario();
         lock.lock();
+        // Written, even while unreadable lines still wait to be set aside.
+        if (novos && !m_perdida && linhasPendentes() <= 0) {
+            lock.unlock();
+            m_recuperada();
+            lock.lock();
+        }
         // Passing failures and a journal that cannot be emptied are tried
         // again after a pause.
         if ((!gravado || m_jaGravados > 0) && !m_perdida)
@@ -255,9 +293,11 @@ bool TRecuperacaoConexao::gravarDiario()
         // meanwhile waits, and is never emptied unwritten.
         std::lock_guard lock(mutexDiario());
         QStringList separadas;
-        const QList<RegistroProducaoAutomatica> todos = m_diario.registros(separadas);
-        for (const QString &linha : std::as_const(separadas))
-            m_avisos.Monitoragem(QStringLiteral("Linha do diário da produção guardada à parte ") + linha);
+        QString naoSeparadas;
+        const QList<RegistroProducaoAutomatica> todos = m_diario.registros(separadas, naoSeparadas);
+        if (naoSeparadas.isEmpty())
+            for (const QString &linha : std::as_const(separadas))
+                m_avisos.Monitoragem(QStringLiteral("Linha do diário da produção guardada à parte ") + linha);
         // Rows written before whose journal could not be emptied are not
         // offered again.
         const QList<RegistroProducaoAutomatica> registros = todos.mid(std::min<qsizetype>(m_jaGravados, todos.size()));
@@ -326,6 +366,17 @@ bool TRecuperacaoConexao::gravarDiario()
             m_avisos.Monitoragem(QStringLiteral("Registro do diário da produção recusado pelo banco de dados, guardado em %1.separado (%2): %3 / %4")
                                      .arg(m_diario.caminho(), motivo, registro.mensagemErro, registro.stringPlc.toString()));
         m_jaGravados = int(todos.size());
+        if (!naoSeparadas.isEmpty()) {
+            // The rows are in the database; the lines that cannot be read
+            // wait in the journal for room to be set aside.
+            m_naoSeparadas = int(separadas.size());
+            dizerFalhaDoDiario(QStringLiteral("separar ilegíveis"),
+                               QStringLiteral("ERRO: %1 linha(s) ilegível(is) do diário da produção mantida(s) nele, não guardada(s) à parte: %2")
+                                   .arg(separadas.size())
+                                   .arg(naoSeparadas));
+            return false;
+        }
+        m_naoSeparadas = 0;
         esvaziarSobTrava();
         return true;
     } catch (const std::exception &e) {

@@ -36,7 +36,7 @@ public:
 
     // From a lost connection until it is back and the journal is written;
     // also while rows of an earlier run wait in the journal.
-    bool emRecuperacao() const;
+    bool emRecuperacao();
     // The failure the boxes are refused with meanwhile.
     QString falha() const;
     // Takes a failure of the turn: true when the database is gone or cannot
@@ -45,7 +45,9 @@ public:
     // other failure.
     bool conexaoPerdida(const std::exception &falha);
     // Makes sure the journal can be kept (its folder created when missing);
-    // when it cannot, says so in the monitor log and the status line.
+    // when it cannot, says so in the monitor log and the status line. Takes
+    // into it the rows of an old shared journal and of the station's other
+    // lines' journals, so they are written with its next replay.
     void verificarDiario();
     // The database's time as the station last knew it, whole seconds like
     // the live rows' sysdate: the station's clock plus the distance to the
@@ -56,6 +58,7 @@ public:
     void guardar(const RegistroProducaoAutomatica &registro);
 
 private:
+    void adotarOutrasLinhas();
     void executar();
     void medirRelogio();
     // Writes the journal's rows not yet written in one transaction, a
@@ -69,6 +72,9 @@ private:
     bool esvaziarSobTrava();
     // Says a failure of the journal's writing once per change of state.
     void dizerFalhaDoDiario(const QString &estado, const QString &linha);
+    // Lines of the journal not yet in the database; a journal that cannot
+    // be read is said once, with its reason.
+    int linhasPendentes();
     void aguardarPausa(std::unique_lock<std::mutex> &lock);
 
     TAvisosRecuperacao m_avisos;
@@ -82,6 +88,9 @@ private:
     // Rows at the head of the journal already in the database: emptying it
     // failed after their commit.
     int m_jaGravados = 0;
+    // Unreadable lines left in the journal because they could not be set
+    // aside (a full disk); tried again after a pause.
+    int m_naoSeparadas = 0;
     QString m_estadoDiario;
     int m_pausaMs;
     std::atomic<qint64> m_desvioRelogioMs{0};
