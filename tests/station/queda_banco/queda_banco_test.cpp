@@ -3,6 +3,7 @@
 // takes boxes. The host hands over a session working as the application
 // role with day-first dates, which must come back with the connection.
 #include "../esteira_torfresma.h"
+#include "../estacao_teste.h"
 #include "station/log/diario_producao.h"
 #include "db/connection.h"
 #include "db/query.h"
@@ -335,7 +336,8 @@ TEST_F(QuedaBancoSemConfiguracao, SobreviveAUmReinicioDoBancoComSeusRegistros)
     EXPECT_TRUE(monitor(QStringLiteral("registro da produção perdido")).isEmpty());
 }
 
-// A state folder the station cannot create: said at start-up, before any box.
+// A state folder the station cannot create: without its journal's claim the
+// station is not started, and says why.
 class DiarioIndisponivel : public EsteiraTorfresma {
 protected:
     DeploymentSettings configuracao() const override
@@ -354,8 +356,12 @@ TEST_F(DiarioIndisponivel, ODizNoInicioNoMonitorENaBarraDeStatus)
     QStringList situacoes;
     QObject::connect(&estado, &TEstadoEstacao::monitorLine, [&](const QString &l) { monitor.append(l); });
     QObject::connect(&estado, &TEstadoEstacao::statusChanged, [&](const QString &t) { situacoes.append(t); });
-    iniciar(pasta.filePath(QStringLiteral("impressora.zpl")));
+    ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 102));
+    EXPECT_THROW(thread = new TThreadLeitura(estado), AbortoSilencioso);
+    EXPECT_TRUE(estado.vErroThread);
     const QString motivo = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    ASSERT_EQ(dialogs.dialogs.size(), 1);
+    EXPECT_TRUE(dialogs.dialogs[0].text.contains(motivo)) << qPrintable(dialogs.dialogs[0].text);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return std::any_of(situacoes.begin(), situacoes.end(), [&](const QString &t) {
             return t.startsWith(QStringLiteral("Diário da produção indisponível - ")) && t.contains(motivo);
