@@ -54,6 +54,10 @@ QByteArray linha(const RegistroProducaoAutomatica &r)
                              {QStringLiteral("id_tabela_pcp"), valor(r.idTabelaPcp)}};
     if (!r.idCaixa.isNull())
         objeto.insert(QStringLiteral("id_caixa"), r.idCaixa.toString(QUuid::WithoutBraces));
+    if (r.instanteSemHora) {
+        objeto.insert(QStringLiteral("instante_boot"), QString::fromLatin1(r.instanteSemHora->boot));
+        objeto.insert(QStringLiteral("instante_ms"), double(r.instanteSemHora->ms));
+    }
     return QJsonDocument(objeto).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -123,6 +127,11 @@ QString lerLinha(const QByteArray &texto, RegistroProducaoAutomatica &r)
     r.mensagemErro = o.value(QStringLiteral("mensagem_erro")).toString();
     r.idTabelaPcp = numero(o.value(QStringLiteral("id_tabela_pcp")));
     r.idCaixa = QUuid::fromString(idCaixa.toString());
+    // A moment that cannot be read leaves the row on the station's time.
+    const QJsonValue boot = o.value(QStringLiteral("instante_boot"));
+    const QJsonValue ms = o.value(QStringLiteral("instante_ms"));
+    if (boot.isString() && ms.isDouble())
+        r.instanteSemHora = InstanteMonotonico{boot.toString().toLatin1(), qint64(ms.toDouble())};
     return QString();
 }
 

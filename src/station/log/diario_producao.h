@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station/log/relogio_servidor.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -24,6 +26,10 @@ struct RegistroProducaoAutomatica {
     QVariant idTabelaPcp;
     // The box's identity; null on lines journaled before boxes had one.
     QUuid idCaixa;
+    // Set for a row kept before the server's clock could be measured
+    // (dataCriacao is then the station's own time): its moment on the
+    // station's monotonic clock, by which the replay puts it on the server's.
+    std::optional<InstanteMonotonico> instanteSemHora;
 };
 
 // The production log rows the station could not write while its database

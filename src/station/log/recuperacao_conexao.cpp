@@ -21,6 +21,10 @@ namespace {
 constexpr int PausaInicialMs = 250;
 constexpr int PausaMaximaMs = 5000;
 
+// The server's clock is read again this often while the line runs: a
+// reading with a shorter round trip replaces the one kept.
+constexpr std::chrono::minutes IntervaloRelogio{10};
+
 const QString Reconectando = QStringLiteral("Banco de dados indisponível - Reconectando...");
 
 // A station's journal serves each of its runs in the process (one ending,
@@ -169,25 +173,30 @@ void TRecuperacaoConexao::adotarOutrasLinhas()
 void TRecuperacaoConexao::medirRelogio()
 {
     try {
-        const QDateTime antes = platform::localNow();
+        const InstanteMonotonico antes = InstanteMonotonico::agora();
         const QDateTime servidor = DataHoraServidor();
-        const QDateTime depois = platform::localNow();
-        // sysdate is cut to the second: its middle against the middle of the wait.
-        m_desvioRelogioMs = antes.addMSecs(antes.msecsTo(depois) / 2).msecsTo(servidor.addMSecs(500));
+        m_relogio.leitura(antes, servidor, InstanteMonotonico::agora());
     } catch (const std::exception &e) {
-        m_avisos.Monitoragem(QStringLiteral("Hora do servidor não lida, mantida a diferença anterior: ") +
-                             QString::fromUtf8(e.what()));
+        const QString erro = QString::fromUtf8(e.what());
+        m_avisos.Monitoragem(m_relogio.medido()
+                                 ? QStringLiteral("Hora do servidor não lida, mantida a medida anterior: ") + erro
+                                 : QStringLiteral("Hora do servidor não lida: ") + erro +
+                                       QStringLiteral(" - as caixas guardadas são postas na hora do servidor quando ele for lido."));
     }
 }
 
 QDateTime TRecuperacaoConexao::horaDoServidor() const
 {
-    const QDateTime hora = platform::localNow().addMSecs(m_desvioRelogioMs);
+    if (const std::optional<QDateTime> hora = m_relogio.em(InstanteMonotonico::agora()))
+        return *hora;
+    const QDateTime hora = platform::localNow();
     return hora.addMSecs(-hora.time().msec());
 }
 
-void TRecuperacaoConexao::guardar(const RegistroProducaoAutomatica &registro)
+void TRecuperacaoConexao::guardar(RegistroProducaoAutomatica registro)
 {
+    if (!m_relogio.medido())
+        registro.instanteSemHora = InstanteMonotonico::agora();
     std::lock_guard lock(mutexDiario());
     m_diario.acrescentar(registro);
     m_avisos.setStatus(Reconectando);
@@ -204,9 +213,16 @@ void TRecuperacaoConexao::executar()
 {
     std::unique_lock lock(mutexDiario());
     for (;;) {
-        m_condicao.wait(lock, [this] { return m_parar || m_perdida || m_diario.quantidade() > 0; });
+        const bool acordado =
+            m_condicao.wait_for(lock, IntervaloRelogio, [this] { return m_parar || m_perdida || m_diario.quantidade() > 0; });
         if (m_parar)
             return;
+        if (!acordado) {
+            lock.unlock();
+            medirRelogio();
+            lock.lock();
+            continue;
+        }
         if (m_perdida) {
             lock.unlock();
             QString erro;
@@ -300,7 +316,18 @@ bool TRecuperacaoConexao::gravarDiario()
                 m_avisos.Monitoragem(QStringLiteral("Linha do diário da produção guardada à parte ") + linha);
         // Rows written before whose journal could not be emptied are not
         // offered again.
-        const QList<RegistroProducaoAutomatica> registros = todos.mid(std::min<qsizetype>(m_jaGravados, todos.size()));
+        QList<RegistroProducaoAutomatica> registros = todos.mid(std::min<qsizetype>(m_jaGravados, todos.size()));
+        for (RegistroProducaoAutomatica &registro : registros) {
+            if (!registro.instanteSemHora)
+                continue;
+            if (const std::optional<QDateTime> hora = m_relogio.em(*registro.instanteSemHora)) {
+                registro.dataCriacao = *hora;
+                registro.instanteSemHora.reset();
+            } else {
+                m_avisos.Monitoragem(QStringLiteral("Registro do diário da produção gravado com a hora da estação, sem medida da hora do servidor: ") +
+                                     registro.mensagemErro + QStringLiteral(" / ") + registro.stringPlc.toString());
+            }
+        }
         // Rows without an identity already in the table are counted before
         // anything is written, so two equal rows of the journal are told
         // from one written twice.

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -49,13 +48,17 @@ public:
     // into it the rows of an old shared journal and of the station's other
     // lines' journals, so they are written with its next replay.
     void verificarDiario();
-    // The database's time as the station last knew it, whole seconds like
-    // the live rows' sysdate: the station's clock plus the distance to the
-    // server's measured at the start and at each reconnection.
+    // The database's time as the station knows it, whole seconds like the
+    // live rows' sysdate: the server's clock read at the start, at each
+    // reconnection and now and then, carried forward on the station's
+    // monotonic clock, so setting the station's clock moves nothing. Before
+    // any reading, the station's own time.
     QDateTime horaDoServidor() const;
     // Keeps a log row for the database in the journal; it is written as soon
-    // as the connection allows. Throws when the journal cannot be written.
-    void guardar(const RegistroProducaoAutomatica &registro);
+    // as the connection allows. Before any reading of the server's clock the
+    // row keeps its monotonic moment, to be put on the server's clock at the
+    // replay. Throws when the journal cannot be written.
+    void guardar(RegistroProducaoAutomatica registro);
 
 private:
     void adotarOutrasLinhas();
@@ -93,6 +96,6 @@ private:
     int m_naoSeparadas = 0;
     QString m_estadoDiario;
     int m_pausaMs;
-    std::atomic<qint64> m_desvioRelogioMs{0};
+    TRelogioServidor m_relogio;
     std::thread m_trabalho;
 };

@@ -274,6 +274,8 @@ TEST_F(QuedaBanco, LinhaGuardadaLevaAHoraDoServidorNaoADaEstacao)
     iniciarComMonitor();
     // The run has measured the server's clock before it waits for boxes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return situacoes.contains(QStringLiteral("ERP Disponível - Aguardando...")); }, 10000));
+    // Then the station's clock is stepped an hour further: nothing moves.
+    platform::setLocalClock([] { return QDateTime::currentDateTime().addSecs(6 * 3600); });
 
     testsupport::pararCluster();
     const QByteArray texto = caixa("101", "1020011");
@@ -290,6 +292,34 @@ TEST_F(QuedaBanco, LinhaGuardadaLevaAHoraDoServidorNaoADaEstacao)
     // Written a moment before, on the server's clock: not five hours ahead.
     EXPECT_GE(segundos, 0);
     EXPECT_LT(segundos, 600);
+}
+
+// The database is out of reach when the run starts (as after a power cut),
+// so the server's clock cannot be read: the row kept keeps its moment on
+// the station's monotonic clock and reaches the table on the server's time.
+TEST_F(QuedaBanco, BancoForaNoInicioLinhaGuardadaChegaNaHoraDoServidor)
+{
+    platform::setLocalClock([] { return QDateTime::currentDateTime().addSecs(5 * 3600); });
+    const auto relogio = qScopeGuard([] { platform::setLocalClock(nullptr); });
+    QObject::connect(&estado, &TEstadoEstacao::monitorLine, [this](const QString &l) { m_monitor.append(l); });
+    iniciar(pasta.filePath(QStringLiteral("impressora.zpl")), [] { testsupport::pararCluster(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor(QStringLiteral("Hora do servidor não lida: ")).isEmpty(); }, 10000));
+
+    const QByteArray texto = caixa("101", "1020012");
+    enviar(texto);
+    EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
+    EXPECT_EQ(linhasDoDiario(), 1);
+    testsupport::iniciarCluster();
+    ASSERT_EQ(aguardarLog(1).size(), 1);
+
+    testsupport::Connection fixture;
+    const double segundos = fixture.scalar(QStringLiteral("select extract(epoch from sysdate() - data_criacao) from talvo_pcp.producao_automatica "
+                                                          "where string_plc = '%1'")
+                                               .arg(QString::fromLatin1(texto)))
+                                .toDouble();
+    EXPECT_GE(segundos, 0);
+    EXPECT_LT(segundos, 600);
+    EXPECT_TRUE(monitor(QStringLiteral("com a hora da estação")).isEmpty());
 }
 
 // A fresh station: no settings file, nothing created on the machine. Its
