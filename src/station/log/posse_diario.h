@@ -27,6 +27,13 @@ public:
     // unclaimed.
     explicit TPosseDiario(const QString &caminhoDiario);
 
+    // Before the journal is written: the lock file at its path must still be
+    // the one locked. One removed or replaced meanwhile is locked again;
+    // throws DiarioEmUso when another process locked it first (it then has
+    // the journal, and this process must not write it), std::runtime_error
+    // as the constructor does.
+    void confirmar();
+
 private:
     struct Trava;
     std::shared_ptr<Trava> m_trava;

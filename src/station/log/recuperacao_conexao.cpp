@@ -8,7 +8,6 @@
 #include "host/database_routines.h"
 #include "platform/local_clock.h"
 #include "station/links/mensagens_erro.h"
-#include "station/log/posse_diario.h"
 #include "station/log/producao_automatica_log.h"
 
 #include <chrono>
@@ -128,6 +127,12 @@ bool TRecuperacaoConexao::conexaoPerdida(const std::exception &falha)
     return true;
 }
 
+void TRecuperacaoConexao::vigiarPosse(TPosseDiario &posse)
+{
+    std::lock_guard lock(mutexDiario());
+    m_posse = &posse;
+}
+
 void TRecuperacaoConexao::verificarDiario()
 {
     std::lock_guard lock(mutexDiario());
@@ -198,6 +203,8 @@ void TRecuperacaoConexao::guardar(RegistroProducaoAutomatica registro)
     if (!m_relogio.medido())
         registro.instanteSemHora = InstanteMonotonico::agora();
     std::lock_guard lock(mutexDiario());
+    if (m_posse)
+        m_posse->confirmar();
     m_diario.acrescentar(registro);
     m_avisos.setStatus(Reconectando);
     m_condicao.notify_all();
@@ -308,6 +315,8 @@ bool TRecuperacaoConexao::gravarDiario()
         // Held until the journal is emptied: a row the run journals
         // meanwhile waits, and is never emptied unwritten.
         std::lock_guard lock(mutexDiario());
+        if (m_posse)
+            m_posse->confirmar();
         QStringList separadas;
         QString naoSeparadas;
         const QList<RegistroProducaoAutomatica> todos = m_diario.registros(separadas, naoSeparadas);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "station/log/diario_producao.h"
+#include "station/log/posse_diario.h"
+#include "station/log/relogio_servidor.h"
 
 #include <QDateTime>
 #include <QString>
@@ -43,6 +45,10 @@ public:
     // connection; the recovery then runs in the background), false for any
     // other failure.
     bool conexaoPerdida(const std::exception &falha);
+    // The run's claim on the journal, confirmed before each write of it: a
+    // lock file replaced while held never lets two processes write one
+    // journal.
+    void vigiarPosse(TPosseDiario &posse);
     // Makes sure the journal can be kept (its folder created when missing);
     // when it cannot, says so in the monitor log and the status line. Takes
     // into it the rows of an old shared journal and of the station's other
@@ -97,5 +103,6 @@ private:
     QString m_estadoDiario;
     int m_pausaMs;
     TRelogioServidor m_relogio;
+    TPosseDiario *m_posse = nullptr;
     std::thread m_trabalho;
 };

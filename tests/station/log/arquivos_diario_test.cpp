@@ -245,4 +245,30 @@ TEST(ArquivosDiario, PosseQueNaoSePodeTomarFalhaComSeuMotivo)
     EXPECT_EQ(WEXITSTATUS(estado), 0) << "3: no other account, 4: said in use, 5: another reason, 6: claimed";
 }
 
+// A lock file removed and made anew by another process while a run holds
+// the journal: the run finds out before it writes, and the journal is never
+// written by both.
+TEST(ArquivosDiario, TravaTrocadaEnquantoTomadaNaoDivideODiario)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString diario = pasta.filePath(TDiarioProducao::nomeDoArquivo(QStringLiteral("A"), 102));
+    const QString trava = diario + QStringLiteral(".trava");
+    TPosseDiario posse(diario);
+    EXPECT_NO_THROW(posse.confirmar());
+
+    ASSERT_TRUE(QFile::remove(trava));
+    TravaDeOutroProcesso outro(trava);
+    ASSERT_TRUE(outro.tomada);
+    EXPECT_THROW(posse.confirmar(), DiarioEmUso);
+    // Still so on a second look: the other process keeps it.
+    EXPECT_THROW(posse.confirmar(), DiarioEmUso);
+
+    // Removed again, with no one on the new file: the run takes it back.
+    outro.soltar();
+    ASSERT_TRUE(QFile::remove(trava));
+    EXPECT_NO_THROW(posse.confirmar());
+    EXPECT_NE(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), trava, QStringLiteral("true")}), 0);
+}
+
 } // namespace

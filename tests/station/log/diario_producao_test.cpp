@@ -7,6 +7,7 @@
 #include "station/log/arquivo_estado.h"
 #include "station/log/diario_producao.h"
 #include "station/log/identidade_caixa.h"
+#include "station/log/posse_diario.h"
 #include "station/log/separados_diario.h"
 #include "station/log/recuperacao_conexao.h"
 #include "support/bound_data_module.h"
@@ -628,6 +629,24 @@ TEST_F(ReposicaoDiario, EstacaoGravaOsDiariosDeTodasAsSuasLinhas)
     EXPECT_FALSE(QFileInfo::exists(outra.caminho()));
     EXPECT_FALSE(QFileInfo::exists(meio.caminho()));
     EXPECT_EQ(propria.quantidade(), 0);
+}
+
+// The journal's lock file replaced while the run holds it, and locked by
+// another process: the run writes no row into the journal the other now has.
+TEST_F(ReposicaoDiario, PosseTrocadaNaoGravaNoDiarioDoOutroProcesso)
+{
+    TDiarioProducao diario(pasta.filePath(TDiarioProducao::nomeDoArquivo(QStringLiteral("POSSE"), 102)));
+    TPosseDiario posse(diario.caminho());
+    TRecuperacaoConexao recuperacao(avisos(), diario, [] {});
+    recuperacao.vigiarPosse(posse);
+
+    ASSERT_TRUE(QFile::remove(diario.caminho() + QStringLiteral(".trava")));
+    TravaDeOutroProcesso outro(diario.caminho() + QStringLiteral(".trava"));
+    ASSERT_TRUE(outro.tomada);
+    const RegistroProducaoAutomatica depois = comIdentidade(QStringLiteral("DIARIO-POSSE-DEPOIS"));
+    EXPECT_THROW(recuperacao.guardar(depois), DiarioEmUso);
+    EXPECT_EQ(diario.quantidade(), 0);
+    EXPECT_EQ(porIdentidade(depois.idCaixa), QStringLiteral("0"));
 }
 
 } // namespace

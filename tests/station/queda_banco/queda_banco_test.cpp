@@ -61,6 +61,19 @@ protected:
         return linhas;
     }
 
+    // The log row of the box `texto` was made within minutes before the
+    // server's clock now: not hours off with the station's clock.
+    static void naHoraDoServidor(const QByteArray &texto)
+    {
+        testsupport::Connection fixture;
+        const double segundos = fixture.scalar(QStringLiteral("select extract(epoch from sysdate() - data_criacao) from talvo_pcp.producao_automatica "
+                                                              "where string_plc = '%1'")
+                                                   .arg(QString::fromLatin1(texto)))
+                                    .toDouble();
+        EXPECT_GE(segundos, 0);
+        EXPECT_LT(segundos, 600);
+    }
+
     void iniciarComMonitor()
     {
         QObject::connect(&estado, &TEstadoEstacao::monitorLine, [this](const QString &l) { m_monitor.append(l); });
@@ -284,14 +297,8 @@ TEST_F(QuedaBanco, LinhaGuardadaLevaAHoraDoServidorNaoADaEstacao)
     testsupport::iniciarCluster();
     ASSERT_EQ(aguardarLog(1).size(), 1);
 
-    testsupport::Connection fixture;
-    const double segundos = fixture.scalar(QStringLiteral("select extract(epoch from sysdate() - data_criacao) from talvo_pcp.producao_automatica "
-                                                          "where string_plc = '%1'")
-                                               .arg(QString::fromLatin1(texto)))
-                                .toDouble();
-    // Written a moment before, on the server's clock: not five hours ahead.
-    EXPECT_GE(segundos, 0);
-    EXPECT_LT(segundos, 600);
+    // Written a moment before, on the server's clock: not hours ahead.
+    naHoraDoServidor(texto);
 }
 
 // The database is out of reach when the run starts (as after a power cut),
@@ -312,13 +319,7 @@ TEST_F(QuedaBanco, BancoForaNoInicioLinhaGuardadaChegaNaHoraDoServidor)
     testsupport::iniciarCluster();
     ASSERT_EQ(aguardarLog(1).size(), 1);
 
-    testsupport::Connection fixture;
-    const double segundos = fixture.scalar(QStringLiteral("select extract(epoch from sysdate() - data_criacao) from talvo_pcp.producao_automatica "
-                                                          "where string_plc = '%1'")
-                                               .arg(QString::fromLatin1(texto)))
-                                .toDouble();
-    EXPECT_GE(segundos, 0);
-    EXPECT_LT(segundos, 600);
+    naHoraDoServidor(texto);
     EXPECT_TRUE(monitor(QStringLiteral("com a hora da estação")).isEmpty());
 }
 
