@@ -61,6 +61,9 @@ QByteArray linha(const RegistroProducaoAutomatica &r)
     return QJsonDocument(objeto).toJson(QJsonDocument::Compact) + '\n';
 }
 
+// A journal of another line, or an old shared one, while it is being taken.
+const QString SufixoTomado = QStringLiteral(".tomado-");
+
 constexpr int TamanhoTexto = 4000; // varchar(4000) of string_plc and mensagem_erro
 
 // The reason a value does not fit its column, empty when it does. Dates are
@@ -328,12 +331,6 @@ void TDiarioProducao::preparar() const
 {
     ::close(abrirParaAcrescentar(m_caminho));
 }
-
-namespace {
-
-const QString SufixoTomado = QStringLiteral(".tomado-");
-
-} // namespace
 
 QStringList TDiarioProducao::diariosDaMesmaEstacao(const QString &caminho)
 {
