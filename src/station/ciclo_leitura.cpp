@@ -58,6 +58,8 @@ void TThreadLeitura::run()
         Aguardando();
         ExecutaBotaoAtualizar();
     });
+    if (posseDiario)
+        recuperacao.vigiarPosse(*posseDiario);
     Aguardando();
     recuperacao.verificarDiario();
     TPublicacaoEstado publicacao(*db::registry::get(Q_InsereProducao_Automatica.databaseName()).connection(), estado.estacao,

@@ -127,19 +127,26 @@ void TThreadLeitura::TomarDiario()
 {
     const int linha = int(estado.Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
     m_caminhoDiario = TDiarioProducao::caminhoDaEstacao(estado.estacao, linha);
+    QString aviso;
+    QString linhaMonitor;
     try {
         m_posseDiario = std::make_unique<TPosseDiario>(m_caminhoDiario);
+        return;
     } catch (const DiarioEmUso &e) {
-        const QString aviso = QStringLiteral("A estação %1 já está iniciada neste computador na linha %2.").arg(estado.estacao).arg(linha);
-        estado.Monitoragem(QStringLiteral("ERRO: ") + aviso + QStringLiteral(" (") + QString::fromUtf8(e.what()) + QLatin1Char(')'));
-        estado.setStatus(aviso);
-        estado.vErroThread = true;
-        platform::messageBox(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."), aviso);
-        throw AbortoSilencioso{};
-    } catch (const std::exception &) {
-        // Without its journal the station still runs; the run says so at
-        // its start, in the monitor and the status line.
+        aviso = QStringLiteral("A estação %1 já está iniciada neste computador na linha %2.").arg(estado.estacao).arg(linha);
+        linhaMonitor = aviso + QStringLiteral(" (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
+    } catch (const std::exception &e) {
+        // Unclaimed, two processes could share the journal: rows doubled, or
+        // one cut away after its box was answered.
+        const QString causa = QString::fromUtf8(e.what());
+        aviso = QStringLiteral("Diário da produção indisponível - ") + causa;
+        linhaMonitor = causa + QStringLiteral(" - a estação não é iniciada sem a posse do seu diário.");
     }
+    estado.Monitoragem(QStringLiteral("ERRO: ") + linhaMonitor);
+    estado.setStatus(aviso);
+    estado.vErroThread = true;
+    platform::messageBox(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."), aviso);
+    throw AbortoSilencioso{};
 }
 
 bool TThreadLeitura::AbrirLinhaProducao(int idLinhaProducao)

@@ -56,15 +56,22 @@ if [ "$(id -u)" = 0 ]; then
   DPKG_ROOT=$scratch sh "$scratch/control/postinst" configure ""
   [ "$(stat -c '%U:%G %a' "$scratch/etc/talvo/station.ini")" = "root:talvo 640" ] ||
     fail "first install: settings file is $(stat -c '%U:%G %a' "$scratch/etc/talvo/station.ini")"
-  [ "$(stat -c '%G %a' "$scratch/var/lib/talvo")" = "talvo 2770" ] || fail "first install: state folder is not talvo 2770"
+  [ "$(stat -c '%G %a' "$scratch/var/lib/talvo")" = "talvo 3770" ] || fail "first install: state folder is not talvo 3770"
   [ "$(stat -c '%U:%G %a' "$scratch/etc/talvo/talvo-board.ini")" = "root:talvo 640" ] ||
     fail "first install: board settings file is $(stat -c '%U:%G %a' "$scratch/etc/talvo/talvo-board.ini")"
   [ -f "$scratch/lib/systemd/system/talvo-board.service" ] || fail "no talvo-board.service"
   chown nobody:nogroup "$scratch/etc/talvo/station.ini"
   chmod 600 "$scratch/etc/talvo/station.ini"
+  # An upgrade over a state folder an earlier release left at 2770 adds the
+  # sticky bit; any other mode is the administrator's.
+  chmod 2770 "$scratch/var/lib/talvo"
   DPKG_ROOT=$scratch sh "$scratch/control/postinst" configure "$version"
   [ "$(stat -c '%U:%G %a' "$scratch/etc/talvo/station.ini")" = "nobody:nogroup 600" ] ||
     fail "reinstall changed the administrator's settings file to $(stat -c '%U:%G %a' "$scratch/etc/talvo/station.ini")"
+  [ "$(stat -c '%a' "$scratch/var/lib/talvo")" = 3770 ] || fail "upgrade left the state folder without its sticky bit"
+  chmod 2750 "$scratch/var/lib/talvo"
+  DPKG_ROOT=$scratch sh "$scratch/control/postinst" configure "$version"
+  [ "$(stat -c '%a' "$scratch/var/lib/talvo")" = 2750 ] || fail "reinstall changed the administrator's state folder mode"
   chown root:root "$scratch/etc/talvo/station.ini"
 else
   echo "package_test: not root, the maintainer script is not run"

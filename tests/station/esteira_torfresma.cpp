@@ -39,7 +39,7 @@ void EsteiraTorfresma::TearDown()
     qunsetenv("ClientName");
 }
 
-void EsteiraTorfresma::iniciar(const QString &portaImpressora)
+void EsteiraTorfresma::iniciar(const QString &portaImpressora, const std::function<void()> &antesDaExecucao)
 {
     testsupport::Connection fixture;
     fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'")
@@ -48,6 +48,8 @@ void EsteiraTorfresma::iniciar(const QString &portaImpressora)
     thread = new TThreadLeitura(estado);
     thread->LimparVariaveis();
     thread->parametros.utiliza_rendimento = 0;
+    if (antesDaExecucao)
+        antesDaExecucao();
     thread->start();
 
     auto *servidor = qobject_cast<TVinculoServidorEsteira *>(thread->vinculo());

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using testsupport::LinhaProducao;
@@ -29,7 +30,8 @@ protected:
     virtual DeploymentSettings configuracao() const;
 
     // Points the station's label printer to `porta` and starts the run.
-    void iniciar(const QString &portaImpressora);
+    // antesDaExecucao runs once the run is made, before it starts.
+    void iniciar(const QString &portaImpressora, const std::function<void()> &antesDaExecucao = {});
     void enviar(const QByteArray &texto);
     // The next reply of the station, waiting for it while the event loop runs.
     QString aguardarResposta();

@@ -1,6 +1,7 @@
 #include "station/log/diario_producao.h"
 
 #include "station/log/arquivo_estado.h"
+#include "station/log/identidade_caixa.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,8 +54,15 @@ QByteArray linha(const RegistroProducaoAutomatica &r)
                              {QStringLiteral("id_tabela_pcp"), valor(r.idTabelaPcp)}};
     if (!r.idCaixa.isNull())
         objeto.insert(QStringLiteral("id_caixa"), r.idCaixa.toString(QUuid::WithoutBraces));
+    if (r.instanteSemHora) {
+        objeto.insert(QStringLiteral("instante_boot"), QString::fromLatin1(r.instanteSemHora->boot));
+        objeto.insert(QStringLiteral("instante_ms"), double(r.instanteSemHora->ms));
+    }
     return QJsonDocument(objeto).toJson(QJsonDocument::Compact) + '\n';
 }
+
+// A journal of another line, or an old shared one, while it is being taken.
+const QString SufixoTomado = QStringLiteral(".tomado-");
 
 constexpr int TamanhoTexto = 4000; // varchar(4000) of string_plc and mensagem_erro
 
@@ -122,6 +130,11 @@ QString lerLinha(const QByteArray &texto, RegistroProducaoAutomatica &r)
     r.mensagemErro = o.value(QStringLiteral("mensagem_erro")).toString();
     r.idTabelaPcp = numero(o.value(QStringLiteral("id_tabela_pcp")));
     r.idCaixa = QUuid::fromString(idCaixa.toString());
+    // A moment that cannot be read leaves the row on the station's time.
+    const QJsonValue boot = o.value(QStringLiteral("instante_boot"));
+    const QJsonValue ms = o.value(QStringLiteral("instante_ms"));
+    if (boot.isString() && ms.isDouble())
+        r.instanteSemHora = InstanteMonotonico{boot.toString().toLatin1(), qint64(ms.toDouble())};
     return QString();
 }
 
@@ -205,17 +218,6 @@ QByteArray conteudo(const QString &caminho)
     return texto;
 }
 
-// Writes texto and syncs it; closes fd; throws on failure.
-void gravarESincronizar(int fd, const QString &caminho, const QByteArray &texto)
-{
-    int erro = gravarTudo(fd, texto);
-    if (erro == 0 && ::fsync(fd) != 0)
-        erro = errno;
-    ::close(fd);
-    if (erro != 0)
-        falharSistema(caminho, "gravar", erro);
-}
-
 // True when the file ends with a line end (or is empty): a fragment left by
 // a crash, or by a cut-back that failed, must not take the next line in.
 bool terminaEmLinha(int fd, off_t tamanho)
@@ -224,27 +226,80 @@ bool terminaEmLinha(int fd, off_t tamanho)
     return tamanho == 0 || (::pread(fd, &ultimo, 1, tamanho - 1) == 1 && ultimo == '\n');
 }
 
+// Appends whole lines to a file of the journal (created when missing) and
+// syncs them. A write that fails part-way is cut back to where the file
+// ended, so no two lines are ever joined; throws with the system's reason.
+void acrescentarLinhas(const QString &caminho, QByteArray texto)
+{
+    const int fd = abrirParaAcrescentar(caminho);
+    struct stat estado {};
+    if (::fstat(fd, &estado) != 0) {
+        const int erro = errno;
+        ::close(fd);
+        falharSistema(caminho, "abrir", erro);
+    }
+    const off_t antes = estado.st_size;
+    if (!terminaEmLinha(fd, antes))
+        texto.prepend('\n');
+    int erro = gravarTudo(fd, texto);
+    if (erro == 0)
+        erro = arquivo_estado::sincronizar(fd);
+    if (erro != 0 && ::ftruncate(fd, antes) == 0)
+        (void)arquivo_estado::sincronizar(fd);
+    ::close(fd);
+    if (erro != 0)
+        falharSistema(caminho, "gravar", erro);
+}
+
 void guardarSeparado(const QString &caminho, const QByteArray &texto)
 {
-    const QString separado = caminho + QStringLiteral(".separado");
-    gravarESincronizar(abrirOuFalhar(separado, O_WRONLY | O_APPEND | O_CREAT, "gravar"), separado, texto);
+    acrescentarLinhas(caminho + QStringLiteral(".separado"), texto);
 }
 
 // Replaces the journal's content at once: a crash leaves either the old
 // journal or the new one. The new file is made afresh, so a link left in
 // its place is never written through, and only a regular journal (or none)
-// is replaced.
+// is replaced. A new file that cannot be written whole is removed again, so
+// a full disk keeps its room.
 void substituir(const QString &caminho, const QByteArray &texto)
 {
     const QString novo = caminho + QStringLiteral(".novo");
-    if (::unlink(QFile::encodeName(novo).constData()) != 0 && errno != ENOENT)
-        falharSistema(novo, "gravar", errno);
-    gravarESincronizar(abrirOuFalhar(novo, O_WRONLY | O_CREAT | O_EXCL, "gravar"), novo, texto);
+    if (const int erro = arquivo_estado::remover(novo); erro != 0 && erro != ENOENT)
+        falharSistema(novo, "gravar", erro);
+    const int fd = abrirOuFalhar(novo, O_WRONLY | O_CREAT | O_EXCL, "gravar");
+    int erro = gravarTudo(fd, texto);
+    ::close(fd);
     struct stat alvo {};
-    if (::lstat(QFile::encodeName(caminho).constData(), &alvo) == 0 && !S_ISREG(alvo.st_mode))
-        falharSistema(caminho, "gravar", S_ISLNK(alvo.st_mode) ? ELOOP : EINVAL);
-    if (::rename(QFile::encodeName(novo).constData(), QFile::encodeName(caminho).constData()) != 0)
-        falharSistema(caminho, "gravar", errno);
+    if (erro == 0 && ::lstat(QFile::encodeName(caminho).constData(), &alvo) == 0 && !S_ISREG(alvo.st_mode))
+        erro = S_ISLNK(alvo.st_mode) ? ELOOP : EINVAL;
+    if (erro == 0)
+        erro = arquivo_estado::renomear(novo, caminho);
+    if (erro != 0) {
+        (void)arquivo_estado::remover(novo);
+        falharSistema(caminho, "gravar", erro);
+    }
+}
+
+// The lines of a journal kept before boxes had an identity, each given the
+// identity of its text and place; lines that cannot be read stay as they
+// are, to be set aside like any other.
+QByteArray comIdentidadesDerivadas(const QByteArray &texto)
+{
+    QByteArray resultado;
+    const QList<QByteArray> linhas = texto.split('\n');
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QByteArray lida = linhas[i].trimmed();
+        if (lida.isEmpty())
+            continue;
+        QJsonObject objeto = QJsonDocument::fromJson(lida).object();
+        if (objeto.isEmpty() || objeto.contains(QStringLiteral("id_caixa"))) {
+            resultado += lida + '\n';
+            continue;
+        }
+        objeto.insert(QStringLiteral("id_caixa"), identidadeDeLinhaAntiga(i, lida).toString(QUuid::WithoutBraces));
+        resultado += QJsonDocument(objeto).toJson(QJsonDocument::Compact) + '\n';
+    }
+    return resultado;
 }
 
 } // namespace
@@ -277,57 +332,83 @@ void TDiarioProducao::preparar() const
     ::close(abrirParaAcrescentar(m_caminho));
 }
 
+QStringList TDiarioProducao::diariosDaMesmaEstacao(const QString &caminho)
+{
+    // The name ends in "-linha<digits>.diario"; the station's own part never
+    // holds "-linha" followed by digits and the end, as it is encoded.
+    const QFileInfo arquivo(caminho);
+    const QString nome = arquivo.fileName();
+    const QString comeco = nome.left(nome.lastIndexOf(QStringLiteral("-linha")) + 6);
+    const QDir pasta = arquivo.dir();
+    QStringList diarios;
+    for (const QString &outro : pasta.entryList({comeco + QStringLiteral("*.diario")}, QDir::Files, QDir::Name)) {
+        bool numero = false;
+        outro.mid(comeco.size()).chopped(QStringLiteral(".diario").size()).toInt(&numero);
+        if (numero)
+            diarios.append(pasta.filePath(outro));
+    }
+    return diarios;
+}
+
 int TDiarioProducao::adotarDiarioAntigo()
 {
-    const QString antigo = QFileInfo(m_caminho).dir().filePath(QStringLiteral("producao_automatica.diario"));
-    const QString tomado = m_caminho + QStringLiteral(".antigo");
+    return tomar(QFileInfo(m_caminho).dir().filePath(QStringLiteral("producao_automatica.diario")), m_caminho + QStringLiteral(".antigo"));
+}
+
+int TDiarioProducao::adotarOutraLinha(const QString &outro)
+{
+    return tomar(outro, m_caminho + SufixoTomado + QFileInfo(outro).fileName());
+}
+
+QStringList TDiarioProducao::outrasLinhasPorTomar() const
+{
+    const QFileInfo arquivo(m_caminho);
+    QStringList outros;
+    const QString comeco = arquivo.fileName() + SufixoTomado;
+    for (const QString &tomado : arquivo.dir().entryList({comeco + QLatin1Char('*')}, QDir::Files | QDir::System, QDir::Name))
+        outros.append(arquivo.dir().filePath(tomado.mid(comeco.size())));
+    return outros;
+}
+
+int TDiarioProducao::tomar(const QString &origem, const QString &tomado)
+{
+    // Appends the rows of the taken file, then removes it. Its rows get the
+    // identities of their text and place: a file taken again after a crash
+    // between the two steps writes none of them twice.
+    const auto terminar = [&] {
+        try {
+            const QByteArray texto = comIdentidadesDerivadas(conteudo(tomado));
+            if (!texto.isEmpty())
+                acrescentarLinhas(m_caminho, texto);
+            if (const int erro = arquivo_estado::remover(tomado); erro != 0 && erro != ENOENT)
+                falharSistema(tomado, "remover", erro);
+            return linhasComTexto(texto);
+        } catch (const std::exception &e) {
+            throw std::runtime_error(QStringLiteral("%1 - o diário tomado fica em \"%2\" e é tomado de novo no próximo início.")
+                                         .arg(QString::fromUtf8(e.what()), tomado)
+                                         .toStdString());
+        }
+    };
+    // One a crash left half taken is finished first: the rename must not
+    // put another file in its place.
+    int tomados = QFileInfo::exists(tomado) ? terminar() : 0;
     // The rename decides which of several stations starting at once takes
-    // the file; a file taken by a run that stopped before it was emptied is
-    // taken again (a row met twice is written once by the replay).
-    if (::rename(QFile::encodeName(antigo).constData(), QFile::encodeName(tomado).constData()) != 0 && errno != ENOENT)
-        falharSistema(antigo, "ler", errno);
-    QByteArray texto = conteudo(tomado);
-    if (!texto.isEmpty()) {
-        if (!texto.endsWith('\n'))
-            texto.append('\n');
-        const int fd = abrirParaAcrescentar(m_caminho);
-        struct stat estado {};
-        if (::fstat(fd, &estado) == 0 && !terminaEmLinha(fd, estado.st_size))
-            texto.prepend('\n');
-        gravarESincronizar(fd, m_caminho, texto);
-    }
-    if (::unlink(QFile::encodeName(tomado).constData()) != 0 && errno != ENOENT)
-        falharSistema(tomado, "gravar", errno);
-    return linhasComTexto(texto);
+    // the file.
+    if (const int erro = arquivo_estado::renomear(origem, tomado); erro == ENOENT)
+        return tomados;
+    else if (erro != 0)
+        throw std::runtime_error(QStringLiteral("Não foi possível tomar o diário \"%1\": %2 - fica onde está.")
+                                     .arg(origem, arquivo_estado::motivo(erro))
+                                     .toStdString());
+    return tomados + terminar();
 }
 
 void TDiarioProducao::acrescentar(const RegistroProducaoAutomatica &registro)
 {
-    const int fd = abrirParaAcrescentar(m_caminho);
-    struct stat estado {};
-    if (::fstat(fd, &estado) != 0) {
-        const int erro = errno;
-        ::close(fd);
-        falharSistema(m_caminho, "abrir", erro);
-    }
-    const off_t antes = estado.st_size;
-    QByteArray texto = linha(registro);
-    if (!terminaEmLinha(fd, antes))
-        texto.prepend('\n');
-    int erro = gravarTudo(fd, texto);
-    if (erro == 0 && ::fsync(fd) != 0)
-        erro = errno;
-    if (erro != 0) {
-        // Back to the last complete line: the row is lost, not joined to the next.
-        if (::ftruncate(fd, antes) == 0)
-            ::fsync(fd);
-        ::close(fd);
-        falharSistema(m_caminho, "gravar", erro);
-    }
-    ::close(fd);
+    acrescentarLinhas(m_caminho, linha(registro));
 }
 
-QList<RegistroProducaoAutomatica> TDiarioProducao::registros(QStringList &separadas) const
+QList<RegistroProducaoAutomatica> TDiarioProducao::registros(QStringList &separadas, QString &naoSeparadas) const
 {
     QList<RegistroProducaoAutomatica> lidos;
     const QByteArray conteudoDoDiario = conteudo(m_caminho);
@@ -352,19 +433,28 @@ QList<RegistroProducaoAutomatica> TDiarioProducao::registros(QStringList &separa
         separadas.append(QStringLiteral("(%1): %2").arg(motivo, QString::fromUtf8(texto)));
     }
     if (!aParte.isEmpty()) {
-        guardarSeparado(m_caminho, aParte);
-        // Set aside once: the journal keeps only the rows still to write.
-        substituir(m_caminho, mantidas);
+        try {
+            guardarSeparado(m_caminho, aParte);
+            // Set aside once: the journal keeps only the rows still to write.
+            substituir(m_caminho, mantidas);
+        } catch (const std::exception &e) {
+            // Kept where they are: the rows that can be read still go to the
+            // database, and the lines are set aside once there is room. A
+            // crash between the two steps sets them aside twice, which
+            // loses nothing.
+            naoSeparadas = QString::fromUtf8(e.what());
+        }
     }
     return lidos;
 }
 
-int TDiarioProducao::quantidade() const
+int TDiarioProducao::quantidade(QString *ilegivel) const
 {
     try {
         return linhasComTexto(conteudo(m_caminho));
-    } catch (const std::exception &) {
-        // A journal that cannot be read holds nothing this run can write.
+    } catch (const std::exception &e) {
+        if (ilegivel)
+            *ilegivel = QString::fromUtf8(e.what());
         return 0;
     }
 }
@@ -374,9 +464,7 @@ void TDiarioProducao::esvaziar()
     const int fd = abrirOuFalhar(m_caminho, O_WRONLY, "esvaziar", true);
     if (fd < 0)
         return;
-    int erro = 0;
-    if (::ftruncate(fd, 0) != 0 || ::fsync(fd) != 0)
-        erro = errno;
+    const int erro = ::ftruncate(fd, 0) != 0 ? errno : arquivo_estado::sincronizar(fd);
     ::close(fd);
     if (erro != 0)
         falharSistema(m_caminho, "esvaziar", erro);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station/log/relogio_servidor.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -24,6 +26,10 @@ struct RegistroProducaoAutomatica {
     QVariant idTabelaPcp;
     // The box's identity; null on lines journaled before boxes had one.
     QUuid idCaixa;
+    // Set for a row kept before the server's clock could be measured
+    // (dataCriacao is then the station's own time): its moment on the
+    // station's monotonic clock, by which the replay puts it on the server's.
+    std::optional<InstanteMonotonico> instanteSemHora;
 };
 
 // The production log rows the station could not write while its database
@@ -49,21 +55,37 @@ public:
     // Throws with the folder's or the file's error.
     void preparar() const;
     // Appends one row and syncs it to disk. A write that fails part-way is
-    // cut back to the last complete line, so no two rows are ever joined;
-    // throws with the system's reason in words.
+    // cut back to the last complete line, so no two rows are ever joined
+    // (so is every write to the journal's other files); throws with the
+    // system's reason in words.
     void acrescentar(const RegistroProducaoAutomatica &registro);
     // The rows kept, oldest first. A line that cannot be read (cut short by
     // a crash, without its line end, or with a value that does not fit its
     // column) is moved to the journal's ".separado" file and reported in
-    // `separadas` with the reason.
-    QList<RegistroProducaoAutomatica> registros(QStringList &separadas) const;
-    int quantidade() const;
+    // `separadas` with the reason. When they cannot be moved (a full disk),
+    // they stay in the journal, `naoSeparadas` says why, and the rows are
+    // read all the same. Throws when the journal cannot be read.
+    QList<RegistroProducaoAutomatica> registros(QStringList &separadas, QString &naoSeparadas) const;
+    // Lines kept. A journal that cannot be read holds nothing this run can
+    // write: 0, and `ilegivel` (when given) gets why.
+    int quantidade(QString *ilegivel = nullptr) const;
+    // The journals this journal's station keeps in its folder, one per line
+    // (this one among them when it exists), by name.
+    static QStringList diariosDaMesmaEstacao(const QString &caminho);
+
     // Takes the rows of the journal one file kept for every station of the
     // folder before each station had its own: the first station to start
     // moves them into its journal, so they reach the database with its next
     // replay (each row carries its own line). Returns how many rows it took.
-    // Throws with the file's error.
+    // Throws with the file's error, saying where the old journal is.
     int adotarDiarioAntigo();
+    // Takes, the same way, the rows of the journals of this station's other
+    // lines (whose claims the caller holds), and of any such journal a
+    // crash left half taken. Returns how many rows it took; throws as
+    // adotarDiarioAntigo does.
+    int adotarOutraLinha(const QString &outro);
+    // The other lines' journals a crash left half taken.
+    QStringList outrasLinhasPorTomar() const;
     // Empties the journal once its rows are in the database.
     void esvaziar();
     // Moves every row to the ".separado" file, where they stay for the
@@ -87,5 +109,7 @@ public:
     void manterSeparados(const QList<Separado> &restantes) const;
 
 private:
+    int tomar(const QString &origem, const QString &tomado);
+
     QString m_caminho;
 };

@@ -22,3 +22,9 @@ QUuid identidadeDaLinha(const QUuid &idCaixa, const QString &mensagemErro)
         return idCaixa;
     return QUuid::createUuidV5(idCaixa, mensagens_erro::ERROR_9992);
 }
+
+QUuid identidadeDeLinhaAntiga(qsizetype posicao, const QByteArray &linha)
+{
+    static const QUuid linhasAntigas = QUuid::fromString(QStringLiteral("{5d0c2f0e-8c1a-4b57-9a43-6f2e1d7b3c90}"));
+    return QUuid::createUuidV5(linhasAntigas, QByteArray::number(posicao) + ':' + linha);
+}

@@ -15,3 +15,9 @@ QUuid novaIdentidadeCaixa();
 // from the box's (a name-based UUID), so that row is a key of its own and a
 // replay or a late discovery writes it once.
 QUuid identidadeDaLinha(const QUuid &idCaixa, const QString &mensagemErro);
+
+// The identity of a row kept by the release before boxes had one, derived
+// from its line's text and its place in the file that kept it: taking the
+// same file again after a crash gives its rows the same identities, so none
+// is written twice.
+QUuid identidadeDeLinhaAntiga(qsizetype posicao, const QByteArray &linha);

@@ -20,6 +20,10 @@ namespace {
 constexpr int PausaInicialMs = 250;
 constexpr int PausaMaximaMs = 5000;
 
+// The server's clock is read again this often while the line runs: a
+// reading with a shorter round trip replaces the one kept.
+constexpr std::chrono::minutes IntervaloRelogio{10};
+
 const QString Reconectando = QStringLiteral("Banco de dados indisponível - Reconectando...");
 
 // A station's journal serves each of its runs in the process (one ending,
@@ -82,10 +86,19 @@ TRecuperacaoConexao::~TRecuperacaoConexao()
     m_trabalho.join();
 }
 
-bool TRecuperacaoConexao::emRecuperacao() const
+bool TRecuperacaoConexao::emRecuperacao()
 {
     std::lock_guard lock(mutexDiario());
-    return m_perdida || m_diario.quantidade() > m_jaGravados;
+    return m_perdida || linhasPendentes() > 0;
+}
+
+int TRecuperacaoConexao::linhasPendentes()
+{
+    QString ilegivel;
+    const int linhas = m_diario.quantidade(&ilegivel);
+    if (!ilegivel.isEmpty())
+        dizerFalhaDoDiario(QStringLiteral("ler"), QStringLiteral("ERRO: diário da produção ilegível, seus registros não são gravados: ") + ilegivel);
+    return linhas - m_jaGravados - m_naoSeparadas;
 }
 
 QString TRecuperacaoConexao::falha() const
@@ -114,6 +127,12 @@ bool TRecuperacaoConexao::conexaoPerdida(const std::exception &falha)
     return true;
 }
 
+void TRecuperacaoConexao::vigiarPosse(TPosseDiario &posse)
+{
+    std::lock_guard lock(mutexDiario());
+    m_posse = &posse;
+}
+
 void TRecuperacaoConexao::verificarDiario()
 {
     std::lock_guard lock(mutexDiario());
@@ -130,34 +149,62 @@ void TRecuperacaoConexao::verificarDiario()
         if (const int adotados = m_diario.adotarDiarioAntigo())
             m_avisos.Monitoragem(QStringLiteral("Diário antigo da pasta tomado por esta estação: %1 registro(s)").arg(adotados));
     } catch (const std::exception &e) {
-        m_avisos.Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()) +
-                             QStringLiteral(" - o diário antigo da pasta fica onde está."));
+        // The failure says where the old journal is now.
+        m_avisos.Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
+    }
+    adotarOutrasLinhas();
+    // Rows taken are written as soon as the connection allows.
+    m_condicao.notify_all();
+}
+
+void TRecuperacaoConexao::adotarOutrasLinhas()
+{
+    QStringList outros = TDiarioProducao::diariosDaMesmaEstacao(m_diario.caminho()) + m_diario.outrasLinhasPorTomar();
+    outros.removeDuplicates();
+    outros.removeAll(m_diario.caminho());
+    for (const QString &outro : std::as_const(outros)) {
+        try {
+            // A process running the station on that line replays its own.
+            const TPosseDiario posse(outro);
+            if (const int adotados = m_diario.adotarOutraLinha(outro))
+                m_avisos.Monitoragem(QStringLiteral("Diário \"%1\" de outra linha desta estação tomado: %2 registro(s)").arg(outro).arg(adotados));
+        } catch (const DiarioEmUso &) {
+        } catch (const std::exception &e) {
+            m_avisos.Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
+        }
     }
 }
 
 void TRecuperacaoConexao::medirRelogio()
 {
     try {
-        const QDateTime antes = platform::localNow();
+        const InstanteMonotonico antes = InstanteMonotonico::agora();
         const QDateTime servidor = DataHoraServidor();
-        const QDateTime depois = platform::localNow();
-        // sysdate is cut to the second: its middle against the middle of the wait.
-        m_desvioRelogioMs = antes.addMSecs(antes.msecsTo(depois) / 2).msecsTo(servidor.addMSecs(500));
+        m_relogio.leitura(antes, servidor, InstanteMonotonico::agora());
     } catch (const std::exception &e) {
-        m_avisos.Monitoragem(QStringLiteral("Hora do servidor não lida, mantida a diferença anterior: ") +
-                             QString::fromUtf8(e.what()));
+        const QString erro = QString::fromUtf8(e.what());
+        m_avisos.Monitoragem(m_relogio.medido()
+                                 ? QStringLiteral("Hora do servidor não lida, mantida a medida anterior: ") + erro
+                                 : QStringLiteral("Hora do servidor não lida: ") + erro +
+                                       QStringLiteral(" - as caixas guardadas são postas na hora do servidor quando ele for lido."));
     }
 }
 
 QDateTime TRecuperacaoConexao::horaDoServidor() const
 {
-    const QDateTime hora = platform::localNow().addMSecs(m_desvioRelogioMs);
+    if (const std::optional<QDateTime> hora = m_relogio.em(InstanteMonotonico::agora()))
+        return *hora;
+    const QDateTime hora = platform::localNow();
     return hora.addMSecs(-hora.time().msec());
 }
 
-void TRecuperacaoConexao::guardar(const RegistroProducaoAutomatica &registro)
+void TRecuperacaoConexao::guardar(RegistroProducaoAutomatica registro)
 {
+    if (!m_relogio.medido())
+        registro.instanteSemHora = InstanteMonotonico::agora();
     std::lock_guard lock(mutexDiario());
+    if (m_posse)
+        m_posse->confirmar();
     m_diario.acrescentar(registro);
     m_avisos.setStatus(Reconectando);
     m_condicao.notify_all();
@@ -173,9 +220,16 @@ void TRecuperacaoConexao::executar()
 {
     std::unique_lock lock(mutexDiario());
     for (;;) {
-        m_condicao.wait(lock, [this] { return m_parar || m_perdida || m_diario.quantidade() > 0; });
+        const bool acordado =
+            m_condicao.wait_for(lock, IntervaloRelogio, [this] { return m_parar || m_perdida || m_diario.quantidade() > 0; });
         if (m_parar)
             return;
+        if (!acordado) {
+            lock.unlock();
+            medirRelogio();
+            lock.lock();
+            continue;
+        }
         if (m_perdida) {
             lock.unlock();
             QString erro;
@@ -198,12 +252,19 @@ void TRecuperacaoConexao::executar()
             medirRelogio();
             lock.lock();
         }
-        const bool novos = m_diario.quantidade() > m_jaGravados;
+        const bool novos = linhasPendentes() > 0;
+        // Unreadable lines a full disk kept in the journal are set aside
+        // before it may be emptied.
+        const bool separar = m_naoSeparadas > 0;
         lock.unlock();
-        const bool gravado = novos ? gravarDiario() : esvaziarDiario();
-        if (gravado && novos)
-            m_recuperada();
+        const bool gravado = novos || separar ? gravarDiario() : esvaziarDiario();
         lock.lock();
+        // Written, even while unreadable lines still wait to be set aside.
+        if (novos && !m_perdida && linhasPendentes() <= 0) {
+            lock.unlock();
+            m_recuperada();
+            lock.lock();
+        }
         // Passing failures and a journal that cannot be emptied are tried
         // again after a pause.
         if ((!gravado || m_jaGravados > 0) && !m_perdida)
@@ -254,13 +315,28 @@ bool TRecuperacaoConexao::gravarDiario()
         // Held until the journal is emptied: a row the run journals
         // meanwhile waits, and is never emptied unwritten.
         std::lock_guard lock(mutexDiario());
+        if (m_posse)
+            m_posse->confirmar();
         QStringList separadas;
-        const QList<RegistroProducaoAutomatica> todos = m_diario.registros(separadas);
-        for (const QString &linha : std::as_const(separadas))
-            m_avisos.Monitoragem(QStringLiteral("Linha do diário da produção guardada à parte ") + linha);
+        QString naoSeparadas;
+        const QList<RegistroProducaoAutomatica> todos = m_diario.registros(separadas, naoSeparadas);
+        if (naoSeparadas.isEmpty())
+            for (const QString &linha : std::as_const(separadas))
+                m_avisos.Monitoragem(QStringLiteral("Linha do diário da produção guardada à parte ") + linha);
         // Rows written before whose journal could not be emptied are not
         // offered again.
-        const QList<RegistroProducaoAutomatica> registros = todos.mid(std::min<qsizetype>(m_jaGravados, todos.size()));
+        QList<RegistroProducaoAutomatica> registros = todos.mid(std::min<qsizetype>(m_jaGravados, todos.size()));
+        for (RegistroProducaoAutomatica &registro : registros) {
+            if (!registro.instanteSemHora)
+                continue;
+            if (const std::optional<QDateTime> hora = m_relogio.em(*registro.instanteSemHora)) {
+                registro.dataCriacao = *hora;
+                registro.instanteSemHora.reset();
+            } else {
+                m_avisos.Monitoragem(QStringLiteral("Registro do diário da produção gravado com a hora da estação, sem medida da hora do servidor: ") +
+                                     registro.mensagemErro + QStringLiteral(" / ") + registro.stringPlc.toString());
+            }
+        }
         // Rows without an identity already in the table are counted before
         // anything is written, so two equal rows of the journal are told
         // from one written twice.
@@ -326,6 +402,17 @@ bool TRecuperacaoConexao::gravarDiario()
             m_avisos.Monitoragem(QStringLiteral("Registro do diário da produção recusado pelo banco de dados, guardado em %1.separado (%2): %3 / %4")
                                      .arg(m_diario.caminho(), motivo, registro.mensagemErro, registro.stringPlc.toString()));
         m_jaGravados = int(todos.size());
+        if (!naoSeparadas.isEmpty()) {
+            // The rows are in the database; the lines that cannot be read
+            // wait in the journal for room to be set aside.
+            m_naoSeparadas = int(separadas.size());
+            dizerFalhaDoDiario(QStringLiteral("separar ilegíveis"),
+                               QStringLiteral("ERRO: %1 linha(s) ilegível(is) do diário da produção mantida(s) nele, não guardada(s) à parte: %2")
+                                   .arg(separadas.size())
+                                   .arg(naoSeparadas));
+            return false;
+        }
+        m_naoSeparadas = 0;
         esvaziarSobTrava();
         return true;
     } catch (const std::exception &e) {

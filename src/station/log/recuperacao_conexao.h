@@ -1,10 +1,11 @@
 #pragma once
 
 #include "station/log/diario_producao.h"
+#include "station/log/posse_diario.h"
+#include "station/log/relogio_servidor.h"
 
 #include <QDateTime>
 #include <QString>
-#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -36,7 +37,7 @@ public:
 
     // From a lost connection until it is back and the journal is written;
     // also while rows of an earlier run wait in the journal.
-    bool emRecuperacao() const;
+    bool emRecuperacao();
     // The failure the boxes are refused with meanwhile.
     QString falha() const;
     // Takes a failure of the turn: true when the database is gone or cannot
@@ -44,18 +45,29 @@ public:
     // connection; the recovery then runs in the background), false for any
     // other failure.
     bool conexaoPerdida(const std::exception &falha);
+    // The run's claim on the journal, confirmed before each write of it: a
+    // lock file replaced while held never lets two processes write one
+    // journal.
+    void vigiarPosse(TPosseDiario &posse);
     // Makes sure the journal can be kept (its folder created when missing);
-    // when it cannot, says so in the monitor log and the status line.
+    // when it cannot, says so in the monitor log and the status line. Takes
+    // into it the rows of an old shared journal and of the station's other
+    // lines' journals, so they are written with its next replay.
     void verificarDiario();
-    // The database's time as the station last knew it, whole seconds like
-    // the live rows' sysdate: the station's clock plus the distance to the
-    // server's measured at the start and at each reconnection.
+    // The database's time as the station knows it, whole seconds like the
+    // live rows' sysdate: the server's clock read at the start, at each
+    // reconnection and now and then, carried forward on the station's
+    // monotonic clock, so setting the station's clock moves nothing. Before
+    // any reading, the station's own time.
     QDateTime horaDoServidor() const;
     // Keeps a log row for the database in the journal; it is written as soon
-    // as the connection allows. Throws when the journal cannot be written.
-    void guardar(const RegistroProducaoAutomatica &registro);
+    // as the connection allows. Before any reading of the server's clock the
+    // row keeps its monotonic moment, to be put on the server's clock at the
+    // replay. Throws when the journal cannot be written.
+    void guardar(RegistroProducaoAutomatica registro);
 
 private:
+    void adotarOutrasLinhas();
     void executar();
     void medirRelogio();
     // Writes the journal's rows not yet written in one transaction, a
@@ -69,6 +81,9 @@ private:
     bool esvaziarSobTrava();
     // Says a failure of the journal's writing once per change of state.
     void dizerFalhaDoDiario(const QString &estado, const QString &linha);
+    // Lines of the journal not yet in the database; a journal that cannot
+    // be read is said once, with its reason.
+    int linhasPendentes();
     void aguardarPausa(std::unique_lock<std::mutex> &lock);
 
     TAvisosRecuperacao m_avisos;
@@ -82,8 +97,12 @@ private:
     // Rows at the head of the journal already in the database: emptying it
     // failed after their commit.
     int m_jaGravados = 0;
+    // Unreadable lines left in the journal because they could not be set
+    // aside (a full disk); tried again after a pause.
+    int m_naoSeparadas = 0;
     QString m_estadoDiario;
     int m_pausaMs;
-    std::atomic<qint64> m_desvioRelogioMs{0};
+    TRelogioServidor m_relogio;
+    TPosseDiario *m_posse = nullptr;
     std::thread m_trabalho;
 };

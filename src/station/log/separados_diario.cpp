@@ -2,29 +2,15 @@
 
 #include "db/failure_class.h"
 #include "db/transaction.h"
-#include "station/log/arquivo_estado.h"
 #include "station/log/diario_producao.h"
 #include "station/log/posse_diario.h"
 #include "station/log/producao_automatica_log.h"
-
-#include <QDir>
 
 QStringList DiariosDaEstacao(const QString &estacao, std::optional<int> linha)
 {
     if (linha)
         return {TDiarioProducao::caminhoDaEstacao(estacao, *linha)};
-    // The name ends in "-linha<digits>.diario"; the station's own part never
-    // holds "-linha" followed by digits and the end, as it is encoded.
-    const QString comeco = TDiarioProducao::nomeDoArquivo(estacao, 0).chopped(QStringLiteral("0.diario").size());
-    const QDir pasta(arquivo_estado::pasta());
-    QStringList diarios;
-    for (const QString &nome : pasta.entryList({comeco + QStringLiteral("*.diario")}, QDir::Files, QDir::Name)) {
-        bool numero = false;
-        nome.mid(comeco.size()).chopped(QStringLiteral(".diario").size()).toInt(&numero);
-        if (numero)
-            diarios.append(pasta.filePath(nome));
-    }
-    return diarios;
+    return TDiarioProducao::diariosDaMesmaEstacao(TDiarioProducao::caminhoDaEstacao(estacao, 0));
 }
 
 QStringList ListarSeparados(const QStringList &diarios)

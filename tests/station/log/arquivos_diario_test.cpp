@@ -15,7 +15,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,7 +83,8 @@ TEST(ArquivosDiario, LinkNoLugarDoDiarioNaoELidoNemGravado)
     EXPECT_THROW(diario.preparar(), std::runtime_error);
     EXPECT_THROW(diario.acrescentar(registro(QStringLiteral("CAIXA"))), std::runtime_error);
     QStringList separadas;
-    EXPECT_THROW(diario.registros(separadas), std::runtime_error);
+    QString naoSeparadas;
+    EXPECT_THROW(diario.registros(separadas, naoSeparadas), std::runtime_error);
     EXPECT_THROW(diario.separar(), std::runtime_error);
     EXPECT_EQ(diario.quantidade(), 0);
     ASSERT_TRUE(alheio.open(QIODevice::ReadOnly));
@@ -102,7 +108,8 @@ TEST(ArquivosDiario, LinksNoLugarDosArquivosAuxiliaresNaoSaoSeguidos)
     // link's target alone.
     ASSERT_TRUE(QFile::link(alvo, diario.caminho() + QStringLiteral(".novo")));
     QStringList separadas;
-    const QList<RegistroProducaoAutomatica> lidos = diario.registros(separadas);
+    QString naoSeparadas;
+    const QList<RegistroProducaoAutomatica> lidos = diario.registros(separadas, naoSeparadas);
     ASSERT_EQ(lidos.size(), 1);
     EXPECT_EQ(separadas.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(alvo));
@@ -171,6 +178,97 @@ TEST(ArquivosDiario, UmProcessoPorDiario)
     diario.acrescentar(registro(QStringLiteral("CAIXA")));
     diario.esvaziar();
     EXPECT_NE(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), a + QStringLiteral(".trava"), QStringLiteral("true")}), 0);
+}
+
+// A claim that cannot be taken for a reason other than another process
+// holding it is a failure with that reason, never a run left unclaimed.
+TEST(ArquivosDiario, PosseQueNaoSePodeTomarFalhaComSeuMotivo)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString diario = pasta.filePath(TDiarioProducao::nomeDoArquivo(QStringLiteral("A"), 102));
+    const QString trava = diario + QStringLiteral(".trava");
+    const QString alheio = pasta.filePath(QStringLiteral("alheio"));
+    const struct {
+        const char *caso;
+        std::function<bool()> preparar;
+        int erro;
+    } casos[] = {
+        {"link", [&] { return QFile::link(alheio, trava); }, ELOOP},
+        {"fifo", [&] { return ::mkfifo(QFile::encodeName(trava).constData(), 0600) == 0; }, EINVAL},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(trava);
+        ASSERT_TRUE(c.preparar());
+        try {
+            const TPosseDiario posse(diario);
+            ADD_FAILURE() << "claimed through " << c.caso;
+        } catch (const DiarioEmUso &) {
+            ADD_FAILURE() << "said to be in use";
+        } catch (const std::runtime_error &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QString::fromLocal8Bit(std::strerror(c.erro)))) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(trava)) << e.what();
+        }
+        EXPECT_FALSE(QFileInfo::exists(alheio));
+    }
+
+    // Another account's private lock file, met by an ordinary account.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's file needs root to be made";
+    QFile::remove(trava);
+    ASSERT_EQ(::mkdir(QFile::encodeName(pasta.filePath(QStringLiteral("comum"))).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(pasta.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(pasta.filePath(QStringLiteral("comum"))).constData(), 0777), 0);
+    const QString diarioComum = pasta.filePath(QStringLiteral("comum/") + TDiarioProducao::nomeDoArquivo(QStringLiteral("A"), 102));
+    {
+        QFile daRaiz(diarioComum + QStringLiteral(".trava"));
+        ASSERT_TRUE(daRaiz.open(QIODevice::WriteOnly));
+        daRaiz.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        try {
+            const TPosseDiario posse(diarioComum);
+        } catch (const DiarioEmUso &) {
+            ::_exit(4);
+        } catch (const std::runtime_error &e) {
+            ::_exit(QString::fromUtf8(e.what()).endsWith(QString::fromLocal8Bit(std::strerror(EACCES))) ? 0 : 5);
+        }
+        ::_exit(6);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "3: no other account, 4: said in use, 5: another reason, 6: claimed";
+}
+
+// A lock file removed and made anew by another process while a run holds
+// the journal: the run finds out before it writes, and the journal is never
+// written by both.
+TEST(ArquivosDiario, TravaTrocadaEnquantoTomadaNaoDivideODiario)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString diario = pasta.filePath(TDiarioProducao::nomeDoArquivo(QStringLiteral("A"), 102));
+    const QString trava = diario + QStringLiteral(".trava");
+    TPosseDiario posse(diario);
+    EXPECT_NO_THROW(posse.confirmar());
+
+    ASSERT_TRUE(QFile::remove(trava));
+    TravaDeOutroProcesso outro(trava);
+    ASSERT_TRUE(outro.tomada);
+    EXPECT_THROW(posse.confirmar(), DiarioEmUso);
+    // Still so on a second look: the other process keeps it.
+    EXPECT_THROW(posse.confirmar(), DiarioEmUso);
+
+    // Removed again, with no one on the new file: the run takes it back.
+    outro.soltar();
+    ASSERT_TRUE(QFile::remove(trava));
+    EXPECT_NO_THROW(posse.confirmar());
+    EXPECT_NE(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), trava, QStringLiteral("true")}), 0);
 }
 
 } // namespace

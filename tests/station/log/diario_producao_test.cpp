@@ -4,15 +4,19 @@
 #include "../planos_sessao.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/mensagens_erro.h"
+#include "station/log/arquivo_estado.h"
 #include "station/log/diario_producao.h"
 #include "station/log/identidade_caixa.h"
+#include "station/log/posse_diario.h"
 #include "station/log/separados_diario.h"
 #include "station/log/recuperacao_conexao.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
 #include "support/limite_arquivo.h"
 #include "support/test_database.h"
+#include "support/trava_de_outro_processo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -25,6 +29,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,7 +74,8 @@ TEST(DiarioProducao, DiscoCheioNoMeioDaLinhaVoltaALinhaCompletaEAProximaEntraInt
 
     diario.acrescentar(registro(QStringLiteral("DEPOIS"), criacao));
     QStringList separadas;
-    const QList<RegistroProducaoAutomatica> lidos = diario.registros(separadas);
+    QString naoSeparadas;
+    const QList<RegistroProducaoAutomatica> lidos = diario.registros(separadas, naoSeparadas);
     EXPECT_TRUE(separadas.isEmpty()) << qPrintable(separadas.join(QLatin1Char('\n')));
     ASSERT_EQ(lidos.size(), 2);
     EXPECT_EQ(lidos[0].stringPlc.toString(), QStringLiteral("ANTES"));
@@ -98,7 +106,8 @@ TEST(DiarioProducao, DiarioAntigoDaPastaETomadoUmaVezPorUmaEstacao)
     EXPECT_EQ(primeira.adotarDiarioAntigo(), 0);
 
     QStringList separadas;
-    const QList<RegistroProducaoAutomatica> lidos = primeira.registros(separadas);
+    QString naoSeparadas;
+    const QList<RegistroProducaoAutomatica> lidos = primeira.registros(separadas, naoSeparadas);
     EXPECT_TRUE(separadas.isEmpty()) << qPrintable(separadas.join(QLatin1Char('\n')));
     ASSERT_EQ(lidos.size(), 3);
     EXPECT_EQ(lidos[0].stringPlc.toString(), QStringLiteral("PROPRIA"));
@@ -421,6 +430,223 @@ TEST_F(ReposicaoDiario, DiarioQueNaoSeEsvaziaNaoSeguraALinhaNemCresce)
     EXPECT_EQ(linhasNaTabela(QStringLiteral("DIARIO-SO-ACRESCENTA")), 2);
     EXPECT_EQ(linhasDoMonitor(QStringLiteral("Diário da produção esvaziado")), 1);
     EXPECT_FALSE(QFileInfo::exists(diario.caminho() + QStringLiteral(".separado")));
+}
+
+// A child process runs one journal operation and dies at its step `k`
+// (before or after a sync, rename or unlink), as a crash would leave the
+// folder. Returns true when the operation ended before reaching step k.
+int passoDaQueda = 0;
+int passosDados = 0;
+
+void pararNoPasso(const char *)
+{
+    if (passosDados++ == passoDaQueda)
+        ::_exit(0);
+}
+
+template <typename Operacao>
+bool terminouAntesDoPasso(int k, Operacao operacao)
+{
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        passoDaQueda = k;
+        passosDados = 0;
+        arquivo_estado::definirPassoDeTeste(pararNoPasso);
+        try {
+            operacao();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(1);
+    }
+    int estado = 0;
+    EXPECT_EQ(::waitpid(filho, &estado, 0), filho);
+    EXPECT_TRUE(WIFEXITED(estado));
+    EXPECT_NE(WEXITSTATUS(estado), 2) << "the operation failed at step " << k;
+    return WEXITSTATUS(estado) == 1;
+}
+
+// A crash at each step of a journal's rewrite (a torn line set aside) and of
+// the taking of an old shared journal: the next start writes every row once.
+TEST_F(ReposicaoDiario, QuedaEmCadaPassoDeReescritaOuTomadaGravaCadaLinhaUmaVez)
+{
+    const QByteArray rasgada = R"({"data_criacao":"2001-03-04T10:00:00","id_linha_producao":102,"string_plc":"DIARIO-QUEDA-RASG)";
+    const struct {
+        const char *nome;
+        bool tomada;
+    } operacoes[] = {{"reescrita", false}, {"tomada", true}};
+    for (const auto &operacao : operacoes) {
+        bool terminou = false;
+        int passos = 0;
+        for (int k = 0; !terminou; ++k) {
+            SCOPED_TRACE(std::string(operacao.nome) + " killed at step " + std::to_string(k));
+            fixture.exec(QStringLiteral("delete from talvo_pcp.producao_automatica where string_plc like 'DIARIO-QUEDA-%'"));
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            TDiarioProducao diario(QDir(folder.path()).filePath(TDiarioProducao::nomeDoArquivo(QStringLiteral("QUEDA"), 102)));
+            diario.acrescentar(comIdentidade(QStringLiteral("DIARIO-QUEDA-A")));
+            diario.acrescentar(comIdentidade(QStringLiteral("DIARIO-QUEDA-B")));
+            if (operacao.tomada) {
+                // Rows of the release before identities, in the folder's shared journal.
+                TDiarioProducao antigo(QDir(folder.path()).filePath(QStringLiteral("producao_automatica.diario")));
+                antigo.acrescentar(registro(QStringLiteral("DIARIO-QUEDA-ANTIGA-1"), QDateTime(QDate(2001, 3, 4), QTime(10, 0, 0))));
+                antigo.acrescentar(registro(QStringLiteral("DIARIO-QUEDA-ANTIGA-2"), QDateTime(QDate(2001, 3, 4), QTime(10, 0, 0))));
+                terminou = terminouAntesDoPasso(k, [&] { (void)diario.adotarDiarioAntigo(); });
+            } else {
+                QFile arquivo(diario.caminho());
+                ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Append));
+                arquivo.write(rasgada);
+                arquivo.close();
+                terminou = terminouAntesDoPasso(k, [&] {
+                    QStringList separadas;
+                    QString naoSeparadas;
+                    (void)diario.registros(separadas, naoSeparadas);
+                });
+            }
+            passos = k;
+
+            // The next start.
+            std::atomic_bool gravado{false};
+            {
+                TRecuperacaoConexao recuperacao(avisos(), TDiarioProducao(diario.caminho()), [&] { gravado = true; });
+                recuperacao.verificarDiario();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return gravado.load(); }, 30000)) << qPrintable(monitor.join(QLatin1Char('\n')));
+            }
+            QStringList esperadas{QStringLiteral("DIARIO-QUEDA-A"), QStringLiteral("DIARIO-QUEDA-B")};
+            if (operacao.tomada)
+                esperadas << QStringLiteral("DIARIO-QUEDA-ANTIGA-1") << QStringLiteral("DIARIO-QUEDA-ANTIGA-2");
+            esperadas.sort();
+            EXPECT_EQ(fixture.scalar(QStringLiteral("select string_agg(string_plc || '=' || n, ',' order by string_plc collate \"C\") from "
+                                                    "(select string_plc, count(*) n from talvo_pcp.producao_automatica "
+                                                    "where string_plc like 'DIARIO-QUEDA-%' group by string_plc) c")),
+                      esperadas.join(QStringLiteral("=1,")) + QStringLiteral("=1"))
+                << qPrintable(monitor.join(QLatin1Char('\n')));
+            EXPECT_EQ(diario.quantidade(), 0);
+            EXPECT_FALSE(QFileInfo::exists(diario.caminho() + QStringLiteral(".antigo")));
+            EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("producao_automatica.diario"))));
+        }
+        // Each operation has its syncs, renames and unlinks to die between.
+        EXPECT_GE(passos, 6) << operacao.nome;
+    }
+}
+
+// A full disk with a torn line in the journal: the torn line can be neither
+// set aside nor cut out, yet the rows that can be read are written, the
+// line is kept, said once, and set aside when there is room again.
+TEST_F(ReposicaoDiario, DiscoCheioComLinhaRasgadaGravaOQueSeLeEGuardaORestoParaDepois)
+{
+    TDiarioProducao diario(pasta.filePath(QStringLiteral("producao_automatica.diario")));
+    const RegistroProducaoAutomatica a = comIdentidade(QStringLiteral("DIARIO-CHEIO-A"));
+    const RegistroProducaoAutomatica b = comIdentidade(QStringLiteral("DIARIO-CHEIO-B"));
+    diario.acrescentar(a);
+    diario.acrescentar(b);
+    const QByteArray rasgada = R"({"data_criacao":"2001-03-04T10:00:00","string_plc":"DIARIO-CHEIO-RASG)";
+    {
+        QFile arquivo(diario.caminho());
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Append));
+        arquivo.write(rasgada);
+    }
+    std::atomic_bool gravado{false};
+    {
+        std::optional<testsupport::LimiteArquivo> cheio(std::in_place, rlim_t(16));
+        TRecuperacaoConexao recuperacao(avisos(), diario, [&] { gravado = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gravado.load(); }, 30000)) << qPrintable(monitor.join(QLatin1Char('\n')));
+        EXPECT_EQ(porIdentidade(a.idCaixa), QStringLiteral("1"));
+        EXPECT_EQ(porIdentidade(b.idCaixa), QStringLiteral("1"));
+        // The run records live meanwhile.
+        EXPECT_FALSE(recuperacao.emRecuperacao());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return linhasDoMonitor(QStringLiteral("ilegível(is) do diário da produção mantida(s) nele")) > 0; }, 10000));
+        // A failed write to ".separado" was cut back: nothing of the line is there.
+        EXPECT_EQ(QFileInfo(diario.caminho() + QStringLiteral(".separado")).size(), 0);
+        QFile arquivo(diario.caminho());
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(arquivo.readAll().endsWith(rasgada));
+
+        cheio.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return diario.quantidade() == 0; }, 30000));
+        EXPECT_EQ(linhasDoMonitor(QStringLiteral("ilegível(is) do diário da produção mantida(s) nele")), 1);
+    }
+    EXPECT_EQ(porIdentidade(a.idCaixa), QStringLiteral("1"));
+    EXPECT_EQ(porIdentidade(b.idCaixa), QStringLiteral("1"));
+    QFile separado(diario.caminho() + QStringLiteral(".separado"));
+    ASSERT_TRUE(separado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(separado.readAll(), rasgada + '\n');
+}
+
+// A journal that cannot be read (here a link put in its place) is named
+// once with its reason, however often the run looks at it.
+TEST_F(ReposicaoDiario, DiarioIlegivelEDitoUmaVezComSeuMotivo)
+{
+    TDiarioProducao diario(pasta.filePath(QStringLiteral("producao_automatica.diario")));
+    ASSERT_TRUE(QFile::link(pasta.filePath(QStringLiteral("outro")), diario.caminho()));
+    TRecuperacaoConexao recuperacao(avisos(), diario, [] {});
+    for (int vez = 0; vez < 3; ++vez)
+        EXPECT_FALSE(recuperacao.emRecuperacao());
+    const QString motivo = QString::fromLocal8Bit(std::strerror(ELOOP));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linhasDoMonitor(QStringLiteral("diário da produção ilegível")) > 0; }, 5000));
+    EXPECT_EQ(linhasDoMonitor(QStringLiteral("diário da produção ilegível")), 1);
+    EXPECT_EQ(linhasDoMonitor(motivo), 1) << qPrintable(monitor.join(QLatin1Char('\n')));
+}
+
+// A station started on line 102 whose journal of line 103 still holds rows
+// (and one of line 104 a crash left half taken): all are written, each with
+// its own line, and a line another process runs keeps its journal.
+TEST_F(ReposicaoDiario, EstacaoGravaOsDiariosDeTodasAsSuasLinhas)
+{
+    const auto caminho = [&](int linha) { return pasta.filePath(TDiarioProducao::nomeDoArquivo(QStringLiteral("LINHAS"), linha)); };
+    TDiarioProducao propria(caminho(102));
+    const RegistroProducaoAutomatica daPropria = comIdentidade(QStringLiteral("DIARIO-LINHAS-102"));
+    propria.acrescentar(daPropria);
+    TDiarioProducao outra(caminho(103));
+    RegistroProducaoAutomatica daOutra = comIdentidade(QStringLiteral("DIARIO-LINHAS-103"));
+    daOutra.idLinhaProducao = 103;
+    outra.acrescentar(daOutra);
+    // Half taken by a run that died: renamed, not yet appended.
+    TDiarioProducao meio(caminho(102) + QStringLiteral(".tomado-") + TDiarioProducao::nomeDoArquivo(QStringLiteral("LINHAS"), 104));
+    RegistroProducaoAutomatica daMeio = comIdentidade(QStringLiteral("DIARIO-LINHAS-104"));
+    daMeio.idLinhaProducao = 104;
+    meio.acrescentar(daMeio);
+    // Line 105 runs in another process.
+    TDiarioProducao ocupada(caminho(105));
+    RegistroProducaoAutomatica daOcupada = comIdentidade(QStringLiteral("DIARIO-LINHAS-105"));
+    daOcupada.idLinhaProducao = 105;
+    ocupada.acrescentar(daOcupada);
+    TravaDeOutroProcesso outroProcesso(ocupada.caminho() + QStringLiteral(".trava"));
+    ASSERT_TRUE(outroProcesso.tomada);
+
+    std::atomic_bool gravado{false};
+    {
+        TRecuperacaoConexao recuperacao(avisos(), propria, [&] { gravado = true; });
+        recuperacao.verificarDiario();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gravado.load(); }, 30000)) << qPrintable(monitor.join(QLatin1Char('\n')));
+    }
+    for (const RegistroProducaoAutomatica &r : {daPropria, daOutra, daMeio})
+        EXPECT_EQ(fixture.scalar(QStringLiteral("select string_agg(id_linha_producao::text, ',') from talvo_pcp.producao_automatica where id_caixa = '%1'")
+                                     .arg(r.idCaixa.toString(QUuid::WithoutBraces))),
+                  QString::number(r.idLinhaProducao));
+    EXPECT_EQ(porIdentidade(daOcupada.idCaixa), QStringLiteral("0"));
+    EXPECT_EQ(ocupada.quantidade(), 1);
+    EXPECT_FALSE(QFileInfo::exists(outra.caminho()));
+    EXPECT_FALSE(QFileInfo::exists(meio.caminho()));
+    EXPECT_EQ(propria.quantidade(), 0);
+}
+
+// The journal's lock file replaced while the run holds it, and locked by
+// another process: the run writes no row into the journal the other now has.
+TEST_F(ReposicaoDiario, PosseTrocadaNaoGravaNoDiarioDoOutroProcesso)
+{
+    TDiarioProducao diario(pasta.filePath(TDiarioProducao::nomeDoArquivo(QStringLiteral("POSSE"), 102)));
+    TPosseDiario posse(diario.caminho());
+    TRecuperacaoConexao recuperacao(avisos(), diario, [] {});
+    recuperacao.vigiarPosse(posse);
+
+    ASSERT_TRUE(QFile::remove(diario.caminho() + QStringLiteral(".trava")));
+    TravaDeOutroProcesso outro(diario.caminho() + QStringLiteral(".trava"));
+    ASSERT_TRUE(outro.tomada);
+    const RegistroProducaoAutomatica depois = comIdentidade(QStringLiteral("DIARIO-POSSE-DEPOIS"));
+    EXPECT_THROW(recuperacao.guardar(depois), DiarioEmUso);
+    EXPECT_EQ(diario.quantidade(), 0);
+    EXPECT_EQ(porIdentidade(depois.idCaixa), QStringLiteral("0"));
 }
 
 } // namespace

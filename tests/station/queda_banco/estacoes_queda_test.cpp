@@ -20,12 +20,18 @@
 #include "support/trava_de_outro_processo.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -211,6 +217,39 @@ TEST_F(EstacoesNoMesmoComputador, EstacaoJaIniciadaEmOutroProcessoERecusada)
     Estacao &seguinte = abrir(QStringLiteral("ESTACAO-A"), 102);
     estacao.thread->pedirParada();
     ASSERT_NO_FATAL_FAILURE(iniciar(seguinte));
+}
+
+// A claim that cannot be taken for another reason (its lock file a link or
+// a FIFO someone left in the folder) refuses the start with that reason.
+TEST_F(EstacoesNoMesmoComputador, EstacaoSemPosseDoDiarioNaoEIniciada)
+{
+    const struct {
+        const char *caso;
+        int linha;
+        int erro;
+    } casos[] = {{"link", 102, ELOOP}, {"fifo", 103, EINVAL}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        Estacao &estacao = abrir(QStringLiteral("ESTACAO-A"), c.linha);
+        const QString trava = estacao.caminhoDiario() + QStringLiteral(".trava");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(trava).absolutePath()));
+        QFile::remove(trava);
+        if (c.erro == ELOOP)
+            ASSERT_TRUE(QFile::link(estacao.caminhoDiario() + QStringLiteral(".alheio"), trava));
+        else
+            ASSERT_EQ(::mkfifo(QFile::encodeName(trava).constData(), 0600), 0);
+        dialogs.dialogs.clear();
+        EXPECT_THROW(estacao.thread = new TThreadLeitura(estacao.estado), AbortoSilencioso);
+        EXPECT_TRUE(estacao.estado.vErroThread);
+        const QString motivo = QString::fromLocal8Bit(std::strerror(c.erro));
+        ASSERT_EQ(dialogs.dialogs.size(), 1);
+        EXPECT_TRUE(dialogs.dialogs[0].text.startsWith(QStringLiteral("Diário da produção indisponível - "))) << qPrintable(dialogs.dialogs[0].text);
+        EXPECT_TRUE(dialogs.dialogs[0].text.contains(motivo)) << qPrintable(dialogs.dialogs[0].text);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !estacao.monitor.filter(QStringLiteral("não é iniciada sem a posse do seu diário")).isEmpty(); }, 5000))
+            << qPrintable(estacao.monitor.join('\n'));
+        EXPECT_FALSE(QFileInfo::exists(estacao.caminhoDiario() + QStringLiteral(".alheio")));
+        QFile::remove(trava);
+    }
 }
 
 } // namespace

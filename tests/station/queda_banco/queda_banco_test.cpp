@@ -3,6 +3,7 @@
 // takes boxes. The host hands over a session working as the application
 // role with day-first dates, which must come back with the connection.
 #include "../esteira_torfresma.h"
+#include "../estacao_teste.h"
 #include "station/log/diario_producao.h"
 #include "db/connection.h"
 #include "db/query.h"
@@ -58,6 +59,19 @@ protected:
                 linhas.append(l);
         }
         return linhas;
+    }
+
+    // The log row of the box `texto` was made within minutes before the
+    // server's clock now: not hours off with the station's clock.
+    static void naHoraDoServidor(const QByteArray &texto)
+    {
+        testsupport::Connection fixture;
+        const double segundos = fixture.scalar(QStringLiteral("select extract(epoch from sysdate() - data_criacao) from talvo_pcp.producao_automatica "
+                                                              "where string_plc = '%1'")
+                                                   .arg(QString::fromLatin1(texto)))
+                                    .toDouble();
+        EXPECT_GE(segundos, 0);
+        EXPECT_LT(segundos, 600);
     }
 
     void iniciarComMonitor()
@@ -273,6 +287,8 @@ TEST_F(QuedaBanco, LinhaGuardadaLevaAHoraDoServidorNaoADaEstacao)
     iniciarComMonitor();
     // The run has measured the server's clock before it waits for boxes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return situacoes.contains(QStringLiteral("ERP Disponível - Aguardando...")); }, 10000));
+    // Then the station's clock is stepped an hour further: nothing moves.
+    platform::setLocalClock([] { return QDateTime::currentDateTime().addSecs(6 * 3600); });
 
     testsupport::pararCluster();
     const QByteArray texto = caixa("101", "1020011");
@@ -281,14 +297,30 @@ TEST_F(QuedaBanco, LinhaGuardadaLevaAHoraDoServidorNaoADaEstacao)
     testsupport::iniciarCluster();
     ASSERT_EQ(aguardarLog(1).size(), 1);
 
-    testsupport::Connection fixture;
-    const double segundos = fixture.scalar(QStringLiteral("select extract(epoch from sysdate() - data_criacao) from talvo_pcp.producao_automatica "
-                                                          "where string_plc = '%1'")
-                                               .arg(QString::fromLatin1(texto)))
-                                .toDouble();
-    // Written a moment before, on the server's clock: not five hours ahead.
-    EXPECT_GE(segundos, 0);
-    EXPECT_LT(segundos, 600);
+    // Written a moment before, on the server's clock: not hours ahead.
+    naHoraDoServidor(texto);
+}
+
+// The database is out of reach when the run starts (as after a power cut),
+// so the server's clock cannot be read: the row kept keeps its moment on
+// the station's monotonic clock and reaches the table on the server's time.
+TEST_F(QuedaBanco, BancoForaNoInicioLinhaGuardadaChegaNaHoraDoServidor)
+{
+    platform::setLocalClock([] { return QDateTime::currentDateTime().addSecs(5 * 3600); });
+    const auto relogio = qScopeGuard([] { platform::setLocalClock(nullptr); });
+    QObject::connect(&estado, &TEstadoEstacao::monitorLine, [this](const QString &l) { m_monitor.append(l); });
+    iniciar(pasta.filePath(QStringLiteral("impressora.zpl")), [] { testsupport::pararCluster(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor(QStringLiteral("Hora do servidor não lida: ")).isEmpty(); }, 10000));
+
+    const QByteArray texto = caixa("101", "1020012");
+    enviar(texto);
+    EXPECT_TRUE(aguardarResposta().startsWith(Recusa));
+    EXPECT_EQ(linhasDoDiario(), 1);
+    testsupport::iniciarCluster();
+    ASSERT_EQ(aguardarLog(1).size(), 1);
+
+    naHoraDoServidor(texto);
+    EXPECT_TRUE(monitor(QStringLiteral("com a hora da estação")).isEmpty());
 }
 
 // A fresh station: no settings file, nothing created on the machine. Its
@@ -335,7 +367,8 @@ TEST_F(QuedaBancoSemConfiguracao, SobreviveAUmReinicioDoBancoComSeusRegistros)
     EXPECT_TRUE(monitor(QStringLiteral("registro da produção perdido")).isEmpty());
 }
 
-// A state folder the station cannot create: said at start-up, before any box.
+// A state folder the station cannot create: without its journal's claim the
+// station is not started, and says why.
 class DiarioIndisponivel : public EsteiraTorfresma {
 protected:
     DeploymentSettings configuracao() const override
@@ -354,8 +387,12 @@ TEST_F(DiarioIndisponivel, ODizNoInicioNoMonitorENaBarraDeStatus)
     QStringList situacoes;
     QObject::connect(&estado, &TEstadoEstacao::monitorLine, [&](const QString &l) { monitor.append(l); });
     QObject::connect(&estado, &TEstadoEstacao::statusChanged, [&](const QString &t) { situacoes.append(t); });
-    iniciar(pasta.filePath(QStringLiteral("impressora.zpl")));
+    ASSERT_NO_FATAL_FAILURE(abrirEstacaoDemo(estado, 102));
+    EXPECT_THROW(thread = new TThreadLeitura(estado), AbortoSilencioso);
+    EXPECT_TRUE(estado.vErroThread);
     const QString motivo = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    ASSERT_EQ(dialogs.dialogs.size(), 1);
+    EXPECT_TRUE(dialogs.dialogs[0].text.contains(motivo)) << qPrintable(dialogs.dialogs[0].text);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return std::any_of(situacoes.begin(), situacoes.end(), [&](const QString &t) {
             return t.startsWith(QStringLiteral("Diário da produção indisponível - ")) && t.contains(motivo);
