@@ -107,10 +107,11 @@ TempoServidor tempoServidor(PGconn *conn)
     // The control connection's own statements are left out.
     const QString sql = QStringLiteral(
         "select coalesce(sum(total_exec_time + total_plan_time), 0) || ' ' || coalesce(sum(calls), 0) "
+        "|| ' ' || coalesce(sum(total_exec_time), 0) || ' ' || coalesce(sum(total_plan_time), 0) "
         "from pg_stat_statements where dbid = (select oid from pg_database where datname = current_database()) "
         "and query not like '%%pg_stat_statements%%'");
     const QStringList partes = escalar(conn, sql).split(QLatin1Char(' '));
-    return {partes.value(0).toDouble(), partes.value(1).toDouble()};
+    return {partes.value(0).toDouble(), partes.value(1).toDouble(), partes.value(2).toDouble(), partes.value(3).toDouble()};
 }
 
 QStringList instrucoesMaisCaras(PGconn *conn, int quantas)
@@ -121,6 +122,52 @@ QStringList instrucoesMaisCaras(PGconn *conn, int quantas)
         "where dbid = (select oid from pg_database where datname = current_database()) "
         "and query not like '%%pg_stat_statements%%' order by total_exec_time + total_plan_time desc limit %1) s").arg(quantas);
     return escalar(conn, sql).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+double manutencoesAutomaticas(PGconn *conn)
+{
+    return escalar(conn, QStringLiteral("select coalesce(sum(autovacuum_count + autoanalyze_count), 0) from pg_stat_user_tables")).toDouble();
+}
+
+namespace {
+
+// utime, stime, cutime and cstime of a process: its own CPU and that of
+// the children it has reaped.
+double cpuComFilhosSegundos(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray texto = stat.readAll();
+    const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+    double total = 0;
+    for (int campo = 11; campo <= 14; ++campo)
+        total += campos.value(campo).toDouble();
+    return total / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+qint64 postmaster(PGconn *conn)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(PQbackendPID(conn)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray texto = stat.readAll();
+    return texto.mid(texto.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+double cpuServidorSegundos(qint64 postmaster)
+{
+    double total = cpuComFilhosSegundos(postmaster);
+    QFile filhos(QStringLiteral("/proc/%1/task/%1/children").arg(postmaster));
+    if (filhos.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &filho : filhos.readAll().split(' ')) {
+            if (!filho.trimmed().isEmpty())
+                total += cpuComFilhosSegundos(filho.trimmed().toLongLong());
+        }
+    }
+    return total;
 }
 
 double cpuDeProcessoSegundos(qint64 pid)

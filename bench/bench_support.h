@@ -54,11 +54,22 @@ void carregarHistorico(PGconn *conn, int linhas);
 struct TempoServidor {
     double ms = 0;
     double chamadas = 0;
+    double execucaoMs = 0;
+    double planejamentoMs = 0;
 };
 void zerarTempoServidor(PGconn *conn);
 TempoServidor tempoServidor(PGconn *conn);
 // The statements that took most server time since the last reset.
 QStringList instrucoesMaisCaras(PGconn *conn, int quantas);
+
+// Autovacuum and autoanalyze runs on the database's tables so far.
+double manutencoesAutomaticas(PGconn *conn);
+// The cluster's postmaster, parent of the connection's server process.
+qint64 postmaster(PGconn *conn);
+// CPU seconds of the whole cluster (the postmaster, every process it runs
+// and every one it has reaped), from /proc; the difference of two readings
+// is the server's CPU between them.
+double cpuServidorSegundos(qint64 postmaster);
 
 // Process figures from /proc.
 double cpuProcessoSegundos();
