@@ -2,7 +2,8 @@
 
 // What the station form shows beside a run, for box_cycle: the grid's
 // model and view fed by the station state's refreshes as the form feeds
-// them, and the last label's picture. The grid's merge and its painting
+// them (columns and row heights as the form sets them), and the last
+// label's picture. The grid's merge and its painting
 // are timed, so a box's time on the user-interface thread is accounted for.
 #include "station/log/grade_producao.h"
 
