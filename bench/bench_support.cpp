@@ -95,6 +95,13 @@ void carregarHistorico(PGconn *conn, int linhas)
         std::exit(1);
     }
     executar(conn, QStringLiteral("set talvo.history_rows = %1;").arg(linhas) + QString::fromUtf8(arquivo.readAll()));
+    // A plant's history was vacuumed and written out long ago. Right after
+    // the load the server would spend more CPU on the fresh rows (autovacuum,
+    // hint bits, the checkpoint) than on the boxes, and a figure taken then
+    // would show the load, not the history.
+    for (const char *tabela : {"pre_etiqueta", "lote_entrada", "producao_automatica"})
+        executar(conn, QStringLiteral("vacuum (analyze) talvo_pcp.%1").arg(QLatin1String(tabela)));
+    executar(conn, QStringLiteral("checkpoint"));
 }
 
 void zerarTempoServidor(PGconn *conn)

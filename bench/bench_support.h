@@ -46,7 +46,8 @@ PGconn *conectar(const QString &conninfo);
 // server's message on failure.
 void executar(PGconn *conn, const QString &sql);
 QString escalar(PGconn *conn, const QString &sql);
-// Loads db/history with the given number of boxes.
+// Loads db/history with the given number of boxes, then vacuums and
+// checkpoints it as a plant's old history would be.
 void carregarHistorico(PGconn *conn, int linhas);
 
 // Server time and calls of every statement of the database since the last
