@@ -138,15 +138,22 @@ double manutencoesAutomaticas(PGconn *conn)
 
 namespace {
 
+// The fields of /proc/<pid>/stat after the command name in parentheses
+// (field 3 on is index 0 on); empty when the process is gone.
+QList<QByteArray> camposStat(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray texto = stat.readAll();
+    return texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+}
+
 // utime, stime, cutime and cstime of a process: its own CPU and that of
 // the children it has reaped.
 double cpuComFilhosSegundos(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray texto = stat.readAll();
-    const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+    const QList<QByteArray> campos = camposStat(pid);
     double total = 0;
     for (int campo = 11; campo <= 14; ++campo)
         total += campos.value(campo).toDouble();
@@ -157,11 +164,7 @@ double cpuComFilhosSegundos(qint64 pid)
 
 qint64 postmaster(PGconn *conn)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(PQbackendPID(conn)));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray texto = stat.readAll();
-    return texto.mid(texto.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+    return camposStat(PQbackendPID(conn)).value(1).toLongLong();
 }
 
 double cpuServidorSegundos(qint64 postmaster)
@@ -179,12 +182,8 @@ double cpuServidorSegundos(qint64 postmaster)
 
 double cpuDeProcessoSegundos(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray texto = stat.readAll();
-    // Fields after the command name in parentheses; utime and stime are 14 and 15.
-    const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+    // utime and stime.
+    const QList<QByteArray> campos = camposStat(pid);
     return (campos.value(11).toDouble() + campos.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
