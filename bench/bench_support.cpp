@@ -95,6 +95,13 @@ void carregarHistorico(PGconn *conn, int linhas)
         std::exit(1);
     }
     executar(conn, QStringLiteral("set talvo.history_rows = %1;").arg(linhas) + QString::fromUtf8(arquivo.readAll()));
+    // A plant's history was vacuumed and written out long ago. Right after
+    // the load the server would spend more CPU on the fresh rows (autovacuum,
+    // hint bits, the checkpoint) than on the boxes, and a figure taken then
+    // would show the load, not the history.
+    for (const char *tabela : {"pre_etiqueta", "lote_entrada", "producao_automatica"})
+        executar(conn, QStringLiteral("vacuum (analyze) talvo_pcp.%1").arg(QLatin1String(tabela)));
+    executar(conn, QStringLiteral("checkpoint"));
 }
 
 void zerarTempoServidor(PGconn *conn)
@@ -107,10 +114,11 @@ TempoServidor tempoServidor(PGconn *conn)
     // The control connection's own statements are left out.
     const QString sql = QStringLiteral(
         "select coalesce(sum(total_exec_time + total_plan_time), 0) || ' ' || coalesce(sum(calls), 0) "
+        "|| ' ' || coalesce(sum(total_exec_time), 0) || ' ' || coalesce(sum(total_plan_time), 0) "
         "from pg_stat_statements where dbid = (select oid from pg_database where datname = current_database()) "
         "and query not like '%%pg_stat_statements%%'");
     const QStringList partes = escalar(conn, sql).split(QLatin1Char(' '));
-    return {partes.value(0).toDouble(), partes.value(1).toDouble()};
+    return {partes.value(0).toDouble(), partes.value(1).toDouble(), partes.value(2).toDouble(), partes.value(3).toDouble()};
 }
 
 QStringList instrucoesMaisCaras(PGconn *conn, int quantas)
@@ -123,14 +131,59 @@ QStringList instrucoesMaisCaras(PGconn *conn, int quantas)
     return escalar(conn, sql).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-double cpuDeProcessoSegundos(qint64 pid)
+double manutencoesAutomaticas(PGconn *conn)
+{
+    return escalar(conn, QStringLiteral("select coalesce(sum(autovacuum_count + autoanalyze_count), 0) from pg_stat_user_tables")).toDouble();
+}
+
+namespace {
+
+// The fields of /proc/<pid>/stat after the command name in parentheses
+// (field 3 on is index 0 on); empty when the process is gone.
+QList<QByteArray> camposStat(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QByteArray texto = stat.readAll();
-    // Fields after the command name in parentheses; utime and stime are 14 and 15.
-    const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+    return texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+}
+
+// utime, stime, cutime and cstime of a process: its own CPU and that of
+// the children it has reaped.
+double cpuComFilhosSegundos(qint64 pid)
+{
+    const QList<QByteArray> campos = camposStat(pid);
+    double total = 0;
+    for (int campo = 11; campo <= 14; ++campo)
+        total += campos.value(campo).toDouble();
+    return total / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+qint64 postmaster(PGconn *conn)
+{
+    return camposStat(PQbackendPID(conn)).value(1).toLongLong();
+}
+
+double cpuServidorSegundos(qint64 postmaster)
+{
+    double total = cpuComFilhosSegundos(postmaster);
+    QFile filhos(QStringLiteral("/proc/%1/task/%1/children").arg(postmaster));
+    if (filhos.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &filho : filhos.readAll().split(' ')) {
+            if (!filho.trimmed().isEmpty())
+                total += cpuComFilhosSegundos(filho.trimmed().toLongLong());
+        }
+    }
+    return total;
+}
+
+double cpuDeProcessoSegundos(qint64 pid)
+{
+    // utime and stime.
+    const QList<QByteArray> campos = camposStat(pid);
     return (campos.value(11).toDouble() + campos.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 

@@ -46,7 +46,8 @@ PGconn *conectar(const QString &conninfo);
 // server's message on failure.
 void executar(PGconn *conn, const QString &sql);
 QString escalar(PGconn *conn, const QString &sql);
-// Loads db/history with the given number of boxes.
+// Loads db/history with the given number of boxes, then vacuums and
+// checkpoints it as a plant's old history would be.
 void carregarHistorico(PGconn *conn, int linhas);
 
 // Server time and calls of every statement of the database since the last
@@ -54,11 +55,22 @@ void carregarHistorico(PGconn *conn, int linhas);
 struct TempoServidor {
     double ms = 0;
     double chamadas = 0;
+    double execucaoMs = 0;
+    double planejamentoMs = 0;
 };
 void zerarTempoServidor(PGconn *conn);
 TempoServidor tempoServidor(PGconn *conn);
 // The statements that took most server time since the last reset.
 QStringList instrucoesMaisCaras(PGconn *conn, int quantas);
+
+// Autovacuum and autoanalyze runs on the database's tables so far.
+double manutencoesAutomaticas(PGconn *conn);
+// The cluster's postmaster, parent of the connection's server process.
+qint64 postmaster(PGconn *conn);
+// CPU seconds of the whole cluster (the postmaster, every process it runs
+// and every one it has reaped), from /proc; the difference of two readings
+// is the server's CPU between them.
+double cpuServidorSegundos(qint64 postmaster);
 
 // Process figures from /proc.
 double cpuProcessoSegundos();

@@ -29,6 +29,7 @@ public:
     qint64 primeiraPreEtiqueta() const { return m_primeira; }
     // Statements the station's connection has sent so far.
     quint64 instrucoes() const;
+    TEstadoEstacao &estado() { return *m_estado; }
 
 private:
     PGconn *m_conn;

@@ -265,6 +265,8 @@ Rodada rodar(QCoreApplication &app, const QString &conninfo, PGconn *controle, b
         for (int i = 0; i < estacoes; ++i)
             esteiras[i]->iniciar(i * 1000 / estacoes);
     });
+    const qint64 postmaster = bench::postmaster(controle);
+    const double cpuServidorInicio = bench::cpuServidorSegundos(postmaster);
     amostras.iniciar();
     QTimer::singleShot(segundos * 1000, &app, &QCoreApplication::quit);
     app.exec();
@@ -275,6 +277,7 @@ Rodada rodar(QCoreApplication &app, const QString &conninfo, PGconn *controle, b
     // The boxes still open are answered within a few seconds.
     esperar(app, [&] { return todasAsEsteiras([](const Esteira &e) { return !e.aberta(); }); }, 20000);
     amostras.parar();
+    const double cpuServidor = bench::cpuServidorSegundos(postmaster) - cpuServidorInicio;
 
     int enviadas = 0;
     medicao.executar([&] {
@@ -319,6 +322,12 @@ Rodada rodar(QCoreApplication &app, const QString &conninfo, PGconn *controle, b
                  QStringLiteral("%1 / %2 / %3 cores").arg(pico.estacoes, 0, 'f', 2).arg(pico.servidor, 0, 'f', 2).arg(pico.umaEstacao, 0, 'f', 2),
                  QStringLiteral("%1 cores").arg(QThread::idealThreadCount()));
 
+    // Every process of the cluster, those that came and went included: what
+    // a plant sizes its database server by.
+    const double cpuServidorPorCaixa = cpuServidor * porCaixa;
+    bench::linha(rotulo + QStringLiteral("server CPU per box (/proc, all server processes) / boxes per second per server core"),
+                 bench::ms(cpuServidorPorCaixa) + QStringLiteral(" / ") +
+                     (cpuServidorPorCaixa > 0 ? QString::number(1000.0 / cpuServidorPorCaixa, 'f', 0) : QStringLiteral("-")));
     relatarLentas(rotulo, passos, amostras);
     if (!detalhe.isEmpty()) {
         QFile cpu(QDir(detalhe).filePath(QStringLiteral("cpu-%1.csv").arg(estacoes)));

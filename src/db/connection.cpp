@@ -2,6 +2,7 @@
 
 #include "db/database_error.h"
 #include "db/param.h"
+#include "db/statement_times.h"
 
 #include <libpq-fe.h>
 
@@ -162,7 +163,7 @@ ResultHandle Connection::execute(const QString &text, const QVector<const Param 
     const WireParams wire(params);
     const QByteArray statement = text.toUtf8();
 
-    std::lock_guard lock(m_mutex);
+    const auto held = lockCounted(m_mutex);
     ++m_statementCount;
     return checked(awaitResult(PQsendQueryParams(m_handle, statement.constData(), wire.count(), wire.types.constData(),
                                                  wire.pointers.constData(), nullptr, nullptr, 0)));
@@ -173,7 +174,7 @@ ResultHandle Connection::executePrepared(const QString &text, const QVector<cons
     const WireParams wire(params);
     const QByteArray statement = text.toUtf8();
 
-    std::lock_guard lock(m_mutex);
+    const auto held = lockCounted(m_mutex);
     const QByteArray name = preparedStatement(statement, wire.types);
     ++m_statementCount;
     return checked(awaitResult(PQsendQueryPrepared(m_handle, name.constData(), wire.count(), wire.pointers.constData(),
@@ -232,6 +233,7 @@ PGresult *Connection::awaitResult(int sent)
 {
     if (!sent)
         return nullptr;
+    const AnswerTimer timed;
     const int boundMs = statementBoundMs.load();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     while (PQisBusy(m_handle)) {

@@ -2,13 +2,14 @@
 
 #include "db/database.h"
 #include "db/database_error.h"
+#include "db/statement_times.h"
 
 #include <libpq-fe.h>
 
 namespace db {
 
 Transaction::Transaction(const QString &databaseName)
-    : m_connection(registry::get(databaseName).connection()), m_lock(m_connection->mutex())
+    : m_connection(registry::get(databaseName).connection()), m_lock(lockCounted(m_connection->mutex()))
 {
     // A broken connection (status unknown) fails on BEGIN with its own reason.
     const PGTransactionStatusType status = PQtransactionStatus(m_connection->handle());

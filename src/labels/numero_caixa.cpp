@@ -11,20 +11,15 @@
 QString TGravacaoLote::GerarNumeroCaixa()
 {
     try {
+        // The line's plant code and company, from one read of its row.
         db::Query linha(m_dataBaseName);
-        linha.addLine(QStringLiteral(" select /*PRG #8214*/ lp.codigo_fabrica "));
+        linha.addLine(QStringLiteral(" select /*PRG #8214*/ lp.codigo_fabrica, lp.codigo_empresa "));
         linha.addLine(QStringLiteral("  from talvo_pcp.linha_producao lp "));
         linha.addLine(QStringLiteral(" where lp.id_linha_producao = :id_linha_producao "));
         linha.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(etiqueta.idLinhaProducao);
         linha.open();
         etiqueta.codigoFabricaCodBar = linha.fieldByName(QStringLiteral("codigo_fabrica")).asString();
-    } catch (const std::exception &) {
-        // The plant code already in the request serves.
-    }
-
-    try {
-        const QVariant empresa = BuscaValor(QStringLiteral("TALVO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                                            QStringLiteral("ID_LINHA_PRODUCAO"), etiqueta.idLinhaProducao);
+        const QVariant empresa = linha.isEmpty() ? QVariant() : linha.fieldByName(QStringLiteral("codigo_empresa")).asVariant();
         db::Query parametros(m_dataBaseName);
         parametros.addLine(QStringLiteral(" select /*PRG #8214*/ p.*, e.sif, p.imprime_empresa "));
         parametros.addLine(QStringLiteral("  from talvo_pcp.parametro_numero_etiqueta p, "));

@@ -37,6 +37,10 @@ void prepararMainTable(db::Query &query, bool todasLinhas, bool apenasNovas)
 {
     // The box text comes along, so a box the plant does not know still
     // shows the pre-label it carried.
+    // With `apenasNovas` the rows after :desde come with those the grid
+    // holds whose label failed and whose second copy is not yet printed
+    // (:pendentes, their ids separated by commas), so a copy printed since
+    // shows; both are read by the log's key.
     // The (+) joins become a right join from the pre-label (the log row may
     // be missing) and a left join to the lot entry; dates are bound as dates.
     // The line condition nvl(line,0) = decode(:line,0,nvl(line,0),:line) is
@@ -45,7 +49,9 @@ void prepararMainTable(db::Query &query, bool todasLinhas, bool apenasNovas)
     const QString filtro =
         QStringLiteral(" and pa.data_criacao >= trunc(:data_criacao::timestamp,'DD') and pa.data_criacao < trunc(:data_criacao::timestamp,'DD')+1") +
         (todasLinhas ? QString() : QStringLiteral(" and pa.id_linha_producao = :id_linha_producao")) +
-        (apenasNovas ? QStringLiteral(" and pa.id_producao_automatica > :desde") : QString());
+        (apenasNovas ? QStringLiteral(" and (pa.id_producao_automatica > :desde"
+                                      " or pa.id_producao_automatica = any(string_to_array(:pendentes, ',')::numeric[]))")
+                     : QString());
     query.clearSql();
     // A failed label printed since as a second copy shows as printed, one
     // whose second copy is uncertain (claimed or maybe printed) as such; its

@@ -7,6 +7,7 @@
 #include "platform/exception_guard.h"
 #include "platform/step_trace.h"
 #include "station/form/consultas_formulario.h"
+#include "station/log/grade_producao.h"
 #include "station/log/registro_sistema.h"
 
 #include <QDateTime>
@@ -101,13 +102,26 @@ void TEstadoEstacao::abrirMainTable(double linha, std::optional<qint64> desde)
     MainTable.paramByName(QStringLiteral("data_criacao")).setAsDate(dataProducao);
     if (linha != 0)
         MainTable.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linha);
-    if (desde)
+    if (desde) {
         MainTable.paramByName(QStringLiteral("desde")).setAsInteger(*desde);
-    MainTable.open();
-    if (!MainTable.isEmpty()) {
-        MainTable.first();
-        m_registroMaisNovo = std::max(m_registroMaisNovo, MainTable.fieldByName(QStringLiteral("id_producao_automatica")).asInteger());
+        QStringList pendentes;
+        for (const qint64 id : std::as_const(m_segundasViasPendentes))
+            pendentes.append(QString::number(id));
+        MainTable.paramByName(QStringLiteral("pendentes")).setAsString(pendentes.join(QLatin1Char(',')));
+    } else {
+        m_segundasViasPendentes.clear();
     }
+    MainTable.open();
+    for (MainTable.first(); !MainTable.eof(); MainTable.next()) {
+        const qint64 id = MainTable.fieldByName(QStringLiteral("id_producao_automatica")).asInteger();
+        m_registroMaisNovo = std::max(m_registroMaisNovo, id);
+        const QString mensagem = MainTable.fieldByName(QStringLiteral("mensagem")).asString();
+        if (mensagem.startsWith(QLatin1String("ERROR_9992")) || mensagem == SegundaViaIncerta)
+            m_segundasViasPendentes.insert(id);
+        else
+            m_segundasViasPendentes.remove(id);
+    }
+    MainTable.first();
 }
 
 void TEstadoEstacao::AtualizarRegistros()

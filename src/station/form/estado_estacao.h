@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <atomic>
 #include <optional>
@@ -76,6 +77,9 @@ private:
     QDate m_dataCarregada;
     double m_linhaCarregada = -1;
     qint64 m_registroMaisNovo = 0;
+    // Rows loaded whose label failed and whose second copy is not printed
+    // yet: read again by each refresh, as their message may change in place.
+    QSet<qint64> m_segundasViasPendentes;
     // The line the system log names; monitor lines come from the reading thread too.
     std::atomic<int> m_linhaMonitor{0};
     QTimer m_registrosNovosAgendados;

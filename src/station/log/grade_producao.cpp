@@ -5,6 +5,7 @@
 #include "station/log/mensagem_grade.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -80,7 +81,10 @@ void TGradeProducaoModel::substituirDesde(qint64 desde, db::Query &query)
     // top ones. A row the grid already shows is updated where it stands and
     // a new one inserted at its place, so the view's selection and current
     // row stay on the boxes the operator picked.
-    const QList<Linha> novas = lerLinhas(query);
+    QList<Linha> novas = lerLinhas(query);
+    const auto antigas = std::stable_partition(novas.begin(), novas.end(), [desde](const Linha &l) { return l.id > desde; });
+    const QList<Linha> atualizadas(antigas, novas.end());
+    novas.erase(antigas, novas.end());
     const auto remover = [this](int linha) {
         beginRemoveRows(QModelIndex(), linha, linha);
         m_linhas.removeAt(linha);
@@ -104,15 +108,19 @@ void TGradeProducaoModel::substituirDesde(qint64 desde, db::Query &query)
     }
     while (linha < m_linhas.size() && m_linhas[linha].id > desde)
         remover(linha);
+    for (const Linha &atualizada : atualizadas) {
+        const int onde = linhaDoId(atualizada.id);
+        if (onde >= 0 && !(m_linhas[onde] == atualizada)) {
+            m_linhas[onde] = atualizada;
+            emit dataChanged(index(onde, 0), index(onde, quantidadeColunas - 1));
+        }
+    }
 }
 
 int TGradeProducaoModel::linhaDoId(qint64 id) const
 {
-    for (int linha = 0; linha < m_linhas.size(); ++linha) {
-        if (m_linhas[linha].id == id)
-            return linha;
-    }
-    return -1;
+    const auto onde = std::lower_bound(m_linhas.cbegin(), m_linhas.cend(), id, [](const Linha &l, qint64 procurado) { return l.id > procurado; });
+    return onde != m_linhas.cend() && onde->id == id ? int(onde - m_linhas.cbegin()) : -1;
 }
 
 QVariant TGradeProducaoModel::serialDaLinha(const Linha &linha) const

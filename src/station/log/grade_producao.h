@@ -38,6 +38,7 @@ public:
     // The open query holds the rows after log id `desde`: they replace the
     // grid's rows after it, on top, leaving the older ones as they are; a
     // row still there keeps its place (and the view its selection of it).
+    // Older rows the query holds too are updated where they stand.
     void substituirDesde(qint64 desde, db::Query &query);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -54,6 +55,7 @@ public:
     // The log id (id_producao_automatica) of a grid row.
     qint64 idDaLinha(int linha) const { return m_linhas.at(linha).id; }
     // The grid row of a log id; -1 when the grid does not show it.
+    // The rows are newest first, so it is found by halving.
     int linhaDoId(qint64 id) const;
     static constexpr int colunaSerial = 1;
     static constexpr int colunaDescricao = 3;

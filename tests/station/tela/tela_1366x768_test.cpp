@@ -8,6 +8,7 @@
 #include "support/dialog_recorder.h"
 #include "support/test_database.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDate>
@@ -311,6 +312,53 @@ TEST_F(LugarNaGrade, LinhaEscolhidaFicaEscolhidaNoMesmoLugar)
     form->btnCaixasNovas->click();
     EXPECT_EQ(grade.verticalScrollBar()->value(), 0);
     EXPECT_FALSE(form->btnCaixasNovas->isVisible());
+}
+
+// Each row as the operator reads it, one a line: log id, message and its colour.
+std::string linhasVistas(const TGradeProducaoModel &grade)
+{
+    QStringList linhas;
+    for (int linha = 0; linha < grade.rowCount(); ++linha) {
+        const QModelIndex mensagem = grade.index(linha, TGradeProducaoModel::colunaMensagem);
+        linhas.append(QStringLiteral("%1 %2 %3").arg(grade.idDaLinha(linha)).arg(grade.data(mensagem).toString(),
+                                                                              grade.data(mensagem, Qt::BackgroundRole).value<QColor>().name()));
+    }
+    return linhas.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LugarNaGrade, SegundaViaImpressaDeUmaLinhaAntigaApareceAposUmaCaixa)
+{
+    // A box of the early morning whose label failed, well below the rows a
+    // refresh after a box reads again by their place.
+    fixture.exec(QStringLiteral(
+        "insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto, codigo_empresa, amostra, data_criacao) "
+        "values (1029201, 102, 1001, 1, 'N', '2001-03-20 07:00:00') on conflict do nothing;"
+        "insert into talvo_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, tara_total, quantidade, id_linha_producao) "
+        "values (9300001, '00093001', '2001-03-20', 1001, 11.5, 0.5, 5, 102) on conflict do nothing;"
+        "update talvo_pcp.lote_entrada set segunda_via = 0 where id_lote_entrada = 9300001;"
+        "insert into talvo_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_criacao, string_plc, mensagem_erro) "
+        "values (nextval('talvo_pcp.sq_producao_automatica'), 102, 1029201, 9300001, '2001-03-20 07:00:00', '', "
+        "'ERROR_9992: Erro na impressão da etiqueta testeira')"));
+    const qint64 falhada = maisNovo();
+    acrescentarCaixas(40);
+    form->btnatualizarClick();
+    const int lugar = form->grade->linhaDoId(falhada);
+    ASSERT_GE(lugar, 40);
+    const QModelIndex mensagem = form->grade->index(lugar, TGradeProducaoModel::colunaMensagem);
+    ASSERT_EQ(form->grade->data(mensagem, Qt::BackgroundRole).value<QColor>(), QColor(255, 117, 117));
+
+    // Another station prints its second copy; then a box arrives here.
+    fixture.exec(QStringLiteral("update talvo_pcp.lote_entrada set segunda_via = 1 where id_lote_entrada = 9300001"));
+    chegamCincoCaixas();
+    EXPECT_EQ(form->grade->linhaDoId(falhada), lugar + 5);
+    const QModelIndex depois = form->grade->index(lugar + 5, TGradeProducaoModel::colunaMensagem);
+    EXPECT_EQ(form->grade->data(depois).toString().toStdString(), TextoControle(SegundaViaImpressa).toStdString());
+    EXPECT_EQ(form->grade->data(depois, Qt::BackgroundRole).value<QColor>(), corSegundaViaImpressa);
+
+    // What the refresh after a box shows is what Atualizar reads afresh.
+    const std::string aposCaixa = linhasVistas(*form->grade);
+    form->btnatualizarClick();
+    EXPECT_EQ(linhasVistas(*form->grade), aposCaixa);
 }
 
 TEST_F(LugarNaGrade, SemLinhaEscolhidaAMaisNovaFicaAVista)
