@@ -10,7 +10,7 @@
 #include "station/box/pedido_etiqueta.h"
 #include "station/box/registro_caixa.h"
 #include "station/box/separacao_lote.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/log/posse_diario.h"
 #include "station/log/producao_automatica_log.h"
 #include "station/log/recuperacao_conexao.h"

@@ -1,16 +1,26 @@
 #include "station/thread_leitura.h"
 
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
+#include "station/box/texto_caixa.h"
 
 void TThreadLeitura::LerRetornoEsteira()
 {
-    const TLeituraEsteira leitura = m_vinculo->LerRetornoEsteira(estado.guarda.anteriores());
+    TLeituraEsteira leitura = m_vinculo->LerRetornoEsteira(estado.guarda.anteriores());
     if (!leitura.tomado.isEmpty())
         estado.guarda.tomado(leitura.tomado);
+    if (const auto &fim = leitura.fimInterrupcao)
+        estado.Monitoragem(QStringLiteral("Comunicação com a PLC restabelecida: interrupção desde %1 (%2), %3 falha(s)")
+                               .arg(fim->inicio.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                                    mensagens_erro::mensagemDaFalha(fim->falha, {}))
+                               .arg(fim->falhas));
+    if (falhaDoVinculo(leitura.falha))
+        estado.Monitoragem(mensagens_erro::mensagemDaFalha(leitura.falha, {}) + QStringLiteral(" - ") + leitura.causa);
+    if (leitura.falha == FalhaEsteira::Nenhuma && !leitura.texto.isEmpty())
+        VerificarForma(leitura);
     m_caixaDaResposta.clear();
     // A box taken before is answered again as it was, never taken twice; a
     // text the link refused is a new event each time.
-    if (m_vinculo->reenviaCaixas() && !leitura.texto.isEmpty() && leitura.falha.isEmpty()) {
+    if (m_vinculo->reenviaCaixas() && !leitura.texto.isEmpty() && leitura.falha == FalhaEsteira::Nenhuma) {
         if (const std::optional<TDesfechoCaixa> desfecho = estado.respostasGuardadas.resposta(leitura.texto)) {
             estado.Monitoragem(QStringLiteral("Caixa reenviada pela esteira, respondida de novo: ") + leitura.texto);
             m_vinculo->Responder(*desfecho);
@@ -18,7 +28,7 @@ void TThreadLeitura::LerRetornoEsteira()
         }
         m_caixaDaResposta = leitura.texto;
     }
-    caixa.vERRO = leitura.falha;
+    caixa.vERRO = mensagens_erro::mensagemDaFalha(leitura.falha, leitura.causa);
     caixa.FTextoRecebido = leitura.recebido;
     if (leitura.tipoChave == TLeituraEsteira::Chave::Numero)
         caixa.FNumeroCaixa = leitura.chave;
@@ -86,4 +96,18 @@ TCamposCaixa::TPreEtiquetaLida TThreadLeitura::PreEtiquetaLida(const db::Query &
     lida.amostraPendente = preEtiqueta.fieldByName(QStringLiteral("amostra")).asString() == QLatin1String("S") &&
                            preEtiqueta.fieldByName(QStringLiteral("data_coleta_amostra")).isNull();
     return lida;
+}
+
+void TThreadLeitura::VerificarForma(TLeituraEsteira &leitura)
+{
+    std::optional<QString> motivo;
+    if (leitura.forma == TLeituraEsteira::Forma::Numeros)
+        motivo = texto_caixa::motivoNumerosInvalidos(leitura.texto);
+    else if (leitura.forma == TLeituraEsteira::Forma::Inteira)
+        motivo = texto_caixa::motivoNaoCaixa(leitura.texto);
+    // A text that is no box is refused on its own; the line goes on.
+    if (motivo) {
+        leitura.falha = FalhaEsteira::NaoCaixa;
+        leitura.causa = *motivo;
+    }
 }

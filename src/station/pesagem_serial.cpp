@@ -1,7 +1,7 @@
 #include "station/thread_leitura.h"
 
 #include "platform/operator_dialogs.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/links/vinculo_leitor_serial.h"
 
 #include <QCoreApplication>

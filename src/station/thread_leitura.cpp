@@ -2,7 +2,7 @@
 
 #include "host/database_routines.h"
 #include "platform/operator_dialogs.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/log/diario_producao.h"
 #include "station/log/impressao_erro.h"
 #include "station/log/posse_diario.h"
@@ -45,7 +45,10 @@ void TThreadLeitura::CriarVinculo(TPartidaVinculo partida)
     try {
         m_vinculo->Conectar();
     } catch (const FalhaPartidaVinculo &falha) {
-        FalhaNaPartida(falha.codigo, falha.causa, falha.linhaDoLog);
+        const QString codigo = mensagens_erro::mensagemDaFalha(falha.falha, falha.causa);
+        if (falha.avisarOperador)
+            platform::messageBox(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."), codigo);
+        FalhaNaPartida(codigo, falha.causa, falha.linhaDoLog);
         throw AbortoSilencioso{};
     }
 }

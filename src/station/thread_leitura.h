@@ -88,6 +88,8 @@ public:
     // failure that came instead, and the pre-label it names, found (and,
     // read by the station's reader, the box weighed) before the box goes on.
     void LerRetornoEsteira();
+    // Refuses, as no box, a text whose shape the link left to the run.
+    static void VerificarForma(TLeituraEsteira &leitura);
     // Opens Q_LinhaProducao for the line; false when it is not an active
     // automated line of the user.
     bool AbrirLinhaProducao(int idLinhaProducao);

@@ -4,7 +4,7 @@
 // headless Chromium shows the page. Every assertion reads the DOM after the
 // page's own scripts ran.
 #include "../station/esteira_torfresma.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "support/test_database.h"
 #include "painel_em_execucao.h"
 #include "web_driver.h"

@@ -19,6 +19,8 @@ CASES = [
     ("links/hand_over.h", "station/log/diario_producao.h", False),
     ("thread_leitura.cpp", "station/form/estado_estacao.h", False),
     ("guarda_repeticao.h", "station/form/producao_automatizada.h", False),
+    ("links/vinculo_asuan.cpp", "station/box/mensagens_erro.h", False),
+    ("log/grade_producao.cpp", "station/form/mensagem_grade.h", False),
     ("box/separacao_lote.cpp", "station/log/diario_producao.h", True),
     ("form/estado_estacao.h", "station/box/campos_caixa.h", True),
     ("form/producao_automatizada.cpp", "station/thread_leitura.h", True),

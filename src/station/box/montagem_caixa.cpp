@@ -5,7 +5,7 @@
 #include "labels/gravacao_lote.h"
 #include "station/box/arredondamento.h"
 #include "station/box/datas_caixa.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 
 void CalcularDatas(const TParametrosExecucao &execucao, const TConsultasCaixa &consultas, TCamposCaixa &caixa)
 {

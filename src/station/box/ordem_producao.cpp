@@ -4,7 +4,7 @@
 #include "host/database_routines.h"
 #include "station/box/datas_caixa.h"
 #include "station/box/montagem_caixa.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 
 namespace {
 

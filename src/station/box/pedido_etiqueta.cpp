@@ -4,7 +4,7 @@
 #include "labels/pedido_guardado.h"
 #include "labels/processo_etiqueta.h"
 #include "station/box/datas_caixa.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 
 #include <optional>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 
 #include "host/database_routines.h"
 #include "labels/formato_numero.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "station/form/imagem_ultima_etiqueta.h"
 #include "station/form/linha_status.h"
 #include "station/form/lugar_na_grade.h"
+#include "station/form/mensagem_grade.h"
 #include "station/log/grade_producao.h"
 #include "station/log/relatorio_erros.h"
 #include "station/thread_leitura.h"
@@ -125,7 +126,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     barra->addStretch();
     centro->addLayout(barra);
     cxGrid1 = new QTableView(this);
-    grade = new TGradeProducaoModel(this);
+    grade = new TGradeProducaoModel(TextoDaMensagemNaGrade, this);
     cxGrid1->setModel(grade);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -5,7 +5,7 @@
 #include "labels/pedido_guardado.h"
 #include "labels/segunda_via.h"
 #include "station/form/estado_estacao.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 
 #include <QDateTime>
 #include <algorithm>

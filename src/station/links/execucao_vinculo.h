@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station/links/falha_esteira.h"
+
 #include <QString>
 #include <optional>
 
@@ -13,9 +15,11 @@ struct AbortoSilencioso {};
 // Raised by a link that cannot open: the run sets the form's thread-error
 // flag and, with a line, logs the failure's row before it gives up the start.
 struct FalhaPartidaVinculo {
-    QString codigo;
+    FalhaEsteira falha = FalhaEsteira::Nenhuma;
     QString causa;
     std::optional<int> linhaDoLog;
+    // The operator is told in a dialog before the start is given up.
+    bool avisarOperador = false;
 };
 
 // The run as a link sees it: where it hands its texts, where it reports and

@@ -1,7 +1,5 @@
 #include "station/links/text_framer.h"
 
-#include "station/links/texto_caixa.h"
-
 #include <QByteArrayView>
 #include <algorithm>
 
@@ -125,7 +123,7 @@ QList<TextFramer::Text> TextFramer::feed(const QByteArray &bytes)
     m_pending.remove(0, start);
     if (m_pending.size() > m_bound) {
         m_overflowed = true;
-        texts.append({QString::fromLatin1(m_pending.left(texto_caixa::larguraColuna)),
+        texts.append({QString::fromLatin1(m_pending.left(TextFramer::larguraColuna)),
                       QStringLiteral("mais de %1 bytes sem fim de texto").arg(m_bound)});
         m_pending.clear();
         m_searched = 0;

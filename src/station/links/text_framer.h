@@ -36,6 +36,9 @@ public:
     };
 
     static constexpr qsizetype defaultBound = 64 * 1024;
+    // The production log's box-text column holds 4000 characters: a longer
+    // text is no box, and the row of refused bytes keeps their start.
+    static constexpr qsizetype larguraColuna = 4000;
     // Aplipack's message: positions 1 to 25.
     static constexpr qsizetype aplipackLength = 25;
 

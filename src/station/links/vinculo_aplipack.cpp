@@ -3,7 +3,6 @@
 #include "platform/operator_dialogs.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/links/leitor_textos.h"
-#include "station/links/mensagens_erro.h"
 #include "station/links/retornos_vinculo.h"
 
 #include <QEventLoop>
@@ -96,12 +95,13 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const TTextosAnteriores &ant
     TLeituraEsteira lida;
     if (!recusa.isEmpty()) {
         lida.recebido = texto;
-        lida.falha = mensagens_erro::erroGeral(recusa);
+        lida.falha = FalhaEsteira::NaoCaixa;
+        lida.causa = recusa;
         return lida;
     }
     lida.tomado = texto;
     if (texto.contains(QLatin1String("NO LEIDO"))) {
-        lida.falha = mensagens_erro::ERROR_0023;
+        lida.falha = FalhaEsteira::SemPreEtiquetaAplipack;
         return lida;
     }
     // No box on a stop, but the message stays taken.
@@ -115,7 +115,8 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const TTextosAnteriores &ant
     bool produtoOk = false;
     const qlonglong produto = texto.mid(10, 6).toLongLong(&produtoOk);
     if (!produtoOk) {
-        lida.falha = mensagens_erro::erroGeral(QStringLiteral("'%1' não é um número inteiro válido").arg(texto.mid(10, 6)));
+        lida.falha = FalhaEsteira::NaoCaixa;
+        lida.causa = QStringLiteral("'%1' não é um número inteiro válido").arg(texto.mid(10, 6));
         return lida;
     }
     const QString idAlfa = texto.mid(2, 7);
@@ -124,15 +125,16 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const TTextosAnteriores &ant
     bool pesoOk = false;
     const double quilos = texto.mid(20, 5).trimmed().toDouble(&pesoOk);
     if (!pesoOk && !texto.mid(20, 5).trimmed().isEmpty()) {
-        lida.falha = mensagens_erro::erroGeral(QStringLiteral("'%1' não é um valor numérico válido").arg(texto.mid(20, 5)));
+        lida.falha = FalhaEsteira::NaoCaixa;
+        lida.causa = QStringLiteral("'%1' não é um valor numérico válido").arg(texto.mid(20, 5));
         return lida;
     }
     if (idAlfa.isEmpty() || idAlfa == QString(idAlfa.size(), QLatin1Char('0'))) {
-        lida.falha = mensagens_erro::ERROR_0001;
+        lida.falha = FalhaEsteira::SemPreEtiqueta;
         return lida;
     }
     if (!pesoOk || quilos == 0) {
-        lida.falha = mensagens_erro::ERROR_0002;
+        lida.falha = FalhaEsteira::SemPeso;
         return lida;
     }
     const QString gramas = QString::number(quilos * 1000, 'g', 15);

@@ -1,13 +1,12 @@
 #include "station/links/vinculo_asuan.h"
 
-#include "platform/operator_dialogs.h"
+#include "platform/wtclient_biblioteca.h"
 #include "station/links/execucao_vinculo.h"
-#include "station/links/mensagens_erro.h"
-#include "station/links/texto_caixa.h"
 
 #include <QThread>
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -25,9 +24,9 @@ TVinculoAsuan::TVinculoAsuan(TExecucaoVinculo &execucao, Tags tags)
 
 TVinculoAsuan::~TVinculoAsuan() = default;
 
-void TVinculoAsuan::FalhaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog)
+void TVinculoAsuan::FalhaPartida(FalhaEsteira falha, const QString &causa, std::optional<int> linhaDoLog)
 {
-    throw FalhaPartidaVinculo{codigo, causa, linhaDoLog};
+    throw FalhaPartidaVinculo{falha, causa, linhaDoLog};
 }
 
 void TVinculoAsuan::Conectar()
@@ -38,19 +37,19 @@ void TVinculoAsuan::Conectar()
             throw std::runtime_error(m_tags.falha.toStdString());
         m_opc = std::make_unique<TConexaoOPC>(funcoes);
     } catch (const std::exception &e) {
-        FalhaPartida(mensagens_erro::ERROR_9994, QString::fromUtf8(e.what()), m_tags.linhaSelecionada);
+        FalhaPartida(FalhaEsteira::NomesTagsPlc, QString::fromUtf8(e.what()), m_tags.linhaSelecionada);
     }
 
     bool conectado = false;
     try {
         conectado = m_opc->ConectarServidorOPC(m_tags.TagServer);
     } catch (const std::exception &e) {
-        FalhaPartida(mensagens_erro::ERROR_9995, QString::fromUtf8(e.what()), std::nullopt);
+        FalhaPartida(FalhaEsteira::ServidorPlc, QString::fromUtf8(e.what()), std::nullopt);
     }
     if (!conectado) {
-        platform::messageBox(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."), mensagens_erro::ERROR_9995);
-        FalhaPartida(mensagens_erro::ERROR_9995, QStringLiteral("ConnectOPC: servidor ") + m_tags.TagServer + QStringLiteral(" inacessível"),
-                     std::nullopt);
+        throw FalhaPartidaVinculo{FalhaEsteira::ServidorPlc,
+                                  QStringLiteral("ConnectOPC: servidor ") + m_tags.TagServer + QStringLiteral(" inacessível"),
+                                  std::nullopt, true};
     }
 
     const int linhaDoLog = m_tags.linhaDaExecucao;
@@ -61,17 +60,17 @@ void TVinculoAsuan::Conectar()
         for (int i = 0; i <= QtdeTagLeitura; ++i)
             dadosRegistrados += m_opc->AdicionarItemOPC(m_tags.TagRead + QStringLiteral("[%1]").arg(i), i) != -1;
     } catch (const std::exception &e) {
-        FalhaPartida(mensagens_erro::ERROR_9996, QString::fromUtf8(e.what()), linhaDoLog);
+        FalhaPartida(FalhaEsteira::IdentificadorPlc, QString::fromUtf8(e.what()), linhaDoLog);
     }
     // A tag the server does not offer would fail every handshake later; the
     // start is refused now, naming the tag at fault.
     const QString semTag = QStringLiteral("AddOPCItem: o servidor não tem a tag ");
     if (identificador == -1)
-        FalhaPartida(mensagens_erro::ERROR_9996, semTag + m_tags.TagIdent, linhaDoLog);
+        FalhaPartida(FalhaEsteira::IdentificadorPlc, semTag + m_tags.TagIdent, linhaDoLog);
     if (escrita == -1)
-        FalhaPartida(mensagens_erro::ERROR_9998, semTag + m_tags.TagWrite, linhaDoLog);
+        FalhaPartida(FalhaEsteira::ConfirmacaoPlc, semTag + m_tags.TagWrite, linhaDoLog);
     if (dadosRegistrados != QtdeTagLeitura + 1)
-        FalhaPartida(mensagens_erro::ERROR_9993,
+        FalhaPartida(FalhaEsteira::EstruturaLeituraPlc,
                      QStringLiteral("%1 de %2 tags %3[i] registradas").arg(dadosRegistrados).arg(QtdeTagLeitura + 1).arg(m_tags.TagRead),
                      linhaDoLog);
 }
@@ -128,7 +127,7 @@ void TVinculoAsuan::Pausa(int ms)
             50, std::chrono::duration_cast<std::chrono::milliseconds>(fim - Clock::now()).count() + 1)));
 }
 
-TLeituraEsteira TVinculoAsuan::FalhaDoVinculo(const QString &codigo, const QString &causa)
+TLeituraEsteira TVinculoAsuan::FalhaDoVinculo(FalhaEsteira falha, const QString &causa)
 {
     // The stop disconnects the link under a running poll: no failure then.
     if (m_execucao.paradaPedida() || m_opc->conexao() == -1)
@@ -136,12 +135,12 @@ TLeituraEsteira TVinculoAsuan::FalhaDoVinculo(const QString &codigo, const QStri
     // One row per outage, whatever fails during it and however long it
     // lasts: the reads, the refusal's own "ready" write, the reads again.
     TLeituraEsteira lida;
-    if (m_interrupcao.isEmpty()) {
-        m_interrupcao = codigo;
+    if (m_interrupcao == FalhaEsteira::Nenhuma) {
+        m_interrupcao = falha;
         m_inicioInterrupcao = QDateTime::currentDateTime();
         m_falhasNaInterrupcao = 0;
-        m_execucao.Monitoragem(codigo + QStringLiteral(" - ") + causa);
-        lida.falha = codigo;
+        lida.falha = falha;
+        lida.causa = causa;
     }
     ++m_falhasNaInterrupcao;
     m_escritaRetomada = false;
@@ -151,19 +150,24 @@ TLeituraEsteira TVinculoAsuan::FalhaDoVinculo(const QString &codigo, const QStri
 
 void TVinculoAsuan::EncerrarInterrupcao()
 {
-    m_execucao.Monitoragem(QStringLiteral("Comunicação com a PLC restabelecida: interrupção desde %1 (%2), %3 falha(s)")
-                               .arg(m_inicioInterrupcao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), m_interrupcao)
-                               .arg(m_falhasNaInterrupcao));
-    m_interrupcao.clear();
+    m_fimInterrupcao = TLeituraEsteira::FimInterrupcao{m_inicioInterrupcao, m_interrupcao, m_falhasNaInterrupcao};
+    m_interrupcao = FalhaEsteira::Nenhuma;
 }
 
 TLeituraEsteira TVinculoAsuan::LerRetornoEsteira(const TTextosAnteriores &anteriores)
 {
+    TLeituraEsteira lida = LerDaPlc(anteriores);
+    lida.fimInterrupcao = std::exchange(m_fimInterrupcao, std::nullopt);
+    return lida;
+}
+
+TLeituraEsteira TVinculoAsuan::LerDaPlc(const TTextosAnteriores &anteriores)
+{
     const QString &anterior = anteriores.caixa;
     const bool escritaRecusada = m_falhaEscrita.exchange(false);
     if (escritaRecusada) {
-        if (m_interrupcao.isEmpty())
-            return FalhaDoVinculo(mensagens_erro::ERROR_9998, QStringLiteral("a PLC recusou a escrita do handshake"));
+        if (m_interrupcao == FalhaEsteira::Nenhuma)
+            return FalhaDoVinculo(FalhaEsteira::ConfirmacaoPlc, QStringLiteral("a PLC recusou a escrita do handshake"));
         ++m_falhasNaInterrupcao;
         m_escritaRetomada = false;
         Pausa(pausaAposFalha);
@@ -172,7 +176,7 @@ TLeituraEsteira TVinculoAsuan::LerRetornoEsteira(const TTextosAnteriores &anteri
     try {
         identificador = m_opc->LerItemOPC(slotIdentificador);
     } catch (const std::exception &e) {
-        return FalhaDoVinculo(mensagens_erro::ERROR_9996, QString::fromUtf8(e.what()));
+        return FalhaDoVinculo(FalhaEsteira::IdentificadorPlc, QString::fromUtf8(e.what()));
     }
     const bool caixaLevantada = identificador == QLatin1String("1");
     QString texto;
@@ -188,9 +192,9 @@ TLeituraEsteira TVinculoAsuan::LerRetornoEsteira(const TTextosAnteriores &anteri
             texto += QChar(codigo);
         }
     } catch (const std::exception &e) {
-        return FalhaDoVinculo(mensagens_erro::ERROR_9997, QString::fromUtf8(e.what()));
+        return FalhaDoVinculo(FalhaEsteira::DadosBalancaPlc, QString::fromUtf8(e.what()));
     }
-    if (!m_interrupcao.isEmpty()) {
+    if (m_interrupcao != FalhaEsteira::Nenhuma) {
         // The PLC answers again. The outage is over once it also took the
         // station's writes: the "ready" the outage may have lost, or the
         // handshake of the box that waits.
@@ -224,13 +228,14 @@ TLeituraEsteira TVinculoAsuan::LerRetornoEsteira(const TTextosAnteriores &anteri
     TLeituraEsteira lida;
     lida.texto = texto;
     if (texto.isEmpty()) {
-        lida.falha = mensagens_erro::ERROR_0001;
+        lida.falha = FalhaEsteira::SemPreEtiqueta;
         // Taken all the same, so the raised identifier is refused once and
         // not at every poll.
         CaixaTomada();
-    } else if (const std::optional<QString> motivo = texto_caixa::motivoNumerosInvalidos(texto)) {
-        // Letters where the cycle reads numbers: no box, refused on its own.
-        lida.falha = mensagens_erro::erroGeral(*motivo);
+    } else {
+        // Letters where the cycle reads numbers are no box: the run refuses
+        // such a text on its own.
+        lida.forma = TLeituraEsteira::Forma::Numeros;
     }
     return lida;
 }

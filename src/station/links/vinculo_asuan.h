@@ -33,12 +33,13 @@ public:
     TVinculoAsuan(TExecucaoVinculo &execucao, Tags tags);
     ~TVinculoAsuan() override;
 
-    // A failure abandons the start (FalhaPartidaVinculo) with its code and
-    // the line its row goes on, where its code asks for one.
+    // A failure abandons the start (FalhaPartidaVinculo) with what failed
+    // and the line its row goes on, where it asks for one; an unreachable
+    // server is also for the operator to see.
     void Conectar() override;
     // One poll. A link outage (failed reads, refused handshake writes) is
-    // reported once, with its first failure's code, and ends with a monitor
-    // line once a poll goes through and the PLC holds "ready" again.
+    // reported once, with its first failure and its cause, and its end once
+    // a poll goes through and the PLC holds "ready" again.
     TLeituraEsteira LerRetornoEsteira(const TTextosAnteriores &anteriores) override;
     // "0" on the write tag and the release of the link, as one step: no
     // write of the run reaches the PLC after it.
@@ -60,20 +61,23 @@ public:
     int QtdeTagLeitura = 31;
 
 private:
-    [[noreturn]] void FalhaPartida(const QString &codigo, const QString &causa, std::optional<int> linhaDoLog);
-    TLeituraEsteira FalhaDoVinculo(const QString &codigo, const QString &causa);
+    [[noreturn]] void FalhaPartida(FalhaEsteira falha, const QString &causa, std::optional<int> linhaDoLog);
+    TLeituraEsteira LerDaPlc(const TTextosAnteriores &anteriores);
+    TLeituraEsteira FalhaDoVinculo(FalhaEsteira falha, const QString &causa);
     void EncerrarInterrupcao();
     void Pausa(int ms);
 
     Tags m_tags;
     std::unique_ptr<TConexaoOPC> m_opc;
-    // The outage under way: the code of its first failure (empty while the
-    // link answers), when it began and how many failures it has seen.
-    QString m_interrupcao;
+    // The outage under way: its first failure (Nenhuma while the link
+    // answers), when it began and how many failures it has seen.
+    FalhaEsteira m_interrupcao = FalhaEsteira::Nenhuma;
     QDateTime m_inicioInterrupcao;
     int m_falhasNaInterrupcao = 0;
     // During an outage: the PLC took the station's writes again.
     bool m_escritaRetomada = false;
+    // The outage that ended during the read under way, for the run to tell.
+    std::optional<TLeituraEsteira::FimInterrupcao> m_fimInterrupcao;
     std::atomic<bool> m_falhaEscrita{false};
     // The identifier reset of the last box taken did not reach the PLC: the
     // same text raised again is that box, not a new one.

@@ -4,7 +4,6 @@
 #include "devices/dispositivos.h"
 #include "platform/packet_splitter.h"
 #include "station/links/execucao_vinculo.h"
-#include "station/links/mensagens_erro.h"
 #include "station/links/retornos_vinculo.h"
 
 #include <QSerialPort>
@@ -127,13 +126,14 @@ TLeituraEsteira TVinculoLeitorSerial::LerRetornoEsteira(const TTextosAnteriores 
         return lida;
     if (leitura.size() != 25) {
         lida.texto = placeholderLeitor;
-        lida.falha = mensagens_erro::ERROR_0019 + QStringLiteral(": ") + leitura;
+        lida.falha = FalhaEsteira::LayoutEtiqueta;
+        lida.causa = leitura;
         return lida;
     }
     lida.texto = leitura;
     lida.tipoChave = TLeituraEsteira::Chave::Numero;
     lida.chave = leitura.mid(9, 10);
     if (lida.chave.isEmpty() || lida.chave == QLatin1String("0000000000"))
-        lida.falha = mensagens_erro::ERROR_0001;
+        lida.falha = FalhaEsteira::SemPreEtiqueta;
     return lida;
 }

@@ -5,9 +5,8 @@
 #include "host/datamodule_library.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/links/leitor_textos.h"
-#include "station/links/mensagens_erro.h"
 #include "station/links/retornos_vinculo.h"
-#include "station/links/texto_caixa.h"
+#include "station/links/text_framer.h"
 
 #include <QHostInfo>
 #include <QStringEncoder>
@@ -159,7 +158,7 @@ void TVinculoServidorEsteira::aoReceberTexto(QTcpSocket *cliente, quint64 conexa
     TextQueue &entrada = m_execucao.retornos().vRetornossServerAutomatizacao;
     if (recusa.isEmpty() && entrada.pendingFrom(conexao) >= maximoTextosPendentes) {
         recusa = QStringLiteral("mais de %1 textos à espera de uma conexão").arg(maximoTextosPendentes);
-        texto = texto.left(texto_caixa::larguraColuna);
+        texto = texto.left(TextFramer::larguraColuna);
     }
     entrada.push(texto, conexao, recusa);
     if (!recusa.isEmpty()) {
@@ -276,33 +275,31 @@ TLeituraEsteira TVinculoServidorEsteira::LerRetornoEsteira(const TTextosAnterior
     if (!recusa.isEmpty()) {
         // Bytes the link refused: no box, but one row holding their start.
         lida.texto = texto;
-        lida.falha = mensagens_erro::erroGeral(recusa);
+        lida.falha = FalhaEsteira::NaoCaixa;
+        lida.causa = recusa;
         return lida;
     }
     if (torfresma) {
         if (texto.contains(QLatin1String("ERRO1")))
-            lida.falha = mensagens_erro::ERROR_0024;
+            lida.falha = FalhaEsteira::TimeoutLeitorTorfresma;
         else if (texto.contains(QLatin1String("ERRO2")))
-            lida.falha = mensagens_erro::ERROR_0025;
+            lida.falha = FalhaEsteira::LeituraTorfresma;
         else if (texto.contains(QLatin1String("ERRO3")))
-            lida.falha = mensagens_erro::ERROR_0026;
+            lida.falha = FalhaEsteira::ComunicacaoBalancaTorfresma;
         else if (texto.contains(QLatin1String("ERRO4")))
-            lida.falha = mensagens_erro::ERROR_0027;
+            lida.falha = FalhaEsteira::BalancaTorfresma;
     } else if (texto.contains(QLatin1String("NO READ"))) {
-        lida.falha = mensagens_erro::ERROR_0028;
+        lida.falha = FalhaEsteira::TimeoutLeitorWR;
     }
     // A failure report always counts; the same one again is logged without
     // a box text. A box sent again is the run's to answer from its kept
     // reply.
     lida.texto = texto;
-    if (!lida.falha.isEmpty() && texto == anterior)
+    if (lida.falha != FalhaEsteira::Nenhuma && texto == anterior)
         lida.texto.clear();
     t.Monitoragem(QStringLiteral("FStringAnterior   = ") + anterior);
     t.Monitoragem(QStringLiteral("String Lida Atual = ") + texto);
-    // A whole text that is not a box is refused on its own; the line goes on.
-    if (!lida.texto.isEmpty() && lida.falha.isEmpty()) {
-        if (const std::optional<QString> motivo = texto_caixa::motivoNaoCaixa(texto))
-            lida.falha = mensagens_erro::erroGeral(*motivo);
-    }
+    // A whole text that is not a box is the run's to refuse; the line goes on.
+    lida.forma = TLeituraEsteira::Forma::Inteira;
     return lida;
 }

@@ -2,7 +2,6 @@
 
 #include "db/query.h"
 #include "host/texto_controle.h"
-#include "station/log/mensagem_grade.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -52,7 +51,10 @@ QColor corDaMensagem(const QVariant &mensagem)
     return codigo == 5 ? QColor(255, 255, 128) : QColor(255, 117, 117);
 }
 
-TGradeProducaoModel::TGradeProducaoModel(QObject *parent) : QAbstractTableModel(parent) {}
+TGradeProducaoModel::TGradeProducaoModel(TextoDaMensagem textoDaMensagem, QObject *parent)
+    : QAbstractTableModel(parent), m_textoDaMensagem(std::move(textoDaMensagem))
+{
+}
 
 QList<TGradeProducaoModel::Linha> TGradeProducaoModel::lerLinhas(db::Query &query)
 {
@@ -176,7 +178,7 @@ QVariant TGradeProducaoModel::data(const QModelIndex &index, int role) const
         if (valor.metaType().id() == QMetaType::Double)
             return QString::number(valor.toDouble(), 'g', 15);
         if (index.column() == colunaMensagem)
-            return TextoDaMensagemNaGrade(valor.toString());
+            return m_textoDaMensagem(valor.toString());
         return valor.toString();
     case Qt::ToolTipRole:
         // The description and the reason may be cut in their columns; the

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace db {
 class Query;
@@ -31,7 +32,11 @@ inline const QColor corSegundaViaIncerta{255, 190, 90};
 class TGradeProducaoModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TGradeProducaoModel(QObject *parent = nullptr);
+    // How the reason column shows a row's stored message: the station's
+    // vocabulary, which the grid does not own.
+    using TextoDaMensagem = std::function<QString(const QString &gravada)>;
+
+    explicit TGradeProducaoModel(TextoDaMensagem textoDaMensagem, QObject *parent = nullptr);
 
     // Copies every row of the open log query.
     void carregar(db::Query &query);
@@ -77,4 +82,5 @@ private:
 
     QList<Linha> m_linhas;
     QHash<qint64, QString> m_falhasReimpressao;
+    TextoDaMensagem m_textoDaMensagem;
 };

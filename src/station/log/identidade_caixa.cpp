@@ -1,6 +1,6 @@
 #include "station/log/identidade_caixa.h"
 
-#include "station/links/mensagens_erro.h"
+#include "station/log/mensagem_impressao.h"
 
 #include <QDateTime>
 

@@ -1,14 +1,14 @@
 #include "station/log/producao_automatica_log.h"
 
-#include "station/links/mensagens_erro.h"
-#include "station/links/texto_caixa.h"
+#include "station/links/text_framer.h"
 #include "station/log/identidade_caixa.h"
+#include "station/log/mensagem_impressao.h"
 
 QVariant textoDaCaixaNaColuna(const QVariant &texto)
 {
-    if (texto.isNull() || texto.toString().size() <= texto_caixa::larguraColuna)
+    if (texto.isNull() || texto.toString().size() <= TextFramer::larguraColuna)
         return texto;
-    return texto.toString().left(texto_caixa::larguraColuna);
+    return texto.toString().left(TextFramer::larguraColuna);
 }
 
 QVariant identidadeNaColuna(const QUuid &idCaixa)

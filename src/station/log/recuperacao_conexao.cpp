@@ -7,7 +7,7 @@
 #include "db/failure_class.h"
 #include "host/database_routines.h"
 #include "platform/local_clock.h"
-#include "station/links/mensagens_erro.h"
+#include "station/log/mensagem_impressao.h"
 #include "station/log/producao_automatica_log.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "station/box/montagem_caixa.h"
 #include "station/box/pedido_etiqueta.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "support/dialog_recorder.h"
 
 namespace {

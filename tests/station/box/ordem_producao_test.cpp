@@ -2,7 +2,7 @@
 
 #include "station/box/datas_caixa.h"
 #include "station/box/ordem_producao.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // row shows.
 #include "../estacao_teste.h"
 #include "station/form/estado_estacao.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/thread_leitura.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"

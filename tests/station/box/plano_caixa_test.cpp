@@ -1,7 +1,7 @@
 #include "../estacao_teste.h"
 #include "../planos_sessao.h"
 #include "station/form/estado_estacao.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/thread_leitura.h"
 #include "station/links/vinculo_servidor_esteira.h"
 #include "support/bound_data_module.h"

@@ -1,7 +1,7 @@
 #include "../cadastro_caixa.h"
 
 #include "station/box/separacao_lote.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "host/mensagem_padrao.h"
 #include "db/query.h"
 #include "station/log/grade_producao.h"
-#include "station/log/mensagem_grade.h"
+#include "station/form/mensagem_grade.h"
 #include "station/log/relatorio_erros.h"
 #include "station/form/producao_automatizada.h"
 #include "support/bound_data_module.h"

@@ -7,7 +7,7 @@
 #include "../estacao_teste.h"
 #include "station/links/conexao_opc.h"
 #include "station/form/estado_estacao.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/form/producao_automatizada.h"
 #include "station/thread_leitura.h"
 #include "station/links/vinculo_asuan.h"

@@ -1,6 +1,6 @@
 #include "../estacao_teste.h"
 #include "station/form/estado_estacao.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/thread_leitura.h"
 #include "station/links/vinculo_aplipack.h"
 #include "station/links/vinculo_servidor_esteira.h"

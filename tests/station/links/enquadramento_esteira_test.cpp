@@ -8,7 +8,7 @@
 // ERROR_9999 and answered "500: …". After every case the run still runs.
 #include "../esteira_torfresma.h"
 
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/links/text_framer.h"
 #include "station/links/vinculo_servidor_esteira.h"
 #include "support/log_producao.h"

@@ -3,7 +3,7 @@
 // 102: every box is one row and one reply.
 #include "../esteira_torfresma.h"
 
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/links/vinculo_servidor_esteira.h"
 
 #include <QProcess>

@@ -1,5 +1,5 @@
 #include "station/links/text_framer.h"
-#include "station/links/texto_caixa.h"
+#include "station/box/texto_caixa.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -164,7 +164,7 @@ TEST(TextFramer, BytesSemFimAlemDoLimiteSaoRecusadosUmaVez)
     saida = padrao.feed(QByteArray(200000, '7'));
     ASSERT_EQ(saida.size(), 1);
     EXPECT_FALSE(saida[0].refusal.isEmpty());
-    EXPECT_EQ(saida[0].text.size(), texto_caixa::larguraColuna);
+    EXPECT_EQ(saida[0].text.size(), TextFramer::larguraColuna);
 }
 
 TEST(TextFramer, MuitosTextosNumaLeituraGrande)

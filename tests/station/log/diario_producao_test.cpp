@@ -3,7 +3,7 @@
 // happened although its result never came back.
 #include "../planos_sessao.h"
 #include "station/form/estado_estacao.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/log/arquivo_estado.h"
 #include "station/log/diario_producao.h"
 #include "station/log/identidade_caixa.h"

@@ -1,5 +1,6 @@
 #include "../planos_sessao.h"
 #include "station/form/estado_estacao.h"
+#include "station/form/mensagem_grade.h"
 #include "station/log/grade_producao.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"
@@ -84,7 +85,7 @@ protected:
     // What a full refresh shows now, in a grid of its own.
     QList<QStringList> conteudoCompleto()
     {
-        TGradeProducaoModel completa;
+        TGradeProducaoModel completa(TextoDaMensagemNaGrade);
         estado.AtualizarRegistros();
         completa.carregar(estado.MainTable);
         return conteudo(completa);
@@ -93,7 +94,7 @@ protected:
     BoundDataModule dataModule;
     testsupport::Connection fixture;
     TEstadoEstacao estado;
-    TGradeProducaoModel grade;
+    TGradeProducaoModel grade{TextoDaMensagemNaGrade};
 };
 
 TEST_F(GradeProducao, MostraOsRegistrosDoDiaDaLinhaDoMaisNovoAoMaisAntigo)

@@ -4,7 +4,7 @@
 // takes the connection and never reads.
 #include "../esteira_torfresma.h"
 #include "station/form/reimpressao_etiquetas.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "support/test_database.h"
 
 #include "../estacao_teste.h"

@@ -11,7 +11,7 @@
 #include "db/query.h"
 #include "labels/segunda_via.h"
 #include "station/form/reimpressao_etiquetas.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "support/test_database.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 // and written once the database is back, still names the box as it came.
 #include "../estacao_teste.h"
 #include "fixture_queda.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/log/diario_producao.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"

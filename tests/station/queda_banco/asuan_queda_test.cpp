@@ -4,7 +4,7 @@
 // reset), kept once in the journal and the station is ready again.
 #include "../estacao_teste.h"
 #include "fixture_queda.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/log/diario_producao.h"
 #include "support/bound_data_module.h"
 #include "support/demo_plant.h"

@@ -7,7 +7,7 @@
 #include "fixture_queda.h"
 #include "station/form/estado_estacao.h"
 #include "station/links/execucao_vinculo.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "station/links/vinculo_servidor_esteira.h"
 #include "station/log/diario_producao.h"
 #include "station/thread_leitura.h"

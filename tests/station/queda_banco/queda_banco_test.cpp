@@ -10,7 +10,7 @@
 #include "host/deployment_settings.h"
 #include "platform/local_clock.h"
 #include "station/form/reimpressao_etiquetas.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 #include "support/limite_arquivo.h"
 #include "support/test_cluster.h"
 #include "support/test_database.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station/links/text_framer.h"
+
 #include <QString>
 #include <optional>
 
@@ -7,10 +9,6 @@
 // reads its numbers: a text that is not a box is refused on its own and the
 // run goes on with the next one.
 namespace texto_caixa {
-
-// The production log's box-text column holds 4000 characters: a longer
-// text is no box, and its row keeps its start.
-inline constexpr qsizetype larguraColuna = 4000;
 
 // Why the numbers the cycle converts (the product, positions 1-9, and the
 // pieces, 23-24) are not whole numbers, where the text has them; empty when

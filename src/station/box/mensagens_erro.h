@@ -1,5 +1,8 @@
 #pragma once
 
+#include "station/links/falha_esteira.h"
+#include "station/log/mensagem_impressao.h"
+
 #include <QString>
 
 // The station's coded messages, exactly as they are written to the
@@ -31,7 +34,6 @@ inline const QString ERROR_0025 = QStringLiteral("ERROR_0025: Falha na leitura (
 inline const QString ERROR_0026 = QStringLiteral("ERROR_0026: Falha comunicaçõa balança (ERRO3) Torfresma");
 inline const QString ERROR_0027 = QStringLiteral("ERROR_0027: Falha balança (ERRO4) Torfresma");
 inline const QString ERROR_0028 = QStringLiteral("ERROR_0028: Timeout do leitor (No Read) WR");
-inline const QString ERROR_9992 = QStringLiteral("ERROR_9992: Erro na impressão da etiqueta testeira");
 inline const QString ERROR_9993 = QStringLiteral("ERROR_9993: Erro ao montar estrutura de leitura: Quantidade de tag's divergente");
 inline const QString ERROR_9994 = QStringLiteral("ERROR_9994: Erro ao buscar nomes da tag's na tabela de parâmetros");
 inline const QString ERROR_9995 = QStringLiteral("ERROR_9995: Tag referente ao servidor divergente ou não parametrizada");
@@ -46,5 +48,10 @@ inline QString erroGeral(const QString &causa)
 }
 
 inline const QString GeradoLoteEntrada = QStringLiteral("Gerado Lote Entrada");
+
+// The coded message of what a link reported; `causa` is part of it where
+// the message names it (the label read too long, the bytes that are no
+// box), and is the monitor's alone for a failure of the link itself.
+QString mensagemDaFalha(FalhaEsteira falha, const QString &causa);
 
 } // namespace mensagens_erro

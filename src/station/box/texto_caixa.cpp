@@ -1,4 +1,4 @@
-#include "station/links/texto_caixa.h"
+#include "station/box/texto_caixa.h"
 
 namespace texto_caixa {
 
@@ -16,8 +16,8 @@ std::optional<QString> motivoNumerosInvalidos(const QString &texto)
 
 std::optional<QString> motivoNaoCaixa(const QString &texto)
 {
-    if (texto.size() > larguraColuna)
-        return QStringLiteral("texto de %1 caracteres, mais que os %2 de uma caixa").arg(texto.size()).arg(larguraColuna);
+    if (texto.size() > TextFramer::larguraColuna)
+        return QStringLiteral("texto de %1 caracteres, mais que os %2 de uma caixa").arg(texto.size()).arg(TextFramer::larguraColuna);
     // Product, pre-label, temperature, line type, pieces and separator, then
     // the weight in grams followed by "g".
     if (texto.size() < 26 || !texto.endsWith(QLatin1Char('g')))

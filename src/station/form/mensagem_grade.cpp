@@ -1,7 +1,7 @@
-#include "station/log/mensagem_grade.h"
+#include "station/form/mensagem_grade.h"
 
 #include "host/texto_controle.h"
-#include "station/links/mensagens_erro.h"
+#include "station/box/mensagens_erro.h"
 
 #include <QRegularExpression>
 #include <QStringList>
