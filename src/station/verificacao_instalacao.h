@@ -17,6 +17,6 @@ struct ItemVerificado {
 
 // The schema revision this library works with: talvo.versao_esquema() of
 // db/schema. Both change together when the schema changes incompatibly.
-constexpr int VersaoEsquemaEsperada = 4;
+constexpr int VersaoEsquemaEsperada = 5;
 
 QList<ItemVerificado> VerificarInstalacao(std::optional<int> linha);

@@ -263,7 +263,7 @@ TEST_F(InstallationCheck, GoodSetUpPassesEveryItem)
         QStringLiteral("settings: OK ") + folder.filePath(QStringLiteral("absent.ini")) + QStringLiteral(" (absent, defaults used)"),
         QStringLiteral("database: OK "),
         QStringLiteral("application role: OK talvo_user active"),
-        QStringLiteral("schema: OK version 4"),
+        QStringLiteral("schema: OK version 5"),
         QStringLiteral("state folder: OK ") + folder.filePath(QStringLiteral("state")),
         QStringLiteral("set-aside rows: OK none"),
         QStringLiteral("line: OK 102 "),
