@@ -412,6 +412,8 @@ TEST(TalvoHost, CompanyOptionIsTheCurrentCompanyOfTheHostsSession)
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ClientName"), QStringLiteral("ESTACAO-DEMO"));
+    // Its own state folder: another station of this computer may hold the demo line's journal.
+    environment.insert(QStringLiteral("TALVO_STATE_DIR"), pasta.filePath(QStringLiteral("state")));
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(TALVO_BIN_DIR "/talvo-host"),
                {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--db"), testsupport::conninfo(),
