@@ -4,6 +4,7 @@
 #include "station/form/colunas_grade.h"
 #include "station/form/estado_estacao.h"
 #include "station/form/imagem_ultima_etiqueta.h"
+#include "station/form/mensagem_grade.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,7 +13,8 @@
 namespace bench {
 
 TelaEstacao::TelaEstacao(TEstadoEstacao &estado)
-    : m_estado(estado), m_grade(new QTableView(&m_janela)), m_imagem(new TImagemUltimaEtiqueta(&m_janela))
+    : m_estado(estado), m_modelo(TextoDaMensagemNaGrade), m_grade(new QTableView(&m_janela)),
+      m_imagem(new TImagemUltimaEtiqueta(&m_janela))
 {
     auto *layout = new QHBoxLayout(&m_janela);
     layout->addWidget(m_grade, 3);
