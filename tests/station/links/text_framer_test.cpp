@@ -209,3 +209,31 @@ TEST(TextoCaixa, DizPorQueUmTextoNaoEhCaixa)
 }
 
 } // namespace
+
+// Each field of a box text as the cycle's steps take it: the numbers that do
+// not convert have no value, and their step refuses at its own turn.
+TEST(TextoCaixa, LeCadaCampoDoTexto)
+{
+    const texto_caixa::TCaixaLida lida = texto_caixa::lerTextoCaixa(QString::fromLatin1(caixa1));
+    EXPECT_EQ(lida.produto, 101);
+    EXPECT_EQ(lida.preEtiqueta, QStringLiteral("0001020001"));
+    EXPECT_EQ(lida.temperatura, QStringLiteral("R"));
+    EXPECT_EQ(lida.tipoLinha, QStringLiteral("1"));
+    EXPECT_EQ(lida.pecas, 5);
+    EXPECT_EQ(lida.gramas, 12345.0);
+
+    const texto_caixa::TCaixaLida invalida = texto_caixa::lerTextoCaixa(QStringLiteral("ABCDEFGHI0001020001R10x5%1y5g"));
+    EXPECT_FALSE(invalida.produto);
+    EXPECT_EQ(invalida.produtoLido, QStringLiteral("ABCDEFGHI"));
+    EXPECT_FALSE(invalida.pecas);
+    EXPECT_EQ(invalida.pecasLidas, QStringLiteral("x5"));
+    EXPECT_FALSE(invalida.gramas);
+    // The product is named first, as the cycle converts it first.
+    EXPECT_EQ(invalida.motivoNumerosInvalidos.value_or(QString()), QStringLiteral("'ABCDEFGHI' não é um número inteiro válido"));
+
+    // Blank pieces are no number for the item check, though the shape lets
+    // them through (the piece-count refusal is the step's).
+    const texto_caixa::TCaixaLida semPecas = texto_caixa::lerTextoCaixa(QString());
+    EXPECT_FALSE(semPecas.pecas);
+    EXPECT_FALSE(semPecas.motivoNumerosInvalidos);
+}
