@@ -29,15 +29,6 @@ std::runtime_error naoInteiro(const QString &texto)
     return std::runtime_error(QStringLiteral("'%1' não é um número inteiro válido").arg(texto).toStdString());
 }
 
-qlonglong inteiro(const QString &texto)
-{
-    bool ok = false;
-    const qlonglong valor = texto.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw naoInteiro(texto);
-    return valor;
-}
-
 } // namespace
 
 int TThreadLeitura::linhaDaRecusa() const
@@ -112,6 +103,7 @@ void TThreadLeitura::ProcessarCaixa()
     // A failure reported by the conveyor is refused with the text as it came.
     if (!caixa.vERRO.isEmpty())
         return;
+    caixa.lida = texto_caixa::lerTextoCaixa(caixa.FRetorno);
     // The box steps in their order: each may refuse the box (vERRO), and
     // the first refusal ends it.
     using Passo = void (TThreadLeitura::*)();
@@ -134,12 +126,14 @@ void TThreadLeitura::ProcessarCaixa()
 
 void TThreadLeitura::LerProdutoEPreEtiqueta()
 {
-    caixa.FCodigoProduto = QString::number(inteiro(caixa.FRetorno.mid(0, 9)));
+    if (!caixa.lida.produto)
+        throw naoInteiro(caixa.lida.produtoLido);
+    caixa.FCodigoProduto = QString::number(*caixa.lida.produto);
     if (caixa.FCodigoProduto.isEmpty() || caixa.FCodigoProduto == QLatin1String("0")) {
         caixa.vERRO = mensagens_erro::ERROR_0001;
         return;
     }
-    caixa.FNumeroCaixa = caixa.FRetorno.mid(9, 10);
+    caixa.FNumeroCaixa = caixa.lida.preEtiqueta;
     if (caixa.FNumeroCaixa.isEmpty() || caixa.FNumeroCaixa == QLatin1String("0000000000"))
         caixa.vERRO = mensagens_erro::ERROR_0001;
 }
@@ -189,21 +183,15 @@ void TThreadLeitura::LerSifDaEmpresa()
 
 void TThreadLeitura::LerPesoEPecas()
 {
-    caixa.FTemperatura = caixa.FRetorno.mid(19, 1);
-    caixa.FTipoLinha = caixa.FRetorno.mid(20, 1);
-    QString peso = caixa.FRetorno.mid(25);
-    peso.remove(peso.indexOf(QLatin1Char('g')), peso.contains(QLatin1Char('g')) ? 1 : 0);
-    bool ok = false;
-    const double gramas = peso.toDouble(&ok);
-    caixa.pesoBruto = ok ? gramas / 1000 : 0;
-    if (!ok || caixa.pesoBruto <= 0)
+    const texto_caixa::TCaixaLida &lida = caixa.lida;
+    caixa.FTemperatura = lida.temperatura;
+    caixa.FTipoLinha = lida.tipoLinha;
+    caixa.pesoBruto = lida.gramas.value_or(0) / 1000;
+    if (!lida.gramas || caixa.pesoBruto <= 0)
         caixa.vERRO = mensagens_erro::ERROR_0002;
-    const QString pecas = caixa.FRetorno.mid(22, 2);
-    bool pecasOk = false;
-    caixa.FPecas = int(pecas.trimmed().toLongLong(&pecasOk));
-    if (!pecasOk)
-        caixa.FPecasInvalidas = pecas;
-    if (m_vinculo->informaPecas() && (pecas.isEmpty() || pecas == QLatin1String("00")) && caixa.vERRO.isEmpty())
+    caixa.FPecas = lida.pecas.value_or(0);
+    if (m_vinculo->informaPecas() && (lida.pecasLidas.isEmpty() || lida.pecasLidas == QLatin1String("00")) &&
+        caixa.vERRO.isEmpty())
         caixa.vERRO = mensagens_erro::ERROR_0010;
 }
 
@@ -230,8 +218,8 @@ void TThreadLeitura::CarregarProdutoDaCaixa()
 
 void TThreadLeitura::VerificarPecasDoItem()
 {
-    if (caixa.FPecasInvalidas)
-        throw naoInteiro(*caixa.FPecasInvalidas);
+    if (!caixa.lida.pecas)
+        throw naoInteiro(caixa.lida.pecasLidas);
     if (caixa.FPecas < caixa.peca_minima)
         caixa.vERRO = mensagens_erro::ERROR_0011;
     else if (caixa.FPecas > caixa.peca_maxima)

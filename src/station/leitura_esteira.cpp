@@ -100,11 +100,12 @@ TCamposCaixa::TPreEtiquetaLida TThreadLeitura::PreEtiquetaLida(const db::Query &
 
 void TThreadLeitura::VerificarForma(TLeituraEsteira &leitura)
 {
+    const texto_caixa::TCaixaLida lida = texto_caixa::lerTextoCaixa(leitura.texto);
     std::optional<QString> motivo;
     if (leitura.forma == TLeituraEsteira::Forma::Numeros)
-        motivo = texto_caixa::motivoNumerosInvalidos(leitura.texto);
+        motivo = lida.motivoNumerosInvalidos;
     else if (leitura.forma == TLeituraEsteira::Forma::Inteira)
-        motivo = texto_caixa::motivoNaoCaixa(leitura.texto);
+        motivo = lida.motivoNaoCaixa;
     // A text that is no box is refused on its own; the line goes on.
     if (motivo) {
         leitura.falha = FalhaEsteira::NaoCaixa;

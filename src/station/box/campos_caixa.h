@@ -1,6 +1,7 @@
 #pragma once
 
 #include "station/box/taras_caixa.h"
+#include "station/box/texto_caixa.h"
 #include "station/log/identidade_caixa.h"
 
 #include <QDateTime>
@@ -19,14 +20,14 @@ struct TCamposCaixa {
     // The box text as the link received it, for the rows of a box that
     // failed before the link could hand over its normalised text.
     QString FTextoRecebido;
+    // The box text read once, as the steps start; each step takes its own
+    // field from here.
+    texto_caixa::TCaixaLida lida;
     QString FCodigoProduto;
     QString FNumeroCaixa;
     QString FTemperatura;
     QString FTipoLinha;
     int FPecas = 0;
-    // The pieces' text when it is no whole number: the box fails as its
-    // pieces are checked against the item.
-    std::optional<QString> FPecasInvalidas;
     QString FSequencialProduto;
     QString vERRO;
     // The pre-label as the run found it by the key its link handed up

@@ -180,14 +180,14 @@ TEST(TextFramer, MuitosTextosNumaLeituraGrande)
 
 TEST(TextoCaixa, DizPorQueUmTextoNaoEhCaixa)
 {
-    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QString::fromLatin1(caixa1)));
+    EXPECT_FALSE(texto_caixa::lerTextoCaixa(QString::fromLatin1(caixa1)).motivoNaoCaixa);
     // The weight's value is the refusal's business (ERROR_0002), not the shape's.
-    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("0000001010001020001R1005%00000g")));
-    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("0000001010001020001R1005%1x5g")));
+    EXPECT_FALSE(texto_caixa::lerTextoCaixa(QStringLiteral("0000001010001020001R1005%00000g")).motivoNaoCaixa);
+    EXPECT_FALSE(texto_caixa::lerTextoCaixa(QStringLiteral("0000001010001020001R1005%1x5g")).motivoNaoCaixa);
     // So is a pre-label that is not a number (ERROR_0004), and blanks the
     // cycle's conversion takes.
-    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("0000001010001O20001R1005%12345g")));
-    EXPECT_FALSE(texto_caixa::motivoNaoCaixa(QStringLiteral("      1010001020001R10 5%12345g")));
+    EXPECT_FALSE(texto_caixa::lerTextoCaixa(QStringLiteral("0000001010001O20001R1005%12345g")).motivoNaoCaixa);
+    EXPECT_FALSE(texto_caixa::lerTextoCaixa(QStringLiteral("      1010001020001R10 5%12345g")).motivoNaoCaixa);
     const struct {
         QString texto;
         QString motivo;
@@ -199,13 +199,41 @@ TEST(TextoCaixa, DizPorQueUmTextoNaoEhCaixa)
         {QString(4001, QLatin1Char('1')), QStringLiteral("texto de 4001 caracteres, mais que os 4000 de uma caixa")},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(texto_caixa::motivoNaoCaixa(c.texto).value_or(QString()), c.motivo) << qPrintable(c.texto.left(40));
+        EXPECT_EQ(texto_caixa::lerTextoCaixa(c.texto).motivoNaoCaixa.value_or(QString()), c.motivo) << qPrintable(c.texto.left(40));
 
     // A text a PLC handed whole in its tags: only its numbers are checked;
     // a short text keeps its own refusals.
-    EXPECT_FALSE(texto_caixa::motivoNumerosInvalidos(QStringLiteral("01")));
-    EXPECT_EQ(texto_caixa::motivoNumerosInvalidos(QStringLiteral("00000A101")).value_or(QString()),
+    EXPECT_FALSE(texto_caixa::lerTextoCaixa(QStringLiteral("01")).motivoNumerosInvalidos);
+    EXPECT_EQ(texto_caixa::lerTextoCaixa(QStringLiteral("00000A101")).motivoNumerosInvalidos.value_or(QString()),
               QStringLiteral("'00000A101' não é um número inteiro válido"));
 }
 
 } // namespace
+
+// Each field of a box text as the cycle's steps take it: the numbers that do
+// not convert have no value, and their step refuses at its own turn.
+TEST(TextoCaixa, LeCadaCampoDoTexto)
+{
+    const texto_caixa::TCaixaLida lida = texto_caixa::lerTextoCaixa(QString::fromLatin1(caixa1));
+    EXPECT_EQ(lida.produto, 101);
+    EXPECT_EQ(lida.preEtiqueta, QStringLiteral("0001020001"));
+    EXPECT_EQ(lida.temperatura, QStringLiteral("R"));
+    EXPECT_EQ(lida.tipoLinha, QStringLiteral("1"));
+    EXPECT_EQ(lida.pecas, 5);
+    EXPECT_EQ(lida.gramas, 12345.0);
+
+    const texto_caixa::TCaixaLida invalida = texto_caixa::lerTextoCaixa(QStringLiteral("ABCDEFGHI0001020001R10x5%1y5g"));
+    EXPECT_FALSE(invalida.produto);
+    EXPECT_EQ(invalida.produtoLido, QStringLiteral("ABCDEFGHI"));
+    EXPECT_FALSE(invalida.pecas);
+    EXPECT_EQ(invalida.pecasLidas, QStringLiteral("x5"));
+    EXPECT_FALSE(invalida.gramas);
+    // The product is named first, as the cycle converts it first.
+    EXPECT_EQ(invalida.motivoNumerosInvalidos.value_or(QString()), QStringLiteral("'ABCDEFGHI' não é um número inteiro válido"));
+
+    // Blank pieces are no number for the item check, though the shape lets
+    // them through (the piece-count refusal is the step's).
+    const texto_caixa::TCaixaLida semPecas = texto_caixa::lerTextoCaixa(QString());
+    EXPECT_FALSE(semPecas.pecas);
+    EXPECT_FALSE(semPecas.motivoNumerosInvalidos);
+}
