@@ -100,12 +100,12 @@ TCamposCaixa::TPreEtiquetaLida TThreadLeitura::PreEtiquetaLida(const db::Query &
 
 void TThreadLeitura::VerificarForma(TLeituraEsteira &leitura)
 {
+    // A text the link built itself needs no check.
+    if (leitura.forma == TLeituraEsteira::Forma::Pronta)
+        return;
     const texto_caixa::TCaixaLida lida = texto_caixa::lerTextoCaixa(leitura.texto);
-    std::optional<QString> motivo;
-    if (leitura.forma == TLeituraEsteira::Forma::Numeros)
-        motivo = lida.motivoNumerosInvalidos;
-    else if (leitura.forma == TLeituraEsteira::Forma::Inteira)
-        motivo = lida.motivoNaoCaixa;
+    const std::optional<QString> &motivo =
+        leitura.forma == TLeituraEsteira::Forma::Numeros ? lida.motivoNumerosInvalidos : lida.motivoNaoCaixa;
     // A text that is no box is refused on its own; the line goes on.
     if (motivo) {
         leitura.falha = FalhaEsteira::NaoCaixa;
