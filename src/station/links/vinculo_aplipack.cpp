@@ -1,6 +1,7 @@
 #include "station/links/vinculo_aplipack.h"
 
 #include "platform/operator_dialogs.h"
+#include "station/links/caixa_lida.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/links/leitor_textos.h"
 #include "station/links/retornos_vinculo.h"
@@ -137,9 +138,22 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const TTextosAnteriores &ant
         lida.falha = FalhaEsteira::SemPeso;
         return lida;
     }
-    const QString gramas = QString::number(quilos * 1000, 'g', 15);
-    lida.texto = CompletarZeros(QString::number(produto), 9) + QString(10, QLatin1Char('0')) + QStringLiteral("R1") +
-                 texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
+    TCaixaLida caixa;
+    caixa.produtoLido = CompletarZeros(QString::number(produto), 9);
+    // A product code is nine digits: a negative number is none, and the
+    // product step refuses the box.
+    if (produto >= 0)
+        caixa.produto = produto;
+    // Aplipack's lines have no temperature or line type of their own.
+    caixa.temperatura = QStringLiteral("R");
+    caixa.tipoLinha = QStringLiteral("1");
+    caixa.antesDasPecas = texto.mid(16, 1);
+    caixa.pecasLidas = texto.mid(17, 2);
+    if (const std::optional<qlonglong> pecas = inteiroDoCampo(caixa.pecasLidas))
+        caixa.pecas = int(*pecas);
+    caixa.separador = QStringLiteral("%");
+    caixa.gramas = gramasDoPeso(quilos);
+    lida.caixa = caixa;
     lida.tipoChave = TLeituraEsteira::Chave::IdAlfa;
     lida.chave = idAlfa;
     return lida;

@@ -12,6 +12,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTcpSocket>
@@ -260,6 +261,85 @@ TEST_F(CicloEsteira, AplipackNormalizaOTextoDoServidor)
     ASSERT_EQ(depois.size(), 2);
     EXPECT_EQ(depois[1].mensagem, mensagens_erro::ERROR_0023);
     EXPECT_EQ(depois[1].stringPlc, QStringLiteral("<null>"));
+}
+
+// Aplipack's weight field is kg in five characters; the box text says the
+// same weight in grams, and the lot entry records it net of the 0.5 kg box,
+// rounded to the gram. The grams are the field's decimal with its point
+// moved, never the last bits of a binary product (1.005 kg times 1000 is
+// 1004.9999999999999 in binary).
+TEST_F(CicloEsteira, AplipackRegistraOPesoQueSeuCampoDiz)
+{
+    // Grams and net grams in tenths, from the field's digits alone.
+    const auto decimos = [](const QString &quilos) {
+        const QStringList partes = quilos.split(QLatin1Char('.'));
+        return partes[0].toLongLong() * 10000 + partes.value(1).leftJustified(4, QLatin1Char('0')).toLongLong();
+    };
+    const auto gramasDoTexto = [](qlonglong decimosDeGrama) {
+        return QString::number(decimosDeGrama / 10) +
+               (decimosDeGrama % 10 ? QLatin1Char('.') + QString::number(decimosDeGrama % 10) : QString());
+    };
+    const qlonglong taraDecimos = 5000;
+
+    QTemporaryDir pasta;
+    const QString impressoraAntes = fixture.scalar(
+        QStringLiteral("select porta_impressora_1 from talvo_pcp.parametro_balanca where estacao = 'ESTACAO-DEMO'"));
+    fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'")
+                     .arg(pasta.filePath(QStringLiteral("impressora.zpl"))));
+    // Weights from 0.1 kg to 100 kg net, so most of the table is recorded.
+    fixture.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set limite_minimo_peso = 0.1, limite_maximo_peso = 100 "
+                                "where id_item_tabela_pcp = 90011"));
+    const auto restaurar = qScopeGuard([&] {
+        fixture.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set limite_minimo_peso = 0, limite_maximo_peso = 0 "
+                                    "where id_item_tabela_pcp = 90011"));
+        fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = %1 where estacao = 'ESTACAO-DEMO'")
+                         .arg(impressoraAntes == QLatin1String("<null>") ? QStringLiteral("null") : QLatin1Char('\'') + impressoraAntes + QLatin1Char('\'')));
+    });
+    const struct {
+        QString quilos;
+        QString mensagem;
+    } casos[] = {
+        {QStringLiteral("1.005"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("4.015"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("8.015"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("1.255"), mensagens_erro::GeradoLoteEntrada},
+        // Half a gram net rounds away from zero.
+        {QStringLiteral(".7235"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("99.99"), mensagens_erro::GeradoLoteEntrada},
+        // Less than the box weighs: refused, and its text still says 5 g.
+        {QStringLiteral("0.005"), mensagens_erro::ERROR_0008},
+    };
+    for (int n = 1; n <= int(std::size(casos)); ++n)
+        fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, "
+                                    "codigo_empresa, amostra, data_criacao) values (%1, 'PES%2', 101, 1001, 1, 'N', current_date) "
+                                    "on conflict do nothing")
+                         .arg(1019000 + n)
+                         .arg(n, 4, 10, QLatin1Char('0')));
+    QTcpServer servidor;
+    QTcpSocket *cliente = nullptr;
+    ASSERT_NO_FATAL_FAILURE(iniciarAplipack(servidor, cliente));
+    int n = 0;
+    for (const auto &c : casos) {
+        ++n;
+        SCOPED_TRACE(qPrintable(c.quilos));
+        ASSERT_EQ(c.quilos.size(), 5);
+        // id PESnnnn, product 000101, pieces 005, weight in kg
+        cliente->write(QStringLiteral("xxPES%1y000101005x%2").arg(n, 4, 10, QLatin1Char('0')).arg(c.quilos).toLatin1());
+        cliente->flush();
+        const QList<LinhaProducao> linhas = registro.aguardar(n);
+        ASSERT_EQ(linhas.size(), n);
+        const LinhaProducao &linha = linhas.last();
+        EXPECT_EQ(linha.mensagem, c.mensagem);
+        EXPECT_EQ(linha.stringPlc, QStringLiteral("000000101%1R1005%3%2g").arg(1019000 + n, 10, 10, QLatin1Char('0')).arg(gramasDoTexto(decimos(c.quilos)), QStringLiteral("%")));
+        if (c.mensagem != mensagens_erro::GeradoLoteEntrada)
+            continue;
+        const qlonglong liquidoGramas = (decimos(c.quilos) - taraDecimos + 5) / 10;
+        const QString lote = QStringLiteral("select %1 from talvo_pcp.lote_entrada where id_lote_entrada = ") + linha.loteEntrada;
+        EXPECT_EQ(fixture.scalar(lote.arg(QStringLiteral("tara_total = 0.5"))), QStringLiteral("t"));
+        EXPECT_EQ(fixture.scalar(lote.arg(QStringLiteral("peso = %1 / 1000.0").arg(liquidoGramas))), QStringLiteral("t"))
+            << qPrintable(fixture.scalar(lote.arg(QStringLiteral("peso"))));
+        EXPECT_EQ(fixture.scalar(lote.arg(QStringLiteral("quantidade = 5"))), QStringLiteral("t"));
+    }
 }
 
 TEST_F(CicloEsteira, AplipackMontaAsMensagensDosPedacosERecusaAQueNaoEhCaixa)
