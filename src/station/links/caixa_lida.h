@@ -49,6 +49,6 @@ std::optional<qlonglong> inteiroDoCampo(const QString &campo);
 QString escreverGramas(double gramas);
 
 // A weight in kg as the grams its box text says. The grams are those of the
-// text, not the bare product: 1.005 kg times 1000 is 1004.9999999999999 in
-// binary, and the text, the log row and the recorded weight say 1005.
+// text, not the bare product: 2.01 kg times 1000 is 2009.9999999999998 in
+// binary, and the text and the log row say 2010.
 std::optional<double> gramasDoPeso(double quilos);

@@ -263,23 +263,19 @@ TEST_F(CicloEsteira, AplipackNormalizaOTextoDoServidor)
     EXPECT_EQ(depois[1].stringPlc, QStringLiteral("<null>"));
 }
 
-// Aplipack's weight field is kg in five characters; the box text says the
-// same weight in grams, and the lot entry records it net of the 0.5 kg box,
-// rounded to the gram. The grams are the field's decimal with its point
-// moved, never the last bits of a binary product (1.005 kg times 1000 is
-// 1004.9999999999999 in binary).
+// Aplipack's weight field is kg with two decimals ("02.01"); the box text
+// says the same weight in grams, and the lot entry records it net of the
+// 0.5 kg box. The grams are the field's decimal with
+// its point moved, never the last bits of a binary product (2.01 kg times
+// 1000 is 2009.9999999999998 in binary).
 TEST_F(CicloEsteira, AplipackRegistraOPesoQueSeuCampoDiz)
 {
-    // Grams and net grams in tenths, from the field's digits alone.
-    const auto decimos = [](const QString &quilos) {
+    // The grams from the field's digits alone.
+    const auto gramas = [](const QString &quilos) {
         const QStringList partes = quilos.split(QLatin1Char('.'));
-        return partes[0].toLongLong() * 10000 + partes.value(1).leftJustified(4, QLatin1Char('0')).toLongLong();
+        return partes[0].toLongLong() * 1000 + partes[1].leftJustified(3, QLatin1Char('0')).toLongLong();
     };
-    const auto gramasDoTexto = [](qlonglong decimosDeGrama) {
-        return QString::number(decimosDeGrama / 10) +
-               (decimosDeGrama % 10 ? QLatin1Char('.') + QString::number(decimosDeGrama % 10) : QString());
-    };
-    const qlonglong taraDecimos = 5000;
+    const qlonglong taraGramas = 500;
 
     QTemporaryDir pasta;
     const QString impressoraAntes = fixture.scalar(
@@ -299,15 +295,15 @@ TEST_F(CicloEsteira, AplipackRegistraOPesoQueSeuCampoDiz)
         QString quilos;
         QString mensagem;
     } casos[] = {
-        {QStringLiteral("1.005"), mensagens_erro::GeradoLoteEntrada},
-        {QStringLiteral("4.015"), mensagens_erro::GeradoLoteEntrada},
-        {QStringLiteral("8.015"), mensagens_erro::GeradoLoteEntrada},
-        {QStringLiteral("1.255"), mensagens_erro::GeradoLoteEntrada},
-        // Half a gram net rounds away from zero.
-        {QStringLiteral(".7235"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("02.01"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("04.03"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("08.05"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("16.13"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("32.02"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral(" 1.25"), mensagens_erro::GeradoLoteEntrada},
         {QStringLiteral("99.99"), mensagens_erro::GeradoLoteEntrada},
-        // Less than the box weighs: refused, and its text still says 5 g.
-        {QStringLiteral("0.005"), mensagens_erro::ERROR_0008},
+        // Less than the box weighs: refused, and its text still says 10 g.
+        {QStringLiteral("00.01"), mensagens_erro::ERROR_0008},
     };
     for (int n = 1; n <= int(std::size(casos)); ++n)
         fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, "
@@ -330,10 +326,12 @@ TEST_F(CicloEsteira, AplipackRegistraOPesoQueSeuCampoDiz)
         ASSERT_EQ(linhas.size(), n);
         const LinhaProducao &linha = linhas.last();
         EXPECT_EQ(linha.mensagem, c.mensagem);
-        EXPECT_EQ(linha.stringPlc, QStringLiteral("000000101%1R1005%3%2g").arg(1019000 + n, 10, 10, QLatin1Char('0')).arg(gramasDoTexto(decimos(c.quilos)), QStringLiteral("%")));
+        EXPECT_EQ(linha.stringPlc, QStringLiteral("000000101") + QString::number(1019000 + n).rightJustified(10, QLatin1Char('0')) +
+                                       QStringLiteral("R1005%") + QString::number(gramas(c.quilos)) + QLatin1Char('g'));
         if (c.mensagem != mensagens_erro::GeradoLoteEntrada)
             continue;
-        const qlonglong liquidoGramas = (decimos(c.quilos) - taraDecimos + 5) / 10;
+        ASSERT_NE(linha.loteEntrada, QStringLiteral("<null>"));
+        const qlonglong liquidoGramas = gramas(c.quilos) - taraGramas;
         const QString lote = QStringLiteral("select %1 from talvo_pcp.lote_entrada where id_lote_entrada = ") + linha.loteEntrada;
         EXPECT_EQ(fixture.scalar(lote.arg(QStringLiteral("tara_total = 0.5"))), QStringLiteral("t"));
         EXPECT_EQ(fixture.scalar(lote.arg(QStringLiteral("peso = %1 / 1000.0").arg(liquidoGramas))), QStringLiteral("t"))
