@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -111,14 +112,16 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const TTextosAnteriores &ant
     // From here on the text is a box: whatever stops it is logged with it.
     lida.recebido = texto;
 
-    // A message whose numbers are not numbers is no box: refused on its
-    // own, and the line goes on.
-    bool produtoOk = false;
-    const qlonglong produto = texto.mid(10, 6).toLongLong(&produtoOk);
-    if (!produtoOk) {
-        lida.falha = FalhaEsteira::NaoCaixa;
-        lida.causa = QStringLiteral("'%1' não é um número inteiro válido").arg(texto.mid(10, 6));
-        return lida;
+    // A message whose product or pieces are no whole number (a product code
+    // has no sign) is no box: refused on its own, and the line goes on.
+    const std::optional<qlonglong> produto = inteiroDoCampo(texto.mid(10, 6));
+    const std::optional<qlonglong> pecas = inteiroDoCampo(texto.mid(17, 2));
+    for (const auto &[campo, valor] : {std::pair{texto.mid(10, 6), produto}, std::pair{texto.mid(17, 2), pecas}}) {
+        if (!valor || *valor < 0) {
+            lida.falha = FalhaEsteira::NaoCaixa;
+            lida.causa = QStringLiteral("'%1' não é um número inteiro válido").arg(campo);
+            return lida;
+        }
     }
     const QString idAlfa = texto.mid(2, 7);
     // The weight field always uses "." as its decimal point, whatever the
@@ -139,18 +142,14 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const TTextosAnteriores &ant
         return lida;
     }
     TCaixaLida caixa;
-    caixa.produtoLido = CompletarZeros(QString::number(produto), 9);
-    // A product code is nine digits: a negative number is none, and the
-    // product step refuses the box.
-    if (produto >= 0)
-        caixa.produto = produto;
+    caixa.produtoLido = CompletarZeros(QString::number(*produto), 9);
+    caixa.produto = produto;
     // Aplipack's lines have no temperature or line type of their own.
     caixa.temperatura = QStringLiteral("R");
     caixa.tipoLinha = QStringLiteral("1");
     caixa.antesDasPecas = texto.mid(16, 1);
     caixa.pecasLidas = texto.mid(17, 2);
-    if (const std::optional<qlonglong> pecas = inteiroDoCampo(caixa.pecasLidas))
-        caixa.pecas = int(*pecas);
+    caixa.pecas = int(*pecas);
     caixa.separador = QStringLiteral("%");
     caixa.gramas = gramasDoPeso(quilos);
     lida.caixa = caixa;

@@ -353,17 +353,22 @@ TEST_F(CicloEsteira, AplipackMontaAsMensagensDosPedacosERecusaAQueNaoEhCaixa)
         cliente->flush();
         QTest::qWait(10);
     }
-    // Letters where the product is: no box, and the run goes on.
-    cliente->write("xxZY00004yABC123005x01.25NO LEIDO");
+    // Letters where the product is, a signed product, letters where the
+    // pieces are: no box each, and the run goes on.
+    cliente->write("xxZY00004yABC123005x01.25xxZY00005y-00001005x01.25xxZY00006y0001230AAx01.25NO LEIDO");
     cliente->flush();
-    const QList<LinhaProducao> linhas = registro.aguardar(5);
-    ASSERT_EQ(linhas.size(), 5);
+    const QList<LinhaProducao> linhas = registro.aguardar(7);
+    ASSERT_EQ(linhas.size(), 7);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(linhas[i].mensagem, mensagens_erro::ERROR_0004) << i;
     EXPECT_EQ(linhas[1].stringPlc, QStringLiteral("xxZY00002y000123005x01.25"));
     EXPECT_EQ(linhas[3].mensagem, mensagens_erro::ERROR_9999 + QStringLiteral("-'ABC123' não é um número inteiro válido"));
     EXPECT_EQ(linhas[3].stringPlc, QStringLiteral("xxZY00004yABC123005x01.25"));
-    EXPECT_EQ(linhas[4].mensagem, mensagens_erro::ERROR_0023);
+    EXPECT_EQ(linhas[4].mensagem, mensagens_erro::ERROR_9999 + QStringLiteral("-'-00001' não é um número inteiro válido"));
+    EXPECT_EQ(linhas[4].stringPlc, QStringLiteral("xxZY00005y-00001005x01.25"));
+    EXPECT_EQ(linhas[5].mensagem, mensagens_erro::ERROR_9999 + QStringLiteral("-'AA' não é um número inteiro válido"));
+    EXPECT_EQ(linhas[5].stringPlc, QStringLiteral("xxZY00006y0001230AAx01.25"));
+    EXPECT_EQ(linhas[6].mensagem, mensagens_erro::ERROR_0023);
     EXPECT_TRUE(thread->isRunning());
     EXPECT_FALSE(estado.vErroThread);
 }
