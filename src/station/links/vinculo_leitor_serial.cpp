@@ -132,6 +132,13 @@ TLeituraEsteira TVinculoLeitorSerial::LerRetornoEsteira(const TTextosAnteriores 
         return lida;
     }
     lida.caixa = lerCodigoCaixa(leitura);
+    // A code whose product or pieces are no whole number is no box: refused
+    // on its own, and the line goes on.
+    if (lida.caixa->motivoNumerosInvalidos) {
+        lida.falha = FalhaEsteira::NaoCaixa;
+        lida.causa = *lida.caixa->motivoNumerosInvalidos;
+        return lida;
+    }
     lida.tipoChave = TLeituraEsteira::Chave::Numero;
     lida.chave = lida.caixa->preEtiqueta;
     if (lida.chave.isEmpty() || lida.chave == QLatin1String("0000000000"))
