@@ -103,7 +103,6 @@ void TThreadLeitura::ProcessarCaixa()
     // A failure reported by the conveyor is refused with the text as it came.
     if (!caixa.vERRO.isEmpty())
         return;
-    caixa.lida = texto_caixa::lerTextoCaixa(caixa.FRetorno);
     // The box steps in their order: each may refuse the box (vERRO), and
     // the first refusal ends it.
     using Passo = void (TThreadLeitura::*)();
@@ -183,7 +182,7 @@ void TThreadLeitura::LerSifDaEmpresa()
 
 void TThreadLeitura::LerPesoEPecas()
 {
-    const texto_caixa::TCaixaLida &lida = caixa.lida;
+    const TCaixaLida &lida = caixa.lida;
     caixa.FTemperatura = lida.temperatura;
     caixa.FTipoLinha = lida.tipoLinha;
     caixa.pesoBruto = lida.gramas.value_or(0) / 1000;

@@ -16,7 +16,7 @@ void TThreadLeitura::LerRetornoEsteira()
     if (falhaDoVinculo(leitura.falha))
         estado.Monitoragem(mensagens_erro::mensagemDaFalha(leitura.falha, {}) + QStringLiteral(" - ") + leitura.causa);
     if (leitura.falha == FalhaEsteira::Nenhuma && !leitura.texto.isEmpty())
-        VerificarForma(leitura);
+        LerTextoDaEsteira(leitura);
     m_caixaDaResposta.clear();
     // A box taken before is answered again as it was, never taken twice; a
     // text the link refused is a new event each time.
@@ -30,10 +30,13 @@ void TThreadLeitura::LerRetornoEsteira()
     }
     caixa.vERRO = mensagens_erro::mensagemDaFalha(leitura.falha, leitura.causa);
     caixa.FTextoRecebido = leitura.recebido;
+    if (leitura.caixa)
+        caixa.lida = *leitura.caixa;
     if (leitura.tipoChave == TLeituraEsteira::Chave::Numero)
         caixa.FNumeroCaixa = leitura.chave;
     if (leitura.tipoChave == TLeituraEsteira::Chave::Nenhuma || !caixa.vERRO.isEmpty()) {
-        caixa.FRetorno = leitura.texto;
+        // A text is logged as it came; a box its link read, as its text says it.
+        caixa.FRetorno = leitura.texto.isEmpty() && leitura.caixa ? texto_caixa::escreverTextoCaixa(caixa.lida) : leitura.texto;
         return;
     }
 
@@ -41,15 +44,19 @@ void TThreadLeitura::LerRetornoEsteira()
     // that fails with the database logs the text as it came.
     const QString numeroPreEtiqueta = LocalizarPreEtiqueta(leitura.tipoChave, leitura.chave);
     if (leitura.tipoChave == TLeituraEsteira::Chave::Numero) {
-        caixa.FRetorno = leitura.texto;
-        if (caixa.vERRO.isEmpty())
-            PesarCaixa(caixa.FRetorno);
+        // A box that fails while it is weighed is logged with its code.
+        caixa.FRetorno = texto_caixa::escreverTextoCaixa(caixa.lida);
+        if (caixa.vERRO.isEmpty()) {
+            PesarCaixa();
+            caixa.FRetorno = texto_caixa::escreverTextoCaixa(caixa.lida);
+        }
         return;
     }
     if (numeroPreEtiqueta.isEmpty())
         return;
-    // Read by the pre-label's id: its number takes its place in the text.
-    const QString texto = QString(leitura.texto).replace(9, 10, numeroPreEtiqueta.rightJustified(10, QLatin1Char('0')));
+    // Read by the pre-label's id: the box takes the number found.
+    caixa.lida.preEtiqueta = numeroPreEtiqueta.rightJustified(10, QLatin1Char('0'));
+    const QString texto = texto_caixa::escreverTextoCaixa(caixa.lida);
     // A pre-label on a line it cannot be produced on is still logged with
     // the box's text.
     if (caixa.vERRO.isEmpty())
@@ -98,12 +105,9 @@ TCamposCaixa::TPreEtiquetaLida TThreadLeitura::PreEtiquetaLida(const db::Query &
     return lida;
 }
 
-void TThreadLeitura::VerificarForma(TLeituraEsteira &leitura)
+void TThreadLeitura::LerTextoDaEsteira(TLeituraEsteira &leitura)
 {
-    // A text the link built itself needs no check.
-    if (leitura.forma == TLeituraEsteira::Forma::Pronta)
-        return;
-    const texto_caixa::TCaixaLida lida = texto_caixa::lerTextoCaixa(leitura.texto);
+    const TCaixaLida &lida = leitura.caixa.emplace(texto_caixa::lerTextoCaixa(leitura.texto));
     const std::optional<QString> &motivo =
         leitura.forma == TLeituraEsteira::Forma::Numeros ? lida.motivoNumerosInvalidos : lida.motivoNaoCaixa;
     // A text that is no box is refused on its own; the line goes on.

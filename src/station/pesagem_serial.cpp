@@ -2,6 +2,7 @@
 
 #include "platform/operator_dialogs.h"
 #include "station/box/mensagens_erro.h"
+#include "station/links/caixa_lida.h"
 #include "station/links/vinculo_leitor_serial.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ QString TThreadLeitura::LeituraGenerica(const QString &vString)
     }
 }
 
-void TThreadLeitura::PesarCaixa(QString &resultado)
+void TThreadLeitura::PesarCaixa()
 {
     pesagemAtiva = true;
     Sincronizar();
@@ -82,7 +83,7 @@ void TThreadLeitura::PesarCaixa(QString &resultado)
     } else {
         bool ok = false;
         const double peso = w.toDouble(&ok);
-        resultado += QString::number(ok ? peso * 1000 : 0, 'g', 15) + QLatin1Char('g');
+        caixa.lida.gramas = gramasDoPeso(ok ? peso : 0);
     }
     pesagemAtiva = false;
 }

@@ -88,8 +88,9 @@ public:
     // failure that came instead, and the pre-label it names, found (and,
     // read by the station's reader, the box weighed) before the box goes on.
     void LerRetornoEsteira();
-    // Refuses, as no box, a text whose shape the link left to the run.
-    static void VerificarForma(TLeituraEsteira &leitura);
+    // Reads a text the link handed up into its box, once: the box steps
+    // take their fields from it. A text whose shape is no box is refused.
+    static void LerTextoDaEsteira(TLeituraEsteira &leitura);
     // Opens Q_LinhaProducao for the line; false when it is not an active
     // automated line of the user.
     bool AbrirLinhaProducao(int idLinhaProducao);
@@ -124,8 +125,9 @@ private:
     QString LocalizarPreEtiqueta(TLeituraEsteira::Chave chave, const QString &valor);
     // What the box's steps take of a pre-label row.
     static TCamposCaixa::TPreEtiquetaLida PreEtiquetaLida(const db::Query &preEtiqueta, double codigoEmpresa);
-    // Appends the weight in grams and "g" to the reader text, or sets ERROR_0002.
-    void PesarCaixa(QString &resultado);
+    // Weighs the box read by the station's reader into its grams, or sets
+    // ERROR_0002.
+    void PesarCaixa();
     // Claims this station's journal; a station already running in another
     // process of this computer is refused (AbortoSilencioso, said to the
     // operator).

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "station/box/taras_caixa.h"
-#include "station/box/texto_caixa.h"
+#include "station/links/caixa_lida.h"
 #include "station/log/identidade_caixa.h"
 
 #include <QDateTime>
@@ -20,9 +20,9 @@ struct TCamposCaixa {
     // The box text as the link received it, for the rows of a box that
     // failed before the link could hand over its normalised text.
     QString FTextoRecebido;
-    // The box text read once, as the steps start; each step takes its own
-    // field from here.
-    texto_caixa::TCaixaLida lida;
+    // The box as it was read, once, as the run took it; each step takes its
+    // own field from here.
+    TCaixaLida lida;
     QString FCodigoProduto;
     QString FNumeroCaixa;
     QString FTemperatura;

@@ -1,47 +1,18 @@
 #include "station/box/texto_caixa.h"
 
+#include "station/links/text_framer.h"
+
 namespace texto_caixa {
-
-namespace {
-
-std::optional<qlonglong> inteiro(const QString &campo)
-{
-    bool ok = false;
-    const qlonglong valor = campo.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qlonglong>(valor) : std::nullopt;
-}
-
-std::optional<QString> naoInteiro(const QString &campo, const std::optional<qlonglong> &valor)
-{
-    if (campo.isEmpty() || valor)
-        return std::nullopt;
-    return QStringLiteral("'%1' não é um número inteiro válido").arg(campo);
-}
-
-} // namespace
 
 TCaixaLida lerTextoCaixa(const QString &texto)
 {
-    TCaixaLida lida;
-    lida.produtoLido = texto.mid(0, 9);
-    lida.produto = inteiro(lida.produtoLido);
-    lida.preEtiqueta = texto.mid(9, 10);
-    lida.temperatura = texto.mid(19, 1);
-    lida.tipoLinha = texto.mid(20, 1);
-    lida.pecasLidas = texto.mid(22, 2);
-    const std::optional<qlonglong> pecas = inteiro(lida.pecasLidas);
-    if (pecas)
-        lida.pecas = int(*pecas);
+    TCaixaLida lida = lerCodigoCaixa(texto);
     QString peso = texto.mid(25);
     peso.remove(peso.indexOf(QLatin1Char('g')), peso.contains(QLatin1Char('g')) ? 1 : 0);
     bool pesoOk = false;
     const double gramas = peso.toDouble(&pesoOk);
     if (pesoOk)
         lida.gramas = gramas;
-
-    lida.motivoNumerosInvalidos = naoInteiro(lida.produtoLido, lida.produto);
-    if (!lida.motivoNumerosInvalidos)
-        lida.motivoNumerosInvalidos = naoInteiro(lida.pecasLidas, pecas);
 
     if (texto.size() > TextFramer::larguraColuna)
         lida.motivoNaoCaixa = QStringLiteral("texto de %1 caracteres, mais que os %2 de uma caixa").arg(texto.size()).arg(TextFramer::larguraColuna);
@@ -52,6 +23,15 @@ TCaixaLida lerTextoCaixa(const QString &texto)
     else
         lida.motivoNaoCaixa = lida.motivoNumerosInvalidos;
     return lida;
+}
+
+QString escreverTextoCaixa(const TCaixaLida &caixa)
+{
+    QString texto = caixa.produtoLido + caixa.preEtiqueta + caixa.temperatura + caixa.tipoLinha + caixa.antesDasPecas +
+                    caixa.pecasLidas + caixa.separador;
+    if (caixa.gramas)
+        texto += escreverGramas(*caixa.gramas) + QLatin1Char('g');
+    return texto;
 }
 
 } // namespace texto_caixa

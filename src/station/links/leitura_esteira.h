@@ -1,28 +1,34 @@
 #pragma once
 
+#include "station/links/caixa_lida.h"
 #include "station/links/falha_esteira.h"
 
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
-// What a link hands its run for one read: the box text, or the reason there
-// is none. The run decides what becomes of it; the link looks nothing up.
+// What a link hands its run for one read: the box, as a text or as the value
+// the link read, or the reason there is none. The run decides what becomes
+// of it; the link looks nothing up.
 struct TLeituraEsteira {
-    // What the run still checks of a text before it reads it as a box:
-    // nothing (the link built it), the numbers where the cycle reads them (a
-    // PLC's slots), or the whole text as a conveyor sent it.
-    enum class Forma { Pronta, Numeros, Inteira };
+    // What the run checks of a text before it reads it as a box: the
+    // numbers where the cycle reads them (a PLC's slots), or the whole text
+    // as a conveyor sent it.
+    enum class Forma { Numeros, Inteira };
 
-    // The pre-label a text names, for the run to find before the box goes
+    // The pre-label a read names, for the run to find before the box goes
     // on: by its alphanumeric id (Aplipack), or by its number (the station's
     // reader, whose box is then weighed on the station's scale).
     enum class Chave { Nenhuma, IdAlfa, Numero };
 
-    // The box text in the shape the cycle reads; empty when no box came (a
-    // stop, a failure report, a text that is no box). A text read by the
-    // pre-label's id holds zeros where the pre-label's number goes.
+    // The box text as a conveyor or a PLC sent it, for the run to read, or
+    // what a failure logs; empty when no box came (a stop, a failure report,
+    // a text that is no box) or when the link read the box itself.
     QString texto;
+    // The box as its link read it (Aplipack's message, the reader's code):
+    // the run completes it with the pre-label's number it finds, or with
+    // the weight it weighs.
+    std::optional<TCaixaLida> caixa;
     // The text as it came, logged with a box that fails before it has its
     // box text; empty when the link keeps none.
     QString recebido;
@@ -32,7 +38,7 @@ struct TLeituraEsteira {
     // What the failure names: the label read, why the bytes are no box, or
     // what failed in the link.
     QString causa;
-    Forma forma = Forma::Pronta;
+    Forma forma = Forma::Inteira;
     Chave tipoChave = Chave::Nenhuma;
     QString chave;
     // The message taken from a controller that repeats it until answered:

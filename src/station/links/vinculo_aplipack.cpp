@@ -1,6 +1,7 @@
 #include "station/links/vinculo_aplipack.h"
 
 #include "platform/operator_dialogs.h"
+#include "station/links/caixa_lida.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/links/leitor_textos.h"
 #include "station/links/retornos_vinculo.h"
@@ -8,6 +9,7 @@
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -110,14 +112,16 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const TTextosAnteriores &ant
     // From here on the text is a box: whatever stops it is logged with it.
     lida.recebido = texto;
 
-    // A message whose numbers are not numbers is no box: refused on its
-    // own, and the line goes on.
-    bool produtoOk = false;
-    const qlonglong produto = texto.mid(10, 6).toLongLong(&produtoOk);
-    if (!produtoOk) {
-        lida.falha = FalhaEsteira::NaoCaixa;
-        lida.causa = QStringLiteral("'%1' não é um número inteiro válido").arg(texto.mid(10, 6));
-        return lida;
+    // A message whose product or pieces are no whole number (a product code
+    // has no sign) is no box: refused on its own, and the line goes on.
+    const std::optional<qlonglong> produto = inteiroDoCampo(texto.mid(10, 6));
+    const std::optional<qlonglong> pecas = inteiroDoCampo(texto.mid(17, 2));
+    for (const auto &[campo, valor] : {std::pair{texto.mid(10, 6), produto}, std::pair{texto.mid(17, 2), pecas}}) {
+        if (!valor || *valor < 0) {
+            lida.falha = FalhaEsteira::NaoCaixa;
+            lida.causa = QStringLiteral("'%1' não é um número inteiro válido").arg(campo);
+            return lida;
+        }
     }
     const QString idAlfa = texto.mid(2, 7);
     // The weight field always uses "." as its decimal point, whatever the
@@ -137,9 +141,18 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const TTextosAnteriores &ant
         lida.falha = FalhaEsteira::SemPeso;
         return lida;
     }
-    const QString gramas = QString::number(quilos * 1000, 'g', 15);
-    lida.texto = CompletarZeros(QString::number(produto), 9) + QString(10, QLatin1Char('0')) + QStringLiteral("R1") +
-                 texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
+    TCaixaLida caixa;
+    caixa.produtoLido = CompletarZeros(QString::number(*produto), 9);
+    caixa.produto = produto;
+    // Aplipack's lines have no temperature or line type of their own.
+    caixa.temperatura = QStringLiteral("R");
+    caixa.tipoLinha = QStringLiteral("1");
+    caixa.antesDasPecas = texto.mid(16, 1);
+    caixa.pecasLidas = texto.mid(17, 2);
+    caixa.pecas = int(*pecas);
+    caixa.separador = QStringLiteral("%");
+    caixa.gramas = gramasDoPeso(quilos);
+    lida.caixa = caixa;
     lida.tipoChave = TLeituraEsteira::Chave::IdAlfa;
     lida.chave = idAlfa;
     return lida;

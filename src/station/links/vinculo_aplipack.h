@@ -12,8 +12,8 @@ public:
     TVinculoAplipack(TExecucaoVinculo &execucao, QString host, quint16 porta);
 
     void Conectar() override;
-    // The message with its pre-label's id; the pre-label's number goes
-    // into the box text once the run has found it.
+    // The box of the message, with its pre-label's id; the box takes the
+    // pre-label's number once the run has found it.
     TLeituraEsteira LerRetornoEsteira(const TTextosAnteriores &anteriores) override;
     void Desconectar() override;
     QString situacaoAguardando() const override;

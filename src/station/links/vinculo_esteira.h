@@ -19,8 +19,9 @@ public:
 
     // Opens the link (user-interface thread, while the run is constructed).
     virtual void Conectar() = 0;
-    // Waits for what the conveyor sends next and hands it up as it is: a
-    // box text, or the failure that came instead; nothing on a stop request.
+    // Waits for what the conveyor sends next and hands it up: a box text,
+    // the box as the link read it, or the failure that came instead;
+    // nothing on a stop request.
     // The run gives what it remembers of the texts before, so a conveyor
     // that sends a box again is not taken for a new one (reading thread).
     virtual TLeituraEsteira LerRetornoEsteira(const TTextosAnteriores &anteriores) = 0;

@@ -3,6 +3,7 @@
 #include "devices/deteccao_balanca.h"
 #include "devices/dispositivos.h"
 #include "platform/packet_splitter.h"
+#include "station/links/caixa_lida.h"
 #include "station/links/execucao_vinculo.h"
 #include "station/links/retornos_vinculo.h"
 
@@ -130,9 +131,16 @@ TLeituraEsteira TVinculoLeitorSerial::LerRetornoEsteira(const TTextosAnteriores 
         lida.causa = leitura;
         return lida;
     }
-    lida.texto = leitura;
+    lida.caixa = lerCodigoCaixa(leitura);
+    // A code whose product or pieces are no whole number is no box: refused
+    // on its own, and the line goes on.
+    if (lida.caixa->motivoNumerosInvalidos) {
+        lida.falha = FalhaEsteira::NaoCaixa;
+        lida.causa = *lida.caixa->motivoNumerosInvalidos;
+        return lida;
+    }
     lida.tipoChave = TLeituraEsteira::Chave::Numero;
-    lida.chave = leitura.mid(9, 10);
+    lida.chave = lida.caixa->preEtiqueta;
     if (lida.chave.isEmpty() || lida.chave == QLatin1String("0000000000"))
         lida.falha = FalhaEsteira::SemPreEtiqueta;
     return lida;

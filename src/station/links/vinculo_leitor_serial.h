@@ -15,8 +15,8 @@ class PacketSplitter;
 // A line without a conveyor supplier: the station reads the pre-label with
 // its own serial barcode reader and weighs the box on its serial or network
 // scale. Every port, socket and packet splitter belongs to this run.
-// The reader's text is handed up with the pre-label number it names; the
-// run finds the pre-label and weighs the box.
+// The box of the reader's code is handed up with the pre-label number it
+// names; the run finds the pre-label and weighs the box.
 class TVinculoLeitorSerial : public TVinculoEsteira {
     Q_OBJECT
 public:

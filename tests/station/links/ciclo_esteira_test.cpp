@@ -12,6 +12,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTcpSocket>
@@ -262,6 +263,83 @@ TEST_F(CicloEsteira, AplipackNormalizaOTextoDoServidor)
     EXPECT_EQ(depois[1].stringPlc, QStringLiteral("<null>"));
 }
 
+// Aplipack's weight field is kg with two decimals ("02.01"); the box text
+// says the same weight in grams, and the lot entry records it net of the
+// 0.5 kg box. The grams are the field's decimal with
+// its point moved, never the last bits of a binary product (2.01 kg times
+// 1000 is 2009.9999999999998 in binary).
+TEST_F(CicloEsteira, AplipackRegistraOPesoQueSeuCampoDiz)
+{
+    // The grams from the field's digits alone.
+    const auto gramas = [](const QString &quilos) {
+        const QStringList partes = quilos.split(QLatin1Char('.'));
+        return partes[0].toLongLong() * 1000 + partes[1].leftJustified(3, QLatin1Char('0')).toLongLong();
+    };
+    const qlonglong taraGramas = 500;
+
+    QTemporaryDir pasta;
+    const QString impressoraAntes = fixture.scalar(
+        QStringLiteral("select porta_impressora_1 from talvo_pcp.parametro_balanca where estacao = 'ESTACAO-DEMO'"));
+    fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = '%1' where estacao = 'ESTACAO-DEMO'")
+                     .arg(pasta.filePath(QStringLiteral("impressora.zpl"))));
+    // Weights from 0.1 kg to 100 kg net, so most of the table is recorded.
+    fixture.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set limite_minimo_peso = 0.1, limite_maximo_peso = 100 "
+                                "where id_item_tabela_pcp = 90011"));
+    const auto restaurar = qScopeGuard([&] {
+        fixture.exec(QStringLiteral("update talvo_pcp.item_tabela_pcp set limite_minimo_peso = 0, limite_maximo_peso = 0 "
+                                    "where id_item_tabela_pcp = 90011"));
+        fixture.exec(QStringLiteral("update talvo_pcp.parametro_balanca set porta_impressora_1 = %1 where estacao = 'ESTACAO-DEMO'")
+                         .arg(impressoraAntes == QLatin1String("<null>") ? QStringLiteral("null") : QLatin1Char('\'') + impressoraAntes + QLatin1Char('\'')));
+    });
+    const struct {
+        QString quilos;
+        QString mensagem;
+    } casos[] = {
+        {QStringLiteral("02.01"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("04.03"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("08.05"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("16.13"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("32.02"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral(" 1.25"), mensagens_erro::GeradoLoteEntrada},
+        {QStringLiteral("99.99"), mensagens_erro::GeradoLoteEntrada},
+        // Less than the box weighs: refused, and its text still says 10 g.
+        {QStringLiteral("00.01"), mensagens_erro::ERROR_0008},
+    };
+    for (int n = 1; n <= int(std::size(casos)); ++n)
+        fixture.exec(QStringLiteral("insert into talvo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, "
+                                    "codigo_empresa, amostra, data_criacao) values (%1, 'PES%2', 101, 1001, 1, 'N', current_date) "
+                                    "on conflict do nothing")
+                         .arg(1019000 + n)
+                         .arg(n, 4, 10, QLatin1Char('0')));
+    QTcpServer servidor;
+    QTcpSocket *cliente = nullptr;
+    ASSERT_NO_FATAL_FAILURE(iniciarAplipack(servidor, cliente));
+    int n = 0;
+    for (const auto &c : casos) {
+        ++n;
+        SCOPED_TRACE(qPrintable(c.quilos));
+        ASSERT_EQ(c.quilos.size(), 5);
+        // id PESnnnn, product 000101, pieces 005, weight in kg
+        cliente->write(QStringLiteral("xxPES%1y000101005x%2").arg(n, 4, 10, QLatin1Char('0')).arg(c.quilos).toLatin1());
+        cliente->flush();
+        const QList<LinhaProducao> linhas = registro.aguardar(n);
+        ASSERT_EQ(linhas.size(), n);
+        const LinhaProducao &linha = linhas.last();
+        EXPECT_EQ(linha.mensagem, c.mensagem);
+        EXPECT_EQ(linha.stringPlc, QStringLiteral("000000101") + QString::number(1019000 + n).rightJustified(10, QLatin1Char('0')) +
+                                       QStringLiteral("R1005%") + QString::number(gramas(c.quilos)) + QLatin1Char('g'));
+        if (c.mensagem != mensagens_erro::GeradoLoteEntrada)
+            continue;
+        ASSERT_NE(linha.loteEntrada, QStringLiteral("<null>"));
+        const qlonglong liquidoGramas = gramas(c.quilos) - taraGramas;
+        const QString lote = QStringLiteral("select %1 from talvo_pcp.lote_entrada where id_lote_entrada = ") + linha.loteEntrada;
+        EXPECT_EQ(fixture.scalar(lote.arg(QStringLiteral("tara_total = 0.5"))), QStringLiteral("t"));
+        EXPECT_EQ(fixture.scalar(lote.arg(QStringLiteral("peso = %1 / 1000.0").arg(liquidoGramas))), QStringLiteral("t"))
+            << qPrintable(fixture.scalar(lote.arg(QStringLiteral("peso"))));
+        EXPECT_EQ(fixture.scalar(lote.arg(QStringLiteral("quantidade = 5"))), QStringLiteral("t"));
+    }
+}
+
 TEST_F(CicloEsteira, AplipackMontaAsMensagensDosPedacosERecusaAQueNaoEhCaixa)
 {
     QTcpServer servidor;
@@ -275,17 +353,22 @@ TEST_F(CicloEsteira, AplipackMontaAsMensagensDosPedacosERecusaAQueNaoEhCaixa)
         cliente->flush();
         QTest::qWait(10);
     }
-    // Letters where the product is: no box, and the run goes on.
-    cliente->write("xxZY00004yABC123005x01.25NO LEIDO");
+    // Letters where the product is, a signed product, letters where the
+    // pieces are: no box each, and the run goes on.
+    cliente->write("xxZY00004yABC123005x01.25xxZY00005y-00001005x01.25xxZY00006y0001230AAx01.25NO LEIDO");
     cliente->flush();
-    const QList<LinhaProducao> linhas = registro.aguardar(5);
-    ASSERT_EQ(linhas.size(), 5);
+    const QList<LinhaProducao> linhas = registro.aguardar(7);
+    ASSERT_EQ(linhas.size(), 7);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(linhas[i].mensagem, mensagens_erro::ERROR_0004) << i;
     EXPECT_EQ(linhas[1].stringPlc, QStringLiteral("xxZY00002y000123005x01.25"));
     EXPECT_EQ(linhas[3].mensagem, mensagens_erro::ERROR_9999 + QStringLiteral("-'ABC123' não é um número inteiro válido"));
     EXPECT_EQ(linhas[3].stringPlc, QStringLiteral("xxZY00004yABC123005x01.25"));
-    EXPECT_EQ(linhas[4].mensagem, mensagens_erro::ERROR_0023);
+    EXPECT_EQ(linhas[4].mensagem, mensagens_erro::ERROR_9999 + QStringLiteral("-'-00001' não é um número inteiro válido"));
+    EXPECT_EQ(linhas[4].stringPlc, QStringLiteral("xxZY00005y-00001005x01.25"));
+    EXPECT_EQ(linhas[5].mensagem, mensagens_erro::ERROR_9999 + QStringLiteral("-'AA' não é um número inteiro válido"));
+    EXPECT_EQ(linhas[5].stringPlc, QStringLiteral("xxZY00006y0001230AAx01.25"));
+    EXPECT_EQ(linhas[6].mensagem, mensagens_erro::ERROR_0023);
     EXPECT_TRUE(thread->isRunning());
     EXPECT_FALSE(estado.vErroThread);
 }

@@ -117,6 +117,31 @@ TEST_F(EstacaoSerial, LeituraForaDoTamanhoRecusaComErro0019)
     EXPECT_EQ(linha[1], QString(29, QLatin1Char('0')) + QLatin1Char('g'));
 }
 
+// A misread code with letters for the product or the pieces is no box: one
+// row with the code, no weighing, and the run reads the next code.
+struct CodigoInvalido {
+    QByteArray codigo;
+    QString campo;
+};
+
+class EstacaoSerialCodigoInvalido : public EstacaoSerial, public ::testing::WithParamInterface<CodigoInvalido> {};
+
+TEST_P(EstacaoSerialCodigoInvalido, NaoEhCaixaEAExecucaoContinua)
+{
+    escrever(leitor, GetParam().codigo + "\r");
+    const QStringList linha = aguardarLog();
+    ASSERT_EQ(linha.size(), 2);
+    EXPECT_EQ(linha[0], mensagens_erro::ERROR_9999 + QStringLiteral("-'%1' não é um número inteiro válido").arg(GetParam().campo));
+    EXPECT_EQ(linha[1], QString::fromLatin1(GetParam().codigo));
+    EXPECT_FALSE(thread->pesagemAtiva.load());
+    EXPECT_TRUE(thread->isRunning());
+    EXPECT_FALSE(estado.vErroThread);
+}
+
+INSTANTIATE_TEST_SUITE_P(LetrasNoProdutoOuNasPecas, EstacaoSerialCodigoInvalido,
+                         ::testing::Values(CodigoInvalido{"00000AB010001050001R1005%", QStringLiteral("00000AB01")},
+                                           CodigoInvalido{"0000001010001050001R10X5%", QStringLiteral("X5")}));
+
 // The ports, splitters and scale socket of a run go with it: the next run
 // reads the same devices alone, and its scale text completes its box.
 TEST_F(EstacaoSerial, NovaExecucaoPesaComSuasPropriasPortas)

@@ -214,7 +214,7 @@ TEST(TextoCaixa, DizPorQueUmTextoNaoEhCaixa)
 // not convert have no value, and their step refuses at its own turn.
 TEST(TextoCaixa, LeCadaCampoDoTexto)
 {
-    const texto_caixa::TCaixaLida lida = texto_caixa::lerTextoCaixa(QString::fromLatin1(caixa1));
+    const TCaixaLida lida = texto_caixa::lerTextoCaixa(QString::fromLatin1(caixa1));
     EXPECT_EQ(lida.produto, 101);
     EXPECT_EQ(lida.preEtiqueta, QStringLiteral("0001020001"));
     EXPECT_EQ(lida.temperatura, QStringLiteral("R"));
@@ -222,7 +222,7 @@ TEST(TextoCaixa, LeCadaCampoDoTexto)
     EXPECT_EQ(lida.pecas, 5);
     EXPECT_EQ(lida.gramas, 12345.0);
 
-    const texto_caixa::TCaixaLida invalida = texto_caixa::lerTextoCaixa(QStringLiteral("ABCDEFGHI0001020001R10x5%1y5g"));
+    const TCaixaLida invalida = texto_caixa::lerTextoCaixa(QStringLiteral("ABCDEFGHI0001020001R10x5%1y5g"));
     EXPECT_FALSE(invalida.produto);
     EXPECT_EQ(invalida.produtoLido, QStringLiteral("ABCDEFGHI"));
     EXPECT_FALSE(invalida.pecas);
@@ -233,7 +233,19 @@ TEST(TextoCaixa, LeCadaCampoDoTexto)
 
     // Blank pieces are no number for the item check, though the shape lets
     // them through (the piece-count refusal is the step's).
-    const texto_caixa::TCaixaLida semPecas = texto_caixa::lerTextoCaixa(QString());
+    const TCaixaLida semPecas = texto_caixa::lerTextoCaixa(QString());
     EXPECT_FALSE(semPecas.pecas);
     EXPECT_FALSE(semPecas.motivoNumerosInvalidos);
+}
+
+// A box its link read is logged with the text it would have come as: the
+// writing gives back, byte for byte, a text whose weight is written as the
+// station writes grams, and the code alone for a box not weighed.
+TEST(TextoCaixa, EscreveOTextoQueLeu)
+{
+    for (const QString &texto : {QString::fromLatin1(caixa1), QString::fromLatin1(caixa2),
+                                 QStringLiteral("0000001230000004567R1005%1250g"), QStringLiteral("0000001010001019005R1005%723.5g"),
+                                 QStringLiteral("000007101000007100111005 20500g"), QStringLiteral("000007101000007100111005 "),
+                                 QStringLiteral("0000001010001020001R10x5%0g")})
+        EXPECT_EQ(texto_caixa::escreverTextoCaixa(texto_caixa::lerTextoCaixa(texto)), texto);
 }
