@@ -70,19 +70,12 @@ void prepararMainTable(db::Query &query, bool todasLinhas)
     montarMainTable(query, filtroDoDia(todasLinhas));
 }
 
-void prepararChavesNovas(db::Query &query, bool todasLinhas, bool comPendentes)
+void prepararChavesNovas(db::Query &query, bool todasLinhas)
 {
-    // Planned at every refresh, so it is kept to what the planner needs: the
-    // day's bounds in PostgreSQL's own terms (no function bodies to inline)
-    // and the pending keys only when there are some.
     query.clearSql();
-    query.addLine(QStringLiteral("select pa.id_producao_automatica from talvo_pcp.producao_automatica pa"
-                                 " where pa.data_criacao >= date_trunc('day', :data_criacao::timestamp)"
-                                 " and pa.data_criacao < date_trunc('day', :data_criacao::timestamp) + interval '1 day'") +
-                  (todasLinhas ? QString() : QStringLiteral(" and pa.id_linha_producao = :id_linha_producao")) +
-                  (comPendentes ? QStringLiteral(" and (pa.id_producao_automatica > :desde"
-                                                 " or pa.id_producao_automatica = any(string_to_array(:pendentes, ',')::numeric[]))")
-                                : QStringLiteral(" and pa.id_producao_automatica > :desde")));
+    query.addLine(QStringLiteral("select pa.id_producao_automatica from talvo_pcp.producao_automatica pa where pa.id_producao_automatica is not null") +
+                  filtroDoDia(todasLinhas) +
+                  QStringLiteral(" and (pa.id_producao_automatica > :desde or pa.id_producao_automatica = any(string_to_array(:pendentes, ',')::numeric[]))"));
 }
 
 void prepararMainTablePorChaves(db::Query &query)

@@ -130,17 +130,16 @@ void TEstadoEstacao::AtualizarRegistros()
 
 QString TEstadoEstacao::chavesNovas(double linha, qint64 desde)
 {
-    QStringList pendentes;
-    for (const qint64 id : std::as_const(m_segundasViasPendentes))
-        pendentes.append(QString::number(id));
     db::Query chaves(MainTable.databaseName());
-    prepararChavesNovas(chaves, linha == 0, !pendentes.isEmpty());
+    prepararChavesNovas(chaves, linha == 0);
     chaves.paramByName(QStringLiteral("data_criacao")).setAsDate(dataProducao);
     if (linha != 0)
         chaves.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linha);
     chaves.paramByName(QStringLiteral("desde")).setAsInteger(desde);
-    if (!pendentes.isEmpty())
-        chaves.paramByName(QStringLiteral("pendentes")).setAsString(pendentes.join(QLatin1Char(',')));
+    QStringList pendentes;
+    for (const qint64 id : std::as_const(m_segundasViasPendentes))
+        pendentes.append(QString::number(id));
+    chaves.paramByName(QStringLiteral("pendentes")).setAsString(pendentes.join(QLatin1Char(',')));
     chaves.open();
     QStringList lidas;
     for (; !chaves.eof(); chaves.next())
