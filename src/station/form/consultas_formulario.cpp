@@ -80,7 +80,5 @@ void prepararChavesNovas(db::Query &query, bool todasLinhas)
 
 void prepararMainTablePorChaves(db::Query &query)
 {
-    // The keys are unnested once, so a branch that scans rows (those without
-    // a pre-label) probes them instead of parsing the list at every row.
-    montarMainTable(query, QStringLiteral(" and pa.id_producao_automatica in (select unnest(string_to_array(:chaves, ',')::numeric[]))"));
+    montarMainTable(query, QStringLiteral(" and pa.id_producao_automatica = any(string_to_array(:chaves, ',')::numeric[])"));
 }
