@@ -33,24 +33,25 @@ void prepararQ_Processo(db::Query &query)
     query.addLine(QStringLiteral("SELECT LP.ID_LINHA_PRODUCAO_PROCESSO, LP.ID_LINHA_PRODUCAO, P.ID_PROCESSO, P.DESCRICAO DESCRICAO_PROCESSO, LP.SEQUENCIA, LP.PESAGEM_ENTRADA, DECODE(LP.PESAGEM_ENTRADA,'A','Automática','Manual') DESCRICAO_ENTRADA, LP.PESAGEM_SAIDA, DECODE(LP.PESAGEM_SAIDA,'A','Automática','Manual') DESCRICAO_SAIDA, LP.AGRUPAR, LP.IMPRIMIR_ETIQUETA, LP.CODIGO_ALMOXARIFADO, (SELECT COUNT(1) FROM TALVO_PCP.LINHA_PRODUCAO_PROCESSO L2 WHERE LP.id_linha_producao = L2.id_linha_producao AND LP.AGRUPAR = L2.AGRUPAR ) POSSUI_PROCESSO_IRMAO FROM TALVO_PCP.PROCESSO P, TALVO_PCP.LINHA_PRODUCAO_PROCESSO LP WHERE P.ID_PROCESSO = LP.ID_PROCESSO AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO AND LP.PESAGEM_SAIDA = 'M' ORDER BY LP.SEQUENCIA"));
 }
 
-namespace {
-
-// The log rows of the grid's day; for line 0 every line. The line condition
-// nvl(line,0) = decode(:line,0,nvl(line,0),:line) is written as its two
-// cases, so a chosen line reaches the line's index: for line 0 it holds for
-// every row, for any other it is line = :line. Dates are bound as dates.
-QString filtroDoDia(bool todasLinhas)
+void prepararMainTable(db::Query &query, bool todasLinhas, bool apenasNovas)
 {
-    return QStringLiteral(" and pa.data_criacao >= trunc(:data_criacao::timestamp,'DD') and pa.data_criacao < trunc(:data_criacao::timestamp,'DD')+1") +
-           (todasLinhas ? QString() : QStringLiteral(" and pa.id_linha_producao = :id_linha_producao"));
-}
-
-// The grid's statement with `filtro` choosing the log rows of both branches.
-// The box text comes along, so a box the plant does not know still shows
-// the pre-label it carried. The (+) joins become a right join from the
-// pre-label (the log row may be missing) and a left join to the lot entry.
-void montarMainTable(db::Query &query, const QString &filtro)
-{
+    // The box text comes along, so a box the plant does not know still
+    // shows the pre-label it carried.
+    // With `apenasNovas` the rows after :desde come with those the grid
+    // holds whose label failed and whose second copy is not yet printed
+    // (:pendentes, their ids separated by commas), so a copy printed since
+    // shows; both are read by the log's key.
+    // The (+) joins become a right join from the pre-label (the log row may
+    // be missing) and a left join to the lot entry; dates are bound as dates.
+    // The line condition nvl(line,0) = decode(:line,0,nvl(line,0),:line) is
+    // written as its two cases, so a chosen line reaches the line's index:
+    // for line 0 it holds for every row, for any other it is line = :line.
+    const QString filtro =
+        QStringLiteral(" and pa.data_criacao >= trunc(:data_criacao::timestamp,'DD') and pa.data_criacao < trunc(:data_criacao::timestamp,'DD')+1") +
+        (todasLinhas ? QString() : QStringLiteral(" and pa.id_linha_producao = :id_linha_producao")) +
+        (apenasNovas ? QStringLiteral(" and (pa.id_producao_automatica > :desde"
+                                      " or pa.id_producao_automatica = any(string_to_array(:pendentes, ',')::numeric[]))")
+                     : QString());
     query.clearSql();
     // A failed label printed since as a second copy shows as printed, one
     // whose second copy is uncertain (claimed or maybe printed) as such; its
@@ -61,24 +62,4 @@ void montarMainTable(db::Query &query, const QString &filtro)
     query.addLine(QStringLiteral("from talvo_pcp.producao_automatica pa right join talvo_pcp.pre_etiqueta pe on pa.id_pre_etiqueta = pe.id_pre_etiqueta left join talvo_pcp.lote_entrada le on pa.id_lote_entrada = le.id_lote_entrada, talvo_ven.produto pr"));
     query.addLine(QStringLiteral("where pa.id_producao_automatica is not null and pe.sequencial_produto = pr.sequencial_produto") + filtro + QStringLiteral(" and pa.origem_automatica = 1"));
     query.addLine(QStringLiteral("union select pa.id_producao_automatica, to_char(pa.id_pre_etiqueta) id_pre_etiqueta, pa.id_linha_producao, pa.data_criacao, pa.mensagem_erro mensagem, null data_etiqueta, null op, null numero_caixa, null peso, null tara, null peso_liquido, null codigo_produto, null descproduto, null qtd_pecas, pa.string_plc from talvo_pcp.producao_automatica pa where pa.id_pre_etiqueta is null") + filtro + QStringLiteral(" order by id_producao_automatica desc"));
-}
-
-} // namespace
-
-void prepararMainTable(db::Query &query, bool todasLinhas)
-{
-    montarMainTable(query, filtroDoDia(todasLinhas));
-}
-
-void prepararChavesNovas(db::Query &query, bool todasLinhas)
-{
-    query.clearSql();
-    query.addLine(QStringLiteral("select pa.id_producao_automatica from talvo_pcp.producao_automatica pa where pa.id_producao_automatica is not null") +
-                  filtroDoDia(todasLinhas) +
-                  QStringLiteral(" and (pa.id_producao_automatica > :desde or pa.id_producao_automatica = any(string_to_array(:pendentes, ',')::numeric[]))"));
-}
-
-void prepararMainTablePorChaves(db::Query &query)
-{
-    montarMainTable(query, QStringLiteral(" and pa.id_producao_automatica = any(string_to_array(:chaves, ',')::numeric[])"));
 }

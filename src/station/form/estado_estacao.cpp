@@ -96,8 +96,22 @@ double TEstadoEstacao::linhaDaGrade() const
     return Q_Empresa.isEmpty() ? 0 : Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();
 }
 
-void TEstadoEstacao::lerMainTable()
+void TEstadoEstacao::abrirMainTable(double linha, std::optional<qint64> desde)
 {
+    prepararMainTable(MainTable, linha == 0, desde.has_value());
+    MainTable.paramByName(QStringLiteral("data_criacao")).setAsDate(dataProducao);
+    if (linha != 0)
+        MainTable.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linha);
+    if (desde) {
+        MainTable.paramByName(QStringLiteral("desde")).setAsInteger(*desde);
+        QStringList pendentes;
+        for (const qint64 id : std::as_const(m_segundasViasPendentes))
+            pendentes.append(QString::number(id));
+        MainTable.paramByName(QStringLiteral("pendentes")).setAsString(pendentes.join(QLatin1Char(',')));
+    } else {
+        m_segundasViasPendentes.clear();
+    }
+    MainTable.open();
     for (MainTable.first(); !MainTable.eof(); MainTable.next()) {
         const qint64 id = MainTable.fieldByName(QStringLiteral("id_producao_automatica")).asInteger();
         m_registroMaisNovo = std::max(m_registroMaisNovo, id);
@@ -116,35 +130,10 @@ void TEstadoEstacao::AtualizarRegistros()
     MainTable.close();
     const double linha = linhaDaGrade();
     m_registroMaisNovo = 0;
-    m_segundasViasPendentes.clear();
-    prepararMainTable(MainTable, linha == 0);
-    MainTable.paramByName(QStringLiteral("data_criacao")).setAsDate(dataProducao);
-    if (linha != 0)
-        MainTable.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linha);
-    MainTable.open();
-    lerMainTable();
+    abrirMainTable(linha, std::nullopt);
     m_dataCarregada = dataProducao;
     m_linhaCarregada = linha;
     emit registrosAtualizados();
-}
-
-QString TEstadoEstacao::chavesNovas(double linha, qint64 desde)
-{
-    db::Query chaves(MainTable.databaseName());
-    prepararChavesNovas(chaves, linha == 0);
-    chaves.paramByName(QStringLiteral("data_criacao")).setAsDate(dataProducao);
-    if (linha != 0)
-        chaves.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linha);
-    chaves.paramByName(QStringLiteral("desde")).setAsInteger(desde);
-    QStringList pendentes;
-    for (const qint64 id : std::as_const(m_segundasViasPendentes))
-        pendentes.append(QString::number(id));
-    chaves.paramByName(QStringLiteral("pendentes")).setAsString(pendentes.join(QLatin1Char(',')));
-    chaves.open();
-    QStringList lidas;
-    for (; !chaves.eof(); chaves.next())
-        lidas.append(chaves.field(0).asString());
-    return lidas.join(QLatin1Char(','));
 }
 
 void TEstadoEstacao::AtualizarRegistrosNovos()
@@ -154,17 +143,11 @@ void TEstadoEstacao::AtualizarRegistrosNovos()
         AtualizarRegistros();
         return;
     }
+    // Planned anew with the actual id at each call: a plan kept for any id
+    // reads the whole day of the line through the date index.
     MainTable.close();
     const qint64 desde = std::max<qint64>(m_registroMaisNovo - idsRelidos, 0);
-    // The keys are found outside the scope, planned anew with the actual id
-    // at each call; the rows are then read by their keys with one plan for
-    // the run, so the grid's long statement is not planned at every box.
-    const QString chaves = chavesNovas(linha, desde);
-    const db::PreparedStatementScope porCaixa;
-    prepararMainTablePorChaves(MainTable);
-    MainTable.paramByName(QStringLiteral("chaves")).setAsString(chaves);
-    MainTable.open();
-    lerMainTable();
+    abrirMainTable(linha, desde);
     emit registrosNovos(desde);
 }
 

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTimer>
 #include <atomic>
+#include <optional>
 
 class TThreadLeitura;
 
@@ -68,12 +69,8 @@ private:
     // The refresh a run asks for after its boxes; a lost connection leaves
     // the grid as it is (monitor line only) instead of raising an error.
     void atualizarAposCaixa();
-    // Follows MainTable's rows: the newest id and the failed labels whose
-    // second copy may still change.
-    void lerMainTable();
-    // The keys of the day's rows after `desde` and of the pending second
-    // copies, separated by commas.
-    QString chavesNovas(double linha, qint64 desde);
+    // Opens MainTable for the line and date; with `desde`, only the rows after it.
+    void abrirMainTable(double linha, std::optional<qint64> desde);
 
     TThreadLeitura *m_thread = nullptr;
     // What the grid was loaded for, and its newest row.

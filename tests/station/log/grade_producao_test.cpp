@@ -187,21 +187,14 @@ TEST_F(GradeProducao, AposUmaCaixaNaoRelerODiaInteiro)
             estado.AtualizarRegistrosNovos();
         }
         EXPECT_EQ(mensagens(grade).count(QStringLiteral("caixa")), linha == 0 ? 16 : 8);
-        // Each refresh finds the new rows' keys, then reads the grid's rows by them.
         int atualizacoes = 0;
-        int leiturasPorChave = 0;
         for (const QJsonObject &plano : planos.planos()) {
-            const QString texto = plano.value(QLatin1String("Query Text")).toString();
-            if (texto.contains(QLatin1String("union")))
-                ++leiturasPorChave;
-            else if (texto.contains(QLatin1String("id_producao_automatica >")))
-                ++atualizacoes;
-            else
+            if (!plano.value(QLatin1String("Query Text")).toString().contains(QLatin1String("id_producao_automatica >")))
                 continue;
-            EXPECT_LT(linhasLidasDoLog(plano.value(QLatin1String("Plan")).toObject()), 200) << qPrintable(texto.left(120));
+            ++atualizacoes;
+            EXPECT_LT(linhasLidasDoLog(plano.value(QLatin1String("Plan")).toObject()), 200) << atualizacoes;
         }
         EXPECT_EQ(atualizacoes, 8);
-        EXPECT_EQ(leiturasPorChave, 8);
     }
 }
 
