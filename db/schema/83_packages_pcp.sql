@@ -7,33 +7,41 @@
 -- never started.
 create function pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(p_id_tabela_pcp double precision)
   returns varchar
-  language sql stable
+  language plpgsql stable
 as $$
-  select case
-           when t.situacao = 'C' or t.data_encerramento is not null then 'Encerrada'
-           when h.id_historico_horas_tabela_pcp is null then 'Não Iniciada'
-           when h.data_fim is null and coalesce(h.situacao, 'A') in ('A', 'S') then 'Iniciada'
-           else 'Pausada'
-         end
-    from talvo_pcp.tabela_pcp t
-    left join lateral (select x.*
-                         from talvo_pcp.historico_horas_tabela_pcp x
-                        where x.id_tabela_pcp = t.id_tabela_pcp
-                        order by x.data_inicio desc nulls last, x.id_historico_horas_tabela_pcp desc
-                        limit 1) h on true
-   where t.id_tabela_pcp = p_id_tabela_pcp::numeric
+begin
+  return (
+    select case
+             when t.situacao = 'C' or t.data_encerramento is not null then 'Encerrada'
+             when h.id_historico_horas_tabela_pcp is null then 'Não Iniciada'
+             when h.data_fim is null and coalesce(h.situacao, 'A') in ('A', 'S') then 'Iniciada'
+             else 'Pausada'
+           end
+      from talvo_pcp.tabela_pcp t
+      left join lateral (select x.*
+                           from talvo_pcp.historico_horas_tabela_pcp x
+                          where x.id_tabela_pcp = t.id_tabela_pcp
+                          order by x.data_inicio desc nulls last, x.id_historico_horas_tabela_pcp desc
+                          limit 1) h on true
+     where t.id_tabela_pcp = p_id_tabela_pcp::numeric
+  );
+end
 $$;
 
 -- Situation code of the order's latest history entry, 'N' when it has none.
 create function pkg_historico_horas_tabela_pcp.situacao_historico(p_id_tabela_pcp double precision)
   returns varchar
-  language sql stable
+  language plpgsql stable
 as $$
-  select coalesce((select x.situacao
-                     from talvo_pcp.historico_horas_tabela_pcp x
-                    where x.id_tabela_pcp = p_id_tabela_pcp::numeric
-                    order by x.data_inicio desc nulls last, x.id_historico_horas_tabela_pcp desc
-                    limit 1), 'N')
+begin
+  return (
+    select coalesce((select x.situacao
+                       from talvo_pcp.historico_horas_tabela_pcp x
+                      where x.id_tabela_pcp = p_id_tabela_pcp::numeric
+                      order by x.data_inicio desc nulls last, x.id_historico_horas_tabela_pcp desc
+                      limit 1), 'N')
+  );
+end
 $$;
 
 -- Whether an order may be shown now on a line: null when the order has no
@@ -44,20 +52,24 @@ create function pkg_linha_producao.visualizaopturno(p_id_tabela_pcp double preci
                                                     p_id_linha_producao double precision,
                                                     p_tipo varchar)
   returns numeric
-  language sql stable
+  language plpgsql stable
 as $$
-  select case
-           when tu.id_turno is null then null
-           when tu.hora_inicio <= tu.hora_fim then
-             case when to_char(sysdate(), 'HH24:MI') >= tu.hora_inicio
-                   and to_char(sysdate(), 'HH24:MI') < tu.hora_fim then 1 else 0 end
-           else
-             case when to_char(sysdate(), 'HH24:MI') >= tu.hora_inicio
-                    or to_char(sysdate(), 'HH24:MI') < tu.hora_fim then 1 else 0 end
-         end
-    from talvo_pcp.tabela_pcp t
-    left join talvo_pcp.turno tu on tu.id_turno = t.id_turno
-   where t.id_tabela_pcp = p_id_tabela_pcp::numeric
+begin
+  return (
+    select case
+             when tu.id_turno is null then null
+             when tu.hora_inicio <= tu.hora_fim then
+               case when to_char(sysdate(), 'HH24:MI') >= tu.hora_inicio
+                     and to_char(sysdate(), 'HH24:MI') < tu.hora_fim then 1 else 0 end
+             else
+               case when to_char(sysdate(), 'HH24:MI') >= tu.hora_inicio
+                      or to_char(sysdate(), 'HH24:MI') < tu.hora_fim then 1 else 0 end
+           end
+      from talvo_pcp.tabela_pcp t
+      left join talvo_pcp.turno tu on tu.id_turno = t.id_turno
+     where t.id_tabela_pcp = p_id_tabela_pcp::numeric
+  );
+end
 $$;
 
 -- Printed text of a separation lot.  The destination's format may hold the

@@ -14,21 +14,6 @@ namespace {
 
 const QString BancoEtiqueta = QStringLiteral("Data_Base");
 
-QString ResolucaoEstacao()
-{
-    db::Query q(BancoEtiqueta);
-    q.addLine(QStringLiteral(" select B.RESOLUCAO_IMPRESSORA_ZEBRA "));
-    q.addLine(QStringLiteral("   from talvo_pcp.parametro_balanca b "));
-    q.addLine(QStringLiteral("  where b.codigo_empresa = :codigo_empresa "));
-    q.addLine(QStringLiteral("    and b.estacao = :estacao "));
-    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(EmpresaAtual());
-    q.paramByName(QStringLiteral("estacao")).setAsString(NomeEstacao());
-    q.open();
-    if (q.isEmpty())
-        return QStringLiteral("1");
-    return q.field(0).asString();
-}
-
 bool Vazio(const db::Query &layout, const QString &coluna)
 {
     return layout.fieldByName(coluna).asString().trimmed().isEmpty();
@@ -82,16 +67,31 @@ bool Substituir(QString &texto, const QString &marcador, const QString &valor)
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QString &portaImpressora,
                          const QString &sqlFixa, double idLayout, const QString &resolucaoInformada)
 {
-    const QString resolucao = resolucaoInformada.isEmpty() ? ResolucaoEstacao() : resolucaoInformada;
     const QString id = TextoNumero(idLayout);
 
     db::Query layout(BancoEtiqueta);
     layout.addLine(QStringLiteral("SELECT L.SQL, L.LAYOUT_ETIQUETA, L.LAYOUT_ETIQUETA_300dpi, L.LAYOUT_ETIQUETA_600dpi "));
+    // The station's resolution comes with the layout, for the session's
+    // company as it is at this label (the value EmpresaAtual reads, rounded
+    // as it rounds it), in the same round trip.
+    if (resolucaoInformada.isEmpty()) {
+        layout.addLine(QStringLiteral("     , ( select B.RESOLUCAO_IMPRESSORA_ZEBRA "));
+        layout.addLine(QStringLiteral("           from talvo_pcp.parametro_balanca b "));
+        layout.addLine(QStringLiteral("          where b.codigo_empresa = round(PKG_TALVO.Get_Empresa()) "));
+        layout.addLine(QStringLiteral("            and b.estacao = :estacao "));
+        layout.addLine(QStringLiteral("          limit 1 ) RESOLUCAO_ESTACAO "));
+        layout.paramByName(QStringLiteral("estacao")).setAsString(NomeEstacao());
+    }
     layout.addLine(QStringLiteral("  FROM TALVO_VEN.LAYOUT_EXP L "));
     layout.addLine(QStringLiteral(" WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT_EXP "));
     layout.addLine(QStringLiteral("   AND L.NOVO_LAYOUT = 1 "));
     layout.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(idLayout);
     layout.open();
+    // Without a row for the station the resolution is 203 dpi.
+    const QString resolucao = !resolucaoInformada.isEmpty() ? resolucaoInformada
+                              : layout.isEmpty() || layout.fieldByName(QStringLiteral("RESOLUCAO_ESTACAO")).isNull()
+                                  ? QStringLiteral("1")
+                                  : layout.fieldByName(QStringLiteral("RESOLUCAO_ESTACAO")).asString();
     VerificarLayout(layout, id, resolucao);
 
     const QString modelo = Modelo(layout, resolucao);

@@ -26,6 +26,19 @@ struct TPublicacaoEstado::Partilhado {
 
 namespace {
 
+// The station's row: created at its first write, then updated in place.
+const char *const InsercaoEstado =
+    "insert into talvo_pcp.estado_estacao (estacao, id_linha_producao, estado, banco_em_falha, "
+    "impressora_em_falha, esteira_conectada, ultima_caixa, ultimo_erro, atualizado_em) "
+    "values ($1, $2::numeric, $3, $4::numeric, $5::numeric, $6::numeric, "
+    "localtimestamp(0) - make_interval(secs => $7::bigint), $8, localtimestamp(0)) "
+    "on conflict (estacao) do update set id_linha_producao = excluded.id_linha_producao, estado = excluded.estado, "
+    "banco_em_falha = excluded.banco_em_falha, impressora_em_falha = excluded.impressora_em_falha, "
+    "esteira_conectada = excluded.esteira_conectada, "
+    "ultima_caixa = coalesce(excluded.ultima_caixa, talvo_pcp.estado_estacao.ultima_caixa), "
+    "ultimo_erro = case when excluded.ultima_caixa is null then talvo_pcp.estado_estacao.ultimo_erro "
+    "else excluded.ultimo_erro end, atualizado_em = excluded.atualizado_em";
+
 std::string texto(PGresult *res, int coluna)
 {
     return PQgetisnull(res, 0, coluna) ? std::string() : std::string(PQgetvalue(res, 0, coluna));
@@ -193,6 +206,14 @@ QString TPublicacaoEstado::gravar(const Estado &estado)
                 return falha;
             }
         }
+        // Written every few seconds for the whole run: parsed and planned
+        // once per connection.
+        const QString falha = resultado(PQprepare(p.conexao, "estado_estacao", InsercaoEstado, 8, nullptr));
+        if (!falha.isEmpty()) {
+            PQfinish(p.conexao);
+            p.conexao = nullptr;
+            return falha;
+        }
     }
     const QByteArray estacao = m_estacao.toUtf8();
     const QByteArray linha = QByteArray::number(m_idLinhaProducao);
@@ -210,18 +231,6 @@ QString TPublicacaoEstado::gravar(const Estado &estado)
                              impressora.constData(), estado.esteiraConectada ? esteira.constData() : nullptr,
                              estado.ultimaCaixa ? idadeCaixa.constData() : nullptr,
                              estado.ultimaCaixa ? erro.constData() : nullptr};
-    PGresult *res = PQexecParams(
-        p.conexao,
-        "insert into talvo_pcp.estado_estacao (estacao, id_linha_producao, estado, banco_em_falha, "
-        "impressora_em_falha, esteira_conectada, ultima_caixa, ultimo_erro, atualizado_em) "
-        "values ($1, $2::numeric, $3, $4::numeric, $5::numeric, $6::numeric, "
-        "localtimestamp(0) - make_interval(secs => $7::bigint), $8, localtimestamp(0)) "
-        "on conflict (estacao) do update set id_linha_producao = excluded.id_linha_producao, estado = excluded.estado, "
-        "banco_em_falha = excluded.banco_em_falha, impressora_em_falha = excluded.impressora_em_falha, "
-        "esteira_conectada = excluded.esteira_conectada, "
-        "ultima_caixa = coalesce(excluded.ultima_caixa, talvo_pcp.estado_estacao.ultima_caixa), "
-        "ultimo_erro = case when excluded.ultima_caixa is null then talvo_pcp.estado_estacao.ultimo_erro "
-        "else excluded.ultimo_erro end, atualizado_em = excluded.atualizado_em",
-        8, nullptr, valores, nullptr, nullptr, 0);
+    PGresult *res = PQexecPrepared(p.conexao, "estado_estacao", 8, valores, nullptr, nullptr, 0);
     return resultado(res);
 }

@@ -51,6 +51,22 @@ TEST_F(ZplRendering, ResolutionComesFromTheStationAndDefaultsTo203Dpi)
     EXPECT_EQ(read(), QByteArray("203 x\r\n600 x\r\n"));
 }
 
+// The station's row is looked up for the company the session has at each
+// label: a switch through the setter between two labels is seen by the next.
+TEST_F(ZplRendering, ResolutionFollowsTheSessionsCompanyAtEachLabel)
+{
+    insertLayout(22, QStringLiteral("select 'x' as v"), QStringLiteral("203 <<V>>"), QStringLiteral("300 <<V>>"),
+                 QStringLiteral("600 <<V>>"));
+    fixture.exec(QStringLiteral("insert into talvo_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, "
+                                "estacao, resolucao_impressora_zebra) values (1, 1, 'ESTACAO-ETIQUETA', '3'), "
+                                "(2, 2, 'ESTACAO-ETIQUETA', '2'), (3, 2, 'OUTRA-ESTACAO', '3')"));
+    for (const double empresa : {1.0, 2.0, 1.0, 3.0, 2.0}) {
+        dataModule.module().SetEmpresa(empresa);
+        EXPECT_TRUE(print(22, QString())) << empresa;
+    }
+    EXPECT_EQ(read(), QByteArray("600 x\r\n300 x\r\n600 x\r\n203 x\r\n300 x\r\n"));
+}
+
 TEST_F(ZplRendering, UnknownResolutionSendsNothingButRecordsTheUse)
 {
     insertLayout(21, QStringLiteral("select 'x' as v"), QStringLiteral("203 <<V>>"));
