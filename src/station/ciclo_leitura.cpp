@@ -11,6 +11,7 @@
 #include "station/box/registro_caixa.h"
 #include "station/box/separacao_lote.h"
 #include "station/box/mensagens_erro.h"
+#include "station/links/caixa_lida.h"
 #include "station/log/posse_diario.h"
 #include "station/log/producao_automatica_log.h"
 #include "station/log/recuperacao_conexao.h"
@@ -23,10 +24,10 @@
 namespace {
 
 // A number of the box text that is no whole number is an unexpected error
-// of the turn, as the original conversion made it.
+// of the turn: no link hands one up, so it is not a refusal.
 std::runtime_error naoInteiro(const QString &texto)
 {
-    return std::runtime_error(QStringLiteral("'%1' não é um número inteiro válido").arg(texto).toStdString());
+    return std::runtime_error(motivoNaoInteiro(texto).toStdString());
 }
 
 } // namespace

@@ -7,13 +7,18 @@ std::optional<qlonglong> inteiroDoCampo(const QString &campo)
     return ok ? std::optional<qlonglong>(valor) : std::nullopt;
 }
 
+QString motivoNaoInteiro(const QString &campo)
+{
+    return QStringLiteral("'%1' não é um número inteiro válido").arg(campo);
+}
+
 namespace {
 
 std::optional<QString> naoInteiro(const QString &campo, const std::optional<qlonglong> &valor)
 {
     if (campo.isEmpty() || valor)
         return std::nullopt;
-    return QStringLiteral("'%1' não é um número inteiro válido").arg(campo);
+    return motivoNaoInteiro(campo);
 }
 
 } // namespace

@@ -44,6 +44,9 @@ TCaixaLida lerCodigoCaixa(const QString &codigo);
 // A field's whole number as a box is read: blanks around it do not count.
 std::optional<qlonglong> inteiroDoCampo(const QString &campo);
 
+// Why a field that should hold a whole number is refused.
+QString motivoNaoInteiro(const QString &campo);
+
 // Grams as a box text writes them: 15 significant digits and "." as the
 // decimal point, whatever the workstation's locale.
 QString escreverGramas(double gramas);

@@ -119,7 +119,7 @@ TLeituraEsteira TVinculoAplipack::LerRetornoEsteira(const TTextosAnteriores &ant
     for (const auto &[campo, valor] : {std::pair{texto.mid(10, 6), produto}, std::pair{texto.mid(17, 2), pecas}}) {
         if (!valor || *valor < 0) {
             lida.falha = FalhaEsteira::NaoCaixa;
-            lida.causa = QStringLiteral("'%1' não é um número inteiro válido").arg(campo);
+            lida.causa = motivoNaoInteiro(campo);
             return lida;
         }
     }
